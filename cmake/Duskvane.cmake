@@ -1,0 +1,58 @@
+# Shared options and helpers for every target of our own.
+
+add_library(duskvane_options INTERFACE)
+target_compile_options(duskvane_options INTERFACE
+    -fwrapv             # signed overflow wraps: hash codes and point sums rely on it
+    -ffp-contract=off   # no fused multiply-add: float results must not depend on the compiler
+    -Wall -Wextra)
+if(DUSKVANE_WERROR)
+    target_compile_options(duskvane_options INTERFACE -Werror)
+endif()
+if(DUSKVANE_SANITIZE)
+    target_compile_options(duskvane_options INTERFACE
+        -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(duskvane_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# duskvane_library(<target> DIRS <dir>... [EXCLUDE <dir>...] [DEPS <target>...])
+# A static library made of every source under the given folders of Runtime/ (relative to
+# Runtime/), less the excluded sub-folders, which belong to other libraries.
+function(duskvane_library name)
+    cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;DEPS" ${ARGN})
+    set(sources "")
+    foreach(dir IN LISTS ARG_DIRS)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS
+            "${PROJECT_SOURCE_DIR}/Runtime/${dir}/*.cpp"
+            "${PROJECT_SOURCE_DIR}/Runtime/${dir}/*.h")
+        list(APPEND sources ${found})
+    endforeach()
+    foreach(dir IN LISTS ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/Runtime/${dir}/")
+    endforeach()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/Runtime")
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE duskvane_options)
+    set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+endfunction()
+
+# duskvane_tests(<target> DIRS <dir>... [DEPS <target>...])
+# One GoogleTest executable made of every source under the given folders of Tests/.
+function(duskvane_tests name)
+    cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+    set(sources "")
+    foreach(dir IN LISTS ARG_DIRS)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS
+            "${PROJECT_SOURCE_DIR}/Tests/${dir}/*.cpp"
+            "${PROJECT_SOURCE_DIR}/Tests/${dir}/*.h")
+        list(APPEND sources ${found})
+    endforeach()
+    add_executable(${name} ${sources})
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock
+        duskvane_options Threads::Threads)
+    target_compile_definitions(${name} PRIVATE
+        DUSKVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        DUSKVANE_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}."
+        PROPERTIES ENVIRONMENT "DUSKVANE_RESOURCES=${PROJECT_SOURCE_DIR}/Resources")
+endfunction()
