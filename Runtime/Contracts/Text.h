@@ -32,7 +32,8 @@ bool IsValidUtf8(std::string_view utf8) noexcept;
 int32_t Utf16Length(std::string_view utf8) noexcept;
 
 // Ordinal comparison by UTF-16 code units: negative, zero or positive. This differs from a
-// byte comparison of UTF-8 for characters past U+FFFF against U+E000..U+FFFF.
+// byte comparison of UTF-8 for characters past U+FFFF against U+E000..U+FFFF. In UTF-8 text a
+// malformed byte compares as one U+FFFD, as Utf16Length counts it.
 int CompareOrdinal(std::string_view a, std::string_view b) noexcept;
 int CompareOrdinal(std::u16string_view a, std::u16string_view b) noexcept;
 
@@ -42,6 +43,7 @@ int CompareOrdinal(std::u16string_view a, std::u16string_view b) noexcept;
 // on the exact decimal value of the double; no exponent however large the value
 // (1e21 -> "1000000000000000000000.00"). NaN -> "NaN", infinities -> "Infinity"/"-Infinity".
 // A value that rounds to zero keeps its sign: -0.0 and -0.001 with 2 decimals -> "-0.00".
+// Raises ArgumentOutOfRangeError ("decimals") for a count outside 0..15 (so does Trimmed).
 std::string Fixed(double value, int decimals);
 
 // "0.##...": at most `maxDecimals` digits after the point (0..15), rounded half away from zero
@@ -50,10 +52,14 @@ std::string Fixed(double value, int decimals);
 std::string Trimmed(double value, int maxDecimals);
 
 // The general number text: the shortest digits that read back to the same double, in fixed
-// notation for decimal exponents -5..14 and otherwise as "d.dddE+XX"/"d.dddE-XX" with at
-// least two exponent digits (1e-06 -> "1E-06", 1e21 -> "1E+21", 0.05 -> "0.05").
+// notation while the decimal exponent e (value = d.ddd x 10^e) is at least -4 and e + 1 is at
+// most 15 or the digit count, whichever is larger; otherwise "d.dddE+XX"/"d.dddE-XX" with a
+// sign and at least two exponent digits (1e14 -> "100000000000000", 1e15 -> "1E+15",
+// 1e-4 -> "0.0001", 1e-5 -> "1E-05", 1.5e21 -> "1.5E+21"). -0.0 -> "-0"; NaN and infinities
+// as Fixed.
 std::string General(double value);
-// The same for a single-precision value, with the shortest digits that read back to the float.
+// The same for a single-precision value, with the shortest digits that read back to the float
+// and 7 in place of 15 (16777216f -> "16777216", 1e7f -> "1E+07", 0.1f -> "0.1").
 std::string General(float value);
 
 // Decimal integer text with a leading "-" for negatives and no grouping.
