@@ -26,7 +26,8 @@ std::string NameOf(E value, const std::array<std::string_view, N>& names)
 std::string ToString(Side value)
 {
     static constexpr std::array<std::string_view, 2> names = {
-        "Player", "Opponent",
+        "Player",
+        "Opponent",
     };
     return NameOf(value, names);
 }
@@ -34,8 +35,8 @@ std::string ToString(Side value)
 std::string ToString(EntityType value)
 {
     static constexpr std::array<std::string_view, 13> names = {
-        "Skimmer", "Bulwark", "Lancer", "Core", "Foundry", "Extractor", "Wright", "Howler", "Battery",
-        "Dynamo", "Muster", "Deckhands", "Harpooners",
+        "Skimmer", "Bulwark", "Lancer", "Core",   "Foundry",   "Extractor",  "Wright",
+        "Howler",  "Battery", "Dynamo", "Muster", "Deckhands", "Harpooners",
     };
     return NameOf(value, names);
 }
@@ -43,7 +44,8 @@ std::string ToString(EntityType value)
 std::string ToString(EntityCategory value)
 {
     static constexpr std::array<std::string_view, 2> names = {
-        "Unit", "Structure",
+        "Unit",
+        "Structure",
     };
     return NameOf(value, names);
 }
@@ -51,7 +53,10 @@ std::string ToString(EntityCategory value)
 std::string ToString(ArmourClass value)
 {
     static constexpr std::array<std::string_view, 4> names = {
-        "Light", "Heavy", "Infantry", "Structure",
+        "Light",
+        "Heavy",
+        "Infantry",
+        "Structure",
     };
     return NameOf(value, names);
 }
@@ -59,7 +64,9 @@ std::string ToString(ArmourClass value)
 std::string ToString(Issuer value)
 {
     static constexpr std::array<std::string_view, 3> names = {
-        "Player", "Opponent", "Test",
+        "Player",
+        "Opponent",
+        "Test",
     };
     return NameOf(value, names);
 }
@@ -67,8 +74,8 @@ std::string ToString(Issuer value)
 std::string ToString(CommandAction value)
 {
     static constexpr std::array<std::string_view, 10> names = {
-        "Move", "Attack", "Build", "Produce", "CancelProduction", "CancelConstruction", "Repair", "Stop",
-        "UsePower", "SetRally",
+        "Move",   "Attack", "Build",    "Produce",  "CancelProduction", "CancelConstruction",
+        "Repair", "Stop",   "UsePower", "SetRally",
     };
     return NameOf(value, names);
 }
@@ -76,7 +83,10 @@ std::string ToString(CommandAction value)
 std::string ToString(MatchPhase value)
 {
     static constexpr std::array<std::string_view, 4> names = {
-        "Running", "Won", "Lost", "Drawn",
+        "Running",
+        "Won",
+        "Lost",
+        "Drawn",
     };
     return NameOf(value, names);
 }
@@ -93,7 +103,8 @@ std::string ToString(MatchResult value)
 std::string ToString(Difficulty value)
 {
     static constexpr std::array<std::string_view, 2> names = {
-        "Novice", "Standard",
+        "Novice",
+        "Standard",
     };
     return NameOf(value, names);
 }
@@ -117,7 +128,10 @@ std::string ToString(OrderKind value)
 std::string ToString(AiMode value)
 {
     static constexpr std::array<std::string_view, 4> names = {
-        "Expand", "Defend", "Raid", "Contest",
+        "Expand",
+        "Defend",
+        "Raid",
+        "Contest",
     };
     return NameOf(value, names);
 }
@@ -133,7 +147,8 @@ std::string ToString(TerrainKind value)
 std::string ToString(BuildMode value)
 {
     static constexpr std::array<std::string_view, 2> names = {
-        "Range", "Builder",
+        "Range",
+        "Builder",
     };
     return NameOf(value, names);
 }
@@ -141,7 +156,8 @@ std::string ToString(BuildMode value)
 std::string ToString(DamageModel value)
 {
     static constexpr std::array<std::string_view, 2> names = {
-        "R2Pairwise", "Matrix",
+        "R2Pairwise",
+        "Matrix",
     };
     return NameOf(value, names);
 }
@@ -157,7 +173,8 @@ std::string ToString(WeaponClass value)
 std::string ToString(ScenarioRole value)
 {
     static constexpr std::array<std::string_view, 2> names = {
-        "Match", "Tutorial",
+        "Match",
+        "Tutorial",
     };
     return NameOf(value, names);
 }
@@ -173,7 +190,10 @@ std::string ToString(ObjectiveKind value)
 std::string ToString(VeterancyRank value)
 {
     static constexpr std::array<std::string_view, 4> names = {
-        "None", "Veteran", "Elite", "Heroic",
+        "None",
+        "Veteran",
+        "Elite",
+        "Heroic",
     };
     return NameOf(value, names);
 }
@@ -181,7 +201,9 @@ std::string ToString(VeterancyRank value)
 std::string ToString(PowerKind value)
 {
     static constexpr std::array<std::string_view, 3> names = {
-        "None", "Barrage", "FieldRepair",
+        "None",
+        "Barrage",
+        "FieldRepair",
     };
     return NameOf(value, names);
 }
@@ -189,11 +211,31 @@ std::string ToString(PowerKind value)
 std::string ToString(RejectReason value)
 {
     static constexpr std::array<std::string_view, 26> names = {
-        "None", "DuplicateCommandId", "MalformedCommand", "MatchOver", "UnknownEntity", "NotOwned",
-        "NotAUnit", "TargetInvalid", "OutOfBounds", "Unreachable", "InsufficientAlloy", "UnitCapReached",
-        "BuildingCapReached", "QueueFull", "InvalidPlacement", "PlacementOverlaps", "PlacementNotOnDeposit",
-        "PlacementOutOfBuildRange", "PlacementBlocksRoute", "ConstructorBusy", "FoundryNotReady",
-        "ReservationNotFound", "ReservationNotCancellable", "PowerNotReady", "NotEnoughStars",
+        "None",
+        "DuplicateCommandId",
+        "MalformedCommand",
+        "MatchOver",
+        "UnknownEntity",
+        "NotOwned",
+        "NotAUnit",
+        "TargetInvalid",
+        "OutOfBounds",
+        "Unreachable",
+        "InsufficientAlloy",
+        "UnitCapReached",
+        "BuildingCapReached",
+        "QueueFull",
+        "InvalidPlacement",
+        "PlacementOverlaps",
+        "PlacementNotOnDeposit",
+        "PlacementOutOfBuildRange",
+        "PlacementBlocksRoute",
+        "ConstructorBusy",
+        "FoundryNotReady",
+        "ReservationNotFound",
+        "ReservationNotCancellable",
+        "PowerNotReady",
+        "NotEnoughStars",
         "NotABuilder",
     };
     return NameOf(value, names);
@@ -202,12 +244,38 @@ std::string ToString(RejectReason value)
 std::string ToString(SimEventType value)
 {
     static constexpr std::array<std::string_view, 33> names = {
-        "CommandAccepted", "CommandRejected", "OrderCompleted", "UnitSpawned", "EntityDestroyed",
-        "StructurePlaced", "StructureCompleted", "ConstructionCancelled", "ProductionQueued",
-        "ProductionStarted", "ProductionCompleted", "ProductionCancelled", "SpawnBlocked", "ShotFired",
-        "Damaged", "RelayProgress", "RelayContested", "RelayCaptured", "MatchEnded", "AlloyRefunded",
-        "UnitPromoted", "ObjectiveCaptured", "DepositDepleted", "Impact", "PowerActivated", "Healed",
-        "CommandStarsChanged", "BuildStarted", "BuildPaused", "BuildResumed", "Repaired", "RepairCompleted",
+        "CommandAccepted",
+        "CommandRejected",
+        "OrderCompleted",
+        "UnitSpawned",
+        "EntityDestroyed",
+        "StructurePlaced",
+        "StructureCompleted",
+        "ConstructionCancelled",
+        "ProductionQueued",
+        "ProductionStarted",
+        "ProductionCompleted",
+        "ProductionCancelled",
+        "SpawnBlocked",
+        "ShotFired",
+        "Damaged",
+        "RelayProgress",
+        "RelayContested",
+        "RelayCaptured",
+        "MatchEnded",
+        "AlloyRefunded",
+        "UnitPromoted",
+        "ObjectiveCaptured",
+        "DepositDepleted",
+        "Impact",
+        "PowerActivated",
+        "Healed",
+        "CommandStarsChanged",
+        "BuildStarted",
+        "BuildPaused",
+        "BuildResumed",
+        "Repaired",
+        "RepairCompleted",
         "RallySet",
     };
     return NameOf(value, names);

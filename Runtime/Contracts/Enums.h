@@ -18,7 +18,10 @@ enum class Side : uint8_t
     Opponent = 1,
 };
 constexpr int SideCount = 2;
-constexpr bool IsDefined(Side value) noexcept { return static_cast<int>(value) < SideCount; }
+constexpr bool IsDefined(Side value) noexcept
+{
+    return static_cast<int>(value) < SideCount;
+}
 std::string ToString(Side value);
 
 // The thirteen entity types.
@@ -39,7 +42,10 @@ enum class EntityType : uint8_t
     Harpooners = 12,
 };
 constexpr int EntityTypeCount = 13;
-constexpr bool IsDefined(EntityType value) noexcept { return static_cast<int>(value) < EntityTypeCount; }
+constexpr bool IsDefined(EntityType value) noexcept
+{
+    return static_cast<int>(value) < EntityTypeCount;
+}
 std::string ToString(EntityType value);
 
 // Category column of the entity catalogue.
@@ -49,7 +55,10 @@ enum class EntityCategory : uint8_t
     Structure = 1,
 };
 constexpr int EntityCategoryCount = 2;
-constexpr bool IsDefined(EntityCategory value) noexcept { return static_cast<int>(value) < EntityCategoryCount; }
+constexpr bool IsDefined(EntityCategory value) noexcept
+{
+    return static_cast<int>(value) < EntityCategoryCount;
+}
 std::string ToString(EntityCategory value);
 
 // Armour column of the catalogue; second index of the damage matrix.
@@ -61,7 +70,10 @@ enum class ArmourClass : uint8_t
     Structure = 3,
 };
 constexpr int ArmourClassCount = 4;
-constexpr bool IsDefined(ArmourClass value) noexcept { return static_cast<int>(value) < ArmourClassCount; }
+constexpr bool IsDefined(ArmourClass value) noexcept
+{
+    return static_cast<int>(value) < ArmourClassCount;
+}
 std::string ToString(ArmourClass value);
 
 // Who issued a command; Opponent acts for side Opponent, the other two for side Player.
@@ -72,7 +84,10 @@ enum class Issuer : uint8_t
     Test = 2,
 };
 constexpr int IssuerCount = 3;
-constexpr bool IsDefined(Issuer value) noexcept { return static_cast<int>(value) < IssuerCount; }
+constexpr bool IsDefined(Issuer value) noexcept
+{
+    return static_cast<int>(value) < IssuerCount;
+}
 std::string ToString(Issuer value);
 
 // The action of a GameCommand.
@@ -90,7 +105,10 @@ enum class CommandAction : uint8_t
     SetRally = 9,
 };
 constexpr int CommandActionCount = 10;
-constexpr bool IsDefined(CommandAction value) noexcept { return static_cast<int>(value) < CommandActionCount; }
+constexpr bool IsDefined(CommandAction value) noexcept
+{
+    return static_cast<int>(value) < CommandActionCount;
+}
 std::string ToString(CommandAction value);
 
 // Phase of the match, seen from the player.
@@ -102,7 +120,10 @@ enum class MatchPhase : uint8_t
     Drawn = 3,
 };
 constexpr int MatchPhaseCount = 4;
-constexpr bool IsDefined(MatchPhase value) noexcept { return static_cast<int>(value) < MatchPhaseCount; }
+constexpr bool IsDefined(MatchPhase value) noexcept
+{
+    return static_cast<int>(value) < MatchPhaseCount;
+}
 std::string ToString(MatchPhase value);
 
 // How the match ended.
@@ -117,7 +138,10 @@ enum class MatchResult : uint8_t
     Draw = 6,
 };
 constexpr int MatchResultCount = 7;
-constexpr bool IsDefined(MatchResult value) noexcept { return static_cast<int>(value) < MatchResultCount; }
+constexpr bool IsDefined(MatchResult value) noexcept
+{
+    return static_cast<int>(value) < MatchResultCount;
+}
 std::string ToString(MatchResult value);
 
 // Opponent difficulty; any larger value is refused at battle creation.
@@ -127,7 +151,10 @@ enum class Difficulty : uint8_t
     Standard = 1,
 };
 constexpr int DifficultyCount = 2;
-constexpr bool IsDefined(Difficulty value) noexcept { return static_cast<int>(value) < DifficultyCount; }
+constexpr bool IsDefined(Difficulty value) noexcept
+{
+    return static_cast<int>(value) < DifficultyCount;
+}
 std::string ToString(Difficulty value);
 
 // State of a production or construction reservation.
@@ -140,7 +167,10 @@ enum class ReservationState : uint8_t
     Cancelled = 4,
 };
 constexpr int ReservationStateCount = 5;
-constexpr bool IsDefined(ReservationState value) noexcept { return static_cast<int>(value) < ReservationStateCount; }
+constexpr bool IsDefined(ReservationState value) noexcept
+{
+    return static_cast<int>(value) < ReservationStateCount;
+}
 std::string ToString(ReservationState value);
 
 // Standing order of a unit.
@@ -153,7 +183,10 @@ enum class OrderKind : uint8_t
     Repair = 4,
 };
 constexpr int OrderKindCount = 5;
-constexpr bool IsDefined(OrderKind value) noexcept { return static_cast<int>(value) < OrderKindCount; }
+constexpr bool IsDefined(OrderKind value) noexcept
+{
+    return static_cast<int>(value) < OrderKindCount;
+}
 std::string ToString(OrderKind value);
 
 // Current mode of the opponent AI.
@@ -165,7 +198,10 @@ enum class AiMode : uint8_t
     Contest = 3,
 };
 constexpr int AiModeCount = 4;
-constexpr bool IsDefined(AiMode value) noexcept { return static_cast<int>(value) < AiModeCount; }
+constexpr bool IsDefined(AiMode value) noexcept
+{
+    return static_cast<int>(value) < AiModeCount;
+}
 std::string ToString(AiMode value);
 
 // Terrain of one cell; Water and Cliff cannot be walked, Cliff alone stops shots.
@@ -179,7 +215,10 @@ enum class TerrainKind : uint8_t
     Bridge = 5,
 };
 constexpr int TerrainKindCount = 6;
-constexpr bool IsDefined(TerrainKind value) noexcept { return static_cast<int>(value) < TerrainKindCount; }
+constexpr bool IsDefined(TerrainKind value) noexcept
+{
+    return static_cast<int>(value) < TerrainKindCount;
+}
 std::string ToString(TerrainKind value);
 
 // How a side raises structures: within build range of its Core, or by builder units.
@@ -189,7 +228,10 @@ enum class BuildMode : uint8_t
     Builder = 1,
 };
 constexpr int BuildModeCount = 2;
-constexpr bool IsDefined(BuildMode value) noexcept { return static_cast<int>(value) < BuildModeCount; }
+constexpr bool IsDefined(BuildMode value) noexcept
+{
+    return static_cast<int>(value) < BuildModeCount;
+}
 std::string ToString(BuildMode value);
 
 // Which damage rule a rule set uses.
@@ -199,7 +241,10 @@ enum class DamageModel : uint8_t
     Matrix = 1,
 };
 constexpr int DamageModelCount = 2;
-constexpr bool IsDefined(DamageModel value) noexcept { return static_cast<int>(value) < DamageModelCount; }
+constexpr bool IsDefined(DamageModel value) noexcept
+{
+    return static_cast<int>(value) < DamageModelCount;
+}
 std::string ToString(DamageModel value);
 
 // Weapon of an entity type; first index of the damage matrix; None = unarmed.
@@ -215,7 +260,10 @@ enum class WeaponClass : uint8_t
     Harpoons = 7,
 };
 constexpr int WeaponClassCount = 8;
-constexpr bool IsDefined(WeaponClass value) noexcept { return static_cast<int>(value) < WeaponClassCount; }
+constexpr bool IsDefined(WeaponClass value) noexcept
+{
+    return static_cast<int>(value) < WeaponClassCount;
+}
 std::string ToString(WeaponClass value);
 
 // Role of a packed scenario.
@@ -225,7 +273,10 @@ enum class ScenarioRole : uint8_t
     Tutorial = 1,
 };
 constexpr int ScenarioRoleCount = 2;
-constexpr bool IsDefined(ScenarioRole value) noexcept { return static_cast<int>(value) < ScenarioRoleCount; }
+constexpr bool IsDefined(ScenarioRole value) noexcept
+{
+    return static_cast<int>(value) < ScenarioRoleCount;
+}
 std::string ToString(ScenarioRole value);
 
 // Kind of a map objective.
@@ -234,7 +285,10 @@ enum class ObjectiveKind : uint8_t
     Derrick = 0,
 };
 constexpr int ObjectiveKindCount = 1;
-constexpr bool IsDefined(ObjectiveKind value) noexcept { return static_cast<int>(value) < ObjectiveKindCount; }
+constexpr bool IsDefined(ObjectiveKind value) noexcept
+{
+    return static_cast<int>(value) < ObjectiveKindCount;
+}
 std::string ToString(ObjectiveKind value);
 
 // Experience rank of a unit.
@@ -246,7 +300,10 @@ enum class VeterancyRank : uint8_t
     Heroic = 3,
 };
 constexpr int VeterancyRankCount = 4;
-constexpr bool IsDefined(VeterancyRank value) noexcept { return static_cast<int>(value) < VeterancyRankCount; }
+constexpr bool IsDefined(VeterancyRank value) noexcept
+{
+    return static_cast<int>(value) < VeterancyRankCount;
+}
 std::string ToString(VeterancyRank value);
 
 // Command power.
@@ -257,7 +314,10 @@ enum class PowerKind : uint8_t
     FieldRepair = 2,
 };
 constexpr int PowerKindCount = 3;
-constexpr bool IsDefined(PowerKind value) noexcept { return static_cast<int>(value) < PowerKindCount; }
+constexpr bool IsDefined(PowerKind value) noexcept
+{
+    return static_cast<int>(value) < PowerKindCount;
+}
 std::string ToString(PowerKind value);
 
 // The reason a command is refused, at submission or when it executes.
@@ -291,7 +351,10 @@ enum class RejectReason : uint8_t
     NotABuilder = 25,
 };
 constexpr int RejectReasonCount = 26;
-constexpr bool IsDefined(RejectReason value) noexcept { return static_cast<int>(value) < RejectReasonCount; }
+constexpr bool IsDefined(RejectReason value) noexcept
+{
+    return static_cast<int>(value) < RejectReasonCount;
+}
 std::string ToString(RejectReason value);
 
 // The kind of one battle event.
@@ -332,7 +395,10 @@ enum class SimEventType : uint8_t
     RallySet = 32,
 };
 constexpr int SimEventTypeCount = 33;
-constexpr bool IsDefined(SimEventType value) noexcept { return static_cast<int>(value) < SimEventTypeCount; }
+constexpr bool IsDefined(SimEventType value) noexcept
+{
+    return static_cast<int>(value) < SimEventTypeCount;
+}
 std::string ToString(SimEventType value);
 
 } // namespace Duskvane
