@@ -242,6 +242,69 @@ std::string FixedFinite(double value, int decimals)
     return std::string(buffer, result.ptr);
 }
 
+// The custom "0.##" formats first take the value to 15 significant digits and then round
+// those digits half away from zero at `decimals` places, so 2.675 (really 2.67499999...) gives
+// "2.68" there, unlike "F2". Answers the rounded value with exactly `decimals` places.
+std::string SignificantRounded(double value, int decimals)
+{
+    constexpr int Significant = 15;
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                      std::chars_format::scientific, Significant - 1);
+    const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const std::size_t e = scientific.find('e');
+    std::string digits;
+    for (char c : scientific.substr(0, e))
+    {
+        if (c != '.')
+        {
+            digits.push_back(c);
+        }
+    }
+    int exponent = 0;
+    std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+' ? 1 : 0),
+                    scientific.data() + scientific.size(), exponent);
+
+    // |value| * 10^decimals = digits * 10^shift
+    const int shift = exponent - (Significant - 1) + decimals;
+    std::string whole;
+    if (shift >= 0)
+    {
+        whole = digits + std::string(static_cast<std::size_t>(shift), '0');
+    }
+    else
+    {
+        const int kept = Significant + shift;
+        if (kept >= 0)
+        {
+            whole = kept == 0 ? std::string("0") : digits.substr(0, static_cast<std::size_t>(kept));
+            if (digits[static_cast<std::size_t>(kept)] >= '5')
+            {
+                IncrementLastDigit(whole);
+            }
+        }
+        else
+        {
+            whole = "0";
+        }
+    }
+    const std::size_t firstNonZero = whole.find_first_not_of('0');
+    whole = firstNonZero == std::string::npos ? std::string("0") : whole.substr(firstNonZero);
+    if (whole.size() < static_cast<std::size_t>(decimals) + 1)
+    {
+        whole.insert(0, static_cast<std::size_t>(decimals) + 1 - whole.size(), '0');
+    }
+    if (decimals > 0)
+    {
+        whole.insert(whole.size() - static_cast<std::size_t>(decimals), 1, '.');
+    }
+    if (std::signbit(value))
+    {
+        whole.insert(whole.begin(), '-');
+    }
+    return whole;
+}
+
 // Lays out shortest round-trip digits as the general number text. `scientificText` is the
 // library's shortest scientific form ("-1.5e+21"); `precision` is the digit count up to which
 // whole numbers stay in fixed notation (15 for double, 7 for float, or more when the shortest
@@ -467,7 +530,7 @@ std::string Trimmed(double value, int maxDecimals)
     {
         return NonFiniteText(value);
     }
-    std::string text = FixedFinite(value, maxDecimals);
+    std::string text = SignificantRounded(value, maxDecimals);
     if (text.find('.') != std::string::npos)
     {
         while (text.back() == '0')

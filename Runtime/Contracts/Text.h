@@ -46,9 +46,11 @@ int CompareOrdinal(std::u16string_view a, std::u16string_view b) noexcept;
 // Raises ArgumentOutOfRangeError ("decimals") for a count outside 0..15 (so does Trimmed).
 std::string Fixed(double value, int decimals);
 
-// "0.##...": at most `maxDecimals` digits after the point (0..15), rounded half away from zero
-// on the exact decimal value, trailing zeros and a bare point dropped. A value that rounds to
-// zero prints "0" or "-0" as its sign says (-0.001 with 2 -> "-0"). NaN and infinities as Fixed.
+// "0.##...": at most `maxDecimals` digits after the point (0..15), trailing zeros and a bare
+// point dropped. As the custom formats do, the value is first taken to 15 significant digits,
+// which are then rounded half away from zero (2.675 with 2 -> "2.68", though "F2" gives "2.67").
+// A value that rounds to zero prints "0" or "-0" as its sign says (-0.001 with 2 -> "-0").
+// NaN and infinities as Fixed.
 std::string Trimmed(double value, int maxDecimals);
 
 // The general number text: the shortest digits that read back to the same double, in fixed
