@@ -1,0 +1,58 @@
+# Keeps the dependency direction of the libraries: engine-free code never sees the engine
+# stand-in, the plain services see no engine part, and the engine stand-in sees nothing of the
+# game. Run as a test (cmake -DSOURCE_DIR=... -P CheckLayering.cmake); any include that breaks a
+# rule is listed and fails the run.
+
+set(violations "")
+
+# check_folder(<folder under Runtime/> <allowed include prefixes...>)
+# Every quoted include of a source under the folder must start with one of the prefixes.
+function(check_folder folder)
+    set(allowed ${ARGN})
+    file(GLOB_RECURSE files "${SOURCE_DIR}/Runtime/${folder}/*.h" "${SOURCE_DIR}/Runtime/${folder}/*.cpp")
+    foreach(file IN LISTS files)
+        file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+        foreach(line IN LISTS includes)
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" path "${line}")
+            set(ok FALSE)
+            foreach(prefix IN LISTS allowed)
+                string(FIND "${path}" "${prefix}" at)
+                if(at EQUAL 0)
+                    set(ok TRUE)
+                endif()
+            endforeach()
+            # A header beside the file (no folder in the path) is always fine.
+            if(NOT path MATCHES "/")
+                set(ok TRUE)
+            endif()
+            if(NOT ok)
+                file(RELATIVE_PATH rel "${SOURCE_DIR}" "${file}")
+                list(APPEND violations "${rel}: #include \"${path}\"")
+            endif()
+        endforeach()
+    endforeach()
+    set(violations "${violations}" PARENT_SCOPE)
+endfunction()
+
+set(engineFree Contracts/ Simulation/ Session/ Interaction/ View/ Platform/Services/)
+check_folder(Contracts Contracts/)
+check_folder(Platform/Services Contracts/ Platform/Services/)
+check_folder(Simulation Contracts/ Simulation/ Platform/Services/)
+check_folder(Session Contracts/ Simulation/ Session/ Platform/Services/)
+check_folder(Interaction ${engineFree})
+check_folder(View ${engineFree})
+
+# The engine stand-in: Contracts and the plain services, and its own folders.
+file(GLOB platformDirs LIST_DIRECTORIES true "${SOURCE_DIR}/Runtime/Platform/*")
+foreach(dir IN LISTS platformDirs)
+    get_filename_component(name "${dir}" NAME)
+    if(IS_DIRECTORY "${dir}" AND NOT name STREQUAL "Services")
+        check_folder(Platform/${name} Contracts/ Platform/)
+    endif()
+endforeach()
+
+if(violations)
+    list(JOIN violations "\n  " text)
+    message(FATAL_ERROR "includes that cross the library layering:\n  ${text}")
+endif()
+message(STATUS "library layering holds")
