@@ -1,0 +1,192 @@
+// The battle's tick allocates nothing in the steady state. This file replaces the global
+// allocation functions of the test program with malloc-backed ones that count, but only on a
+// thread whose counting scope is open: every other test of the program runs with the plain
+// behaviour (the replacements cost one thread-local test per call).
+
+#include "Simulation/Simulation.h"
+
+#include "Contracts/GameCommand.h"
+#include "SimulationFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+thread_local bool t_counting = false;
+thread_local int64_t t_allocations = 0;
+void* volatile g_sink = nullptr;
+
+void* CountedAllocate(std::size_t size) noexcept
+{
+    if (t_counting)
+    {
+        ++t_allocations;
+    }
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+// Counts the allocations made on this thread while it lives.
+class AllocationScope
+{
+public:
+    AllocationScope() noexcept
+    {
+        t_allocations = 0;
+        t_counting = true;
+    }
+    ~AllocationScope() { t_counting = false; }
+    AllocationScope(const AllocationScope&) = delete;
+    AllocationScope& operator=(const AllocationScope&) = delete;
+
+    // Stops counting and answers the count.
+    int64_t Close() noexcept
+    {
+        t_counting = false;
+        return t_allocations;
+    }
+};
+
+} // namespace
+
+// The replaceable allocation functions (the over-aligned forms keep their defaults, which pair
+// with the default deallocation of the same forms).
+void* operator new(std::size_t size)
+{
+    void* p = CountedAllocate(size);
+    if (p == nullptr)
+    {
+        throw std::bad_alloc();
+    }
+    return p;
+}
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CountedAllocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CountedAllocate(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+namespace Duskvane
+{
+namespace
+{
+
+using Fixtures::AddUnit;
+using Fixtures::Battle;
+using Fixtures::Battlefield;
+
+TEST(SimulationAllocation, TheCounterSeesOnlyItsOwnScope)
+{
+    AllocationScope scope;
+    // Kept observable, so that no allocation can be optimised away.
+    g_sink = ::operator new(8);
+    ::operator delete(g_sink);
+    std::string grown(100, 'x');
+    g_sink = grown.data();
+    EXPECT_EQ(scope.Close(), 2);
+    std::string outside(100, 'x'); // not counted once closed
+    g_sink = outside.data();
+    EXPECT_EQ(t_allocations, 2);
+}
+
+// Steps a battle for `ticks` ticks and answers how many allocations they made.
+int64_t AllocationsOver(Simulation& sim, int32_t ticks)
+{
+    AllocationScope scope;
+    for (int32_t i = 0; i < ticks; ++i)
+    {
+        sim.Step();
+    }
+    return scope.Close();
+}
+
+TEST(SimulationAllocation, AnIdleBattleHoldingTheRelayAllocatesNothing)
+{
+    ScenarioDef s = Battlefield();
+    AddUnit(s, Side::Player, EntityType::Skimmer, {12500, 8500});
+    AddUnit(s, Side::Opponent, EntityType::Lancer, {18500, 12500});
+    const auto sim = Battle(s);
+    sim->Step();
+    EXPECT_EQ(AllocationsOver(*sim, 300), 0);
+    EXPECT_EQ(sim->RelayUncontestedTicks(), 301);
+}
+
+TEST(SimulationAllocation, MarchingGroupsAllocateNothingOncePlanned)
+{
+    for (const std::string_view ruleset : {"r2", "v3"})
+    {
+        SCOPED_TRACE(std::string(ruleset));
+        ScenarioDef s = Battlefield();
+        s.RulesetId = std::string(ruleset);
+        std::vector<int32_t> player;
+        for (int32_t i = 0; i < 6; ++i)
+        {
+            AddUnit(s, Side::Player, EntityType::Skimmer, {5500 + 1000 * (i % 3), 5500 + 1000 * (i / 3)});
+            player.push_back(2 + i);
+        }
+        std::vector<int32_t> opponent;
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            AddUnit(s, Side::Opponent, EntityType::Bulwark, {17500 + 1000 * (i % 2), 9500 + 1000 * (i / 2)});
+            opponent.push_back(9 + i);
+        }
+        const auto sim = Battle(s);
+        ASSERT_EQ(sim->Submit(GameCommand::Move("p-1", Issuer::Player, 0, 0, player, {15500, 4500})),
+                  RejectReason::None);
+        ASSERT_EQ(
+            sim->SubmitFromAi(GameCommand::Move("ai-1", Issuer::Opponent, 0, 0, opponent, {8500, 12500})),
+            RejectReason::None);
+        // The command's tick and the path requests it raises are the warm-up.
+        for (int i = 0; i < 3; ++i)
+        {
+            sim->Step();
+        }
+        ASSERT_EQ(sim->ExecutedCommandCount(), 2);
+        EXPECT_EQ(AllocationsOver(*sim, 300), 0);
+        // They arrived on the way.
+        for (int32_t i = 0; i < sim->EntityCount(); ++i)
+        {
+            EXPECT_EQ(sim->GetEntityByIndex(i).Order, OrderKind::Idle) << sim->GetEntityByIndex(i).Id;
+        }
+    }
+}
+
+} // namespace
+} // namespace Duskvane
