@@ -545,6 +545,16 @@ std::string Trimmed(double value, int maxDecimals)
     return text;
 }
 
+std::string Padded(double value, int decimals)
+{
+    CheckDecimals(decimals);
+    if (!std::isfinite(value))
+    {
+        return NonFiniteText(value);
+    }
+    return SignificantRounded(value, decimals);
+}
+
 std::string General(double value)
 {
     if (!std::isfinite(value))

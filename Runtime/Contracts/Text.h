@@ -53,6 +53,11 @@ std::string Fixed(double value, int decimals);
 // NaN and infinities as Fixed.
 std::string Trimmed(double value, int maxDecimals);
 
+// "0.000...": exactly `decimals` digits after the point (0..15), rounded as the custom formats
+// round (from 15 significant digits, half away from zero), so 1.2345 with 3 gives "1.235" where
+// Fixed gives "1.234". Signs, NaN and infinities as Trimmed.
+std::string Padded(double value, int decimals);
+
 // The general number text: the shortest digits that read back to the same double, in fixed
 // notation while the decimal exponent e (value = d.ddd x 10^e) is at least -4 and e + 1 is at
 // most 15 or the digit count, whichever is larger; otherwise "d.dddE+XX"/"d.dddE-XX" with a

@@ -120,6 +120,17 @@ uint64_t NextRandom(uint64_t& state)
 
 // --- Numbers ---------------------------------------------------------------------------------
 
+TEST(TextNumbers, PaddedKeepsEveryDecimalAndRoundsFromFifteenDigits)
+{
+    EXPECT_EQ("1.235", Padded(1.2345, 3)); // Fixed: "1.234"
+    EXPECT_EQ("2.68", Padded(2.675, 2)); // Fixed: "2.67"
+    EXPECT_EQ("0.000", Padded(0.0, 3));
+    EXPECT_EQ("-0.000", Padded(-0.0001, 3));
+    EXPECT_EQ("12", Padded(11.5, 0));
+    EXPECT_EQ("100.00", Padded(99.999, 2));
+    EXPECT_EQ("NaN", Padded(std::nan(""), 3));
+}
+
 TEST(TextNumbers, FixedAndTrimmedOfAwkwardValues)
 {
     for (const FixedCase& c : FixedCases)

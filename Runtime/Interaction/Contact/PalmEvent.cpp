@@ -7,30 +7,6 @@
 namespace Duskvane::Interaction
 {
 
-namespace
-{
-
-// The custom "0.000" form: exactly that many decimals, rounded as the custom formats round
-// (from 15 significant digits, so 1.2345 gives "1.235" where "F3" gives "1.234").
-std::string Decimals(double value, int decimals)
-{
-    std::string text = Trimmed(value, decimals);
-    if (!std::isfinite(value))
-    {
-        return text;
-    }
-    const std::size_t point = text.find('.');
-    const std::size_t have = point == std::string::npos ? 0 : text.size() - point - 1;
-    if (point == std::string::npos)
-    {
-        text += '.';
-    }
-    text.append(static_cast<std::size_t>(decimals) - have, '0');
-    return text;
-}
-
-} // namespace
-
 std::string ToString(PalmEventType value)
 {
     switch (value)
@@ -75,7 +51,7 @@ double PalmEvent::DisplacementM() const noexcept
 std::string PalmEvent::ToString() const
 {
     std::string text = "Palm" + Interaction::ToString(Type) + " " + Interaction::ToString(Hand) + "#" +
-                       IntegerText(Sequence) + " t=" + Decimals(Time, 3) + " " + Position.ToString();
+                       IntegerText(Sequence) + " t=" + Padded(Time, 3) + " " + Position.ToString();
     if (Type == PalmEventType::Up)
     {
         text += " " + Interaction::ToString(EndReason) + (Moved ? " moved" : " still");
