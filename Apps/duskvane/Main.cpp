@@ -1,8 +1,10 @@
-// The command-line tool. For now it only tells which version of the game's libraries it carries.
-#include <cstdio>
+// The command-line tool: checks scenario files with the program's own reader and validator, and
+// runs a packed battle headless to its end.
+#include "CommandLine.h"
 
-int main()
+#include <iostream>
+
+int main(int argc, char** argv)
 {
-    std::printf("duskvane 0.1.0\n");
-    return 0;
+    return Duskvane::Tool::Run(argc, argv, std::cout, std::cerr);
 }

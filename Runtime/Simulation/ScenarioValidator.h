@@ -10,6 +10,7 @@
 // both. The content tier lives in ScenarioValidator.Content.cpp beside this class (see the
 // marked section below).
 
+#include "Contracts/Enums.h"
 #include "Contracts/GridCell.h"
 #include "Contracts/LogicalPoint.h"
 
@@ -53,9 +54,58 @@ public:
     static void AddStructureErrors(const ScenarioDef* scenario, std::vector<std::string>& errors);
 
     // --- Content tier and full validation -------------------------------------------------------
-    // (Validate, AddContentErrors and their step helpers go here; they run the content checks
-    // only after a clean structural pass and reuse the helpers below.)
+    // The full validation: the structural problems, then, only when there were none, the content
+    // problems. Empty means the scenario is accepted. A null scenario gives "scenario is null".
+    static std::vector<std::string> Validate(const ScenarioDef* scenario);
+    static std::vector<std::string> Validate(const ScenarioDef& scenario) { return Validate(&scenario); }
+    // Appends the content problems (reachability, relay disc, start spacing, bridges, symmetry).
+    // Judges only a structurally sound scenario: the rule set, the stats of every start unit and
+    // extra entity and the lists are taken as the structural tier left them. A scenario with
+    // structural problems is a caller's mistake and raises InvalidOperationError.
+    static void AddContentErrors(const ScenarioDef& scenario, std::vector<std::string>& errors);
 
+    // One start unit of both sides taken together, the player's first.
+    struct StartUnitInfo
+    {
+        // "player unit " i or "opponent unit " i, i counted from 0 within the side.
+        std::string Label;
+        EntityType Type = EntityType::Skimmer;
+        LogicalPoint Position;
+    };
+    // The index-th start unit of both sides, where the player has `playerCount` units; an index
+    // outside both sides' units raises ArgumentOutOfRangeError on "index".
+    static StartUnitInfo StartUnit(const ScenarioDef& scenario, int32_t playerCount, int32_t index);
+
+private:
+    // The content checks in order, for a scenario known to be structurally sound.
+    static void AddContentChecks(const ScenarioDef& scenario, const Ruleset& rules,
+                                 std::vector<std::string>& errors);
+    // Core exits and start units of one side that the relay flood did not reach.
+    static void AddReachabilityErrors(const ScenarioDef& scenario, const NavGrid& grid, const SideStart& side,
+                                      std::string_view name, std::string_view prefix,
+                                      std::vector<std::string>& errors);
+    // Objectives, Foundry exits, extra structures in the relay disc and unreached hint points.
+    static void AddV3ReachabilityErrors(const ScenarioDef& scenario, const Ruleset& rules,
+                                        const NavGrid& grid, std::string_view prefix,
+                                        std::vector<std::string>& errors);
+    // prefix label " " i " at " point for each hint point the relay flood did not reach.
+    static void AddHintReachabilityErrors(const ScenarioDef& scenario, const NavGrid& grid,
+                                          const std::vector<LogicalPoint>& points, std::string_view label,
+                                          std::string_view prefix, std::vector<std::string>& errors);
+    // Deposits whose 2 by 2 footprint reaches into the relay disc.
+    static void AddDepositErrors(const ScenarioDef& scenario, std::vector<std::string>& errors);
+    // Pairs of start units standing closer than their two radii.
+    static void AddStartOverlapErrors(const ScenarioDef& scenario, const Ruleset& rules,
+                                      std::vector<std::string>& errors);
+    // Bridges that do not join exactly two banks reaching past the bridge's window.
+    static void AddBridgeErrors(const ScenarioDef& scenario, std::vector<std::string>& errors);
+    // Point symmetry of terrain, Cores, deposits, relay, start Alloy and start units.
+    static void AddSymmetryErrors(const ScenarioDef& scenario, std::vector<std::string>& errors);
+    // Point symmetry of deposit amounts, objectives and extra structures.
+    static void AddV3SymmetryErrors(const ScenarioDef& scenario, const Ruleset& rules,
+                                    std::vector<std::string>& errors);
+
+public:
     // --- Footprint tests shared with the battle and the opponents --------------------------------
     // Footprints are squares given by their lowest cell and side length in cells.
     // Half-open ranges overlap on both axes.

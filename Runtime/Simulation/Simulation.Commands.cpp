@@ -310,54 +310,6 @@ RejectReason Simulation::ExecuteAttack(const GameCommand& command, int32_t t)
 // refuses with the reason its own checks give while the mechanic is absent.
 // -------------------------------------------------------------------------------------------------
 
-RejectReason Simulation::ExecuteBuild(const GameCommand& /*command*/, int32_t /*t*/)
-{
-    // Economy mechanics: no site can be placed until the placement check exists.
-    return RejectReason::InvalidPlacement;
-}
-
-RejectReason Simulation::ExecuteProduce(const GameCommand& /*command*/, int32_t /*t*/)
-{
-    // Production mechanics: no producer can take an order yet.
-    return RejectReason::FoundryNotReady;
-}
-
-RejectReason Simulation::ExecuteCancelProduction(const GameCommand& /*command*/, int32_t /*t*/)
-{
-    // Production mechanics: no reservation can exist yet.
-    return RejectReason::ReservationNotFound;
-}
-
-RejectReason Simulation::ExecuteCancelConstruction(const GameCommand& /*command*/, int32_t /*t*/)
-{
-    // Builder mechanics: no reservation can exist yet.
-    return RejectReason::ReservationNotFound;
-}
-
-RejectReason Simulation::ExecuteRepair(const GameCommand& /*command*/, int32_t /*t*/)
-{
-    // Builder mechanics: no unit can work as a builder yet.
-    return RejectReason::NotABuilder;
-}
-
-RejectReason Simulation::ExecuteStop(const GameCommand& /*command*/, int32_t /*t*/)
-{
-    // Builder mechanics: stopping comes with the builders' orders.
-    return RejectReason::NotABuilder;
-}
-
-RejectReason Simulation::ExecuteUsePower(const GameCommand& /*command*/, int32_t /*t*/)
-{
-    // Powers mechanics: no power is ready yet.
-    return RejectReason::PowerNotReady;
-}
-
-RejectReason Simulation::ExecuteSetRally(const GameCommand& /*command*/, int32_t /*t*/)
-{
-    // Production mechanics: no producer can take a rally point yet.
-    return RejectReason::FoundryNotReady;
-}
-
 // =================================================================================================
 // The executed-command log
 // =================================================================================================

@@ -16,24 +16,6 @@ namespace Duskvane
 namespace
 {
 
-// Squared distance from a point to a unit's centre, or to the nearest point of a structure's
-// footprint square (edges included).
-int64_t DistanceSquaredToEntity(LogicalPoint p, const Entity& target, int32_t cellMm) noexcept
-{
-    if (target.IsUnit)
-    {
-        return p.DistanceSquared(target.Position);
-    }
-    const int64_t x0 = static_cast<int64_t>(target.FootprintCell.X) * cellMm;
-    const int64_t z0 = static_cast<int64_t>(target.FootprintCell.Z) * cellMm;
-    const int64_t size = static_cast<int64_t>(target.FootprintCells) * cellMm;
-    const int64_t x = std::clamp<int64_t>(p.X, x0, x0 + size);
-    const int64_t z = std::clamp<int64_t>(p.Z, z0, z0 + size);
-    const int64_t dx = x - p.X;
-    const int64_t dz = z - p.Z;
-    return dx * dx + dz * dz;
-}
-
 int32_t ClampAxis(int64_t v, int32_t extent) noexcept
 {
     return static_cast<int32_t>(std::clamp<int64_t>(v, 0, static_cast<int64_t>(extent) - 1));
@@ -217,26 +199,9 @@ bool Simulation::CanStep(LogicalPoint from, LogicalPoint to) const
 
 bool Simulation::CanEngage(const Entity& e, const Entity& target) const
 {
-    // The shooter's range, widened by high ground for a direct weapon on a hill over a target
-    // that is not on one.
-    const WeaponDef& weapon = _rules->Weapon(e.Type);
-    int64_t range = e.RangeMm;
-    if (_hill.has_value() && !weapon.Indirect)
-    {
-        const std::vector<uint8_t>& hill = *_hill;
-        const size_t own = static_cast<size_t>(_grid.CellIndexOf(e.Position));
-        const size_t theirs = static_cast<size_t>(_grid.CellIndexOf(target.Position));
-        if (own < hill.size() && theirs < hill.size() && hill[own] != 0 && hill[theirs] == 0)
-        {
-            range += range * _rules->HighGroundRangeBonusPermille() / 1000;
-        }
-    }
-    if (DistanceSquaredToEntity(e.Position, target, _grid.CellMm()) > range * range)
-    {
-        return false;
-    }
-    const bool firesIndirect = _rules->Artillery() && weapon.Indirect;
-    return firesIndirect || _grid.IsLineOfFireClear(e.Position, target.Position);
+    // Combat's own range test (high ground included), so an attacker stops where it can fire.
+    return InAttackRange(e, target) &&
+           (FiresIndirect(e) || _grid.IsLineOfFireClear(e.Position, target.Position));
 }
 
 void Simulation::CompleteMove(Entity& e, int32_t t)
@@ -439,23 +404,6 @@ void Simulation::UpdateProgressWatchdog()
             RequestPath(e);
         }
     }
-}
-
-// =================================================================================================
-// Builder hooks
-// =================================================================================================
-
-bool Simulation::UpdateBuilderOrder(Entity& /*e*/, int32_t /*t*/)
-{
-    // No builder logic yet: the unit walks whatever path its order has (none, see below).
-    return true;
-}
-
-bool Simulation::PrepareBuilderPath(Entity& e)
-{
-    // No builder logic yet to choose an approach cell: the order cannot be served.
-    SetIdle(e);
-    return false;
 }
 
 } // namespace Duskvane

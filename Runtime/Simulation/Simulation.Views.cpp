@@ -7,6 +7,8 @@
 #include "Contracts/CommandPowers.h"
 #include "Contracts/Errors.h"
 #include "Contracts/Ruleset.h"
+#include "Simulation/OpponentAi.h"
+#include "Simulation/OpponentAiV3.h"
 
 #include <algorithm>
 
@@ -86,12 +88,6 @@ SimEvent Simulation::GetLastTickEvent(int32_t index) const
     return _events[static_cast<size_t>(index)];
 }
 
-uint64_t Simulation::ComputeStateHash() const
-{
-    // Filled by the state digest: the whole mechanical state folded field by field.
-    return 0;
-}
-
 // =================================================================================================
 // Rules, relay and the opponent
 // =================================================================================================
@@ -125,114 +121,54 @@ bool Simulation::TrySnapReachable(LogicalPoint point, LogicalPoint& snapped) con
     return relayComponent < 0 || _grid.ComponentOf(_grid.CellIndexOf(snapped)) == relayComponent;
 }
 
-// The hosted AI's own state comes with the AI mechanics; until then no AI object answers.
+// The hosted AI's own state; the v3 AI answers here once its mechanics join.
 AiMode Simulation::OpponentMode() const
 {
-    return AiMode::Expand;
+    return _ai ? _ai->Mode() : _aiV3 ? _aiV3->Mode() : AiMode::Expand;
 }
 
 int32_t Simulation::OpponentNextDecisionTick() const noexcept
 {
-    return 0;
+    return _ai ? _ai->NextDecisionTick() : _aiV3 ? _aiV3->NextDecisionTick() : 0;
 }
 
 int32_t Simulation::OpponentTargetId() const noexcept
 {
-    return 0;
+    return _ai ? _ai->TargetId() : _aiV3 ? _aiV3->TargetId() : 0;
 }
 
 int32_t Simulation::OpponentDecisionCount() const noexcept
 {
-    return 0;
+    return _ai ? _ai->DecisionCount() : _aiV3 ? _aiV3->DecisionCount() : 0;
 }
 
 int32_t Simulation::AiRejectedSubmissions() const noexcept
 {
-    return 0;
+    return _ai ? _ai->RejectedSubmissions() : _aiV3 ? _aiV3->RejectedSubmissions() : 0;
 }
 
 std::optional<std::string> Simulation::OpponentAiV3ProfileName() const
 {
-    return std::nullopt;
+    if (!_aiV3)
+    {
+        return std::nullopt;
+    }
+    return _aiV3->Profile().Name();
 }
 
 LogicalPoint Simulation::AiHomePoint() const noexcept
 {
-    return LogicalPoint{};
+    return _ai ? _ai->HomePoint() : LogicalPoint{};
 }
 
 int32_t Simulation::AiDefenderId() const noexcept
 {
-    return 0;
+    return _ai ? _ai->DefenderId() : 0;
 }
 
 // =================================================================================================
 // Economy, production and builders (filled by those mechanics)
 // =================================================================================================
-
-int32_t Simulation::GetUnitSlotsUsed(Side side) const
-{
-    // Living units of the side; the economy mechanics add the slots held by production.
-    int32_t units = 0;
-    for (const std::unique_ptr<Entity>& e : _entities)
-    {
-        if (e->IsUnit && e->Side == side)
-        {
-            ++units;
-        }
-    }
-    return units;
-}
-
-bool Simulation::IsConstructorBusy(Side /*side*/) const
-{
-    return false;
-}
-
-int32_t Simulation::ReservationCount() const
-{
-    return 0;
-}
-
-ReservationView Simulation::GetReservationByIndex(int32_t /*index*/) const
-{
-    // No reservation exists before the economy mechanics, so every index lies outside the list.
-    throw ArgumentOutOfRangeError("index");
-}
-
-RejectReason Simulation::CheckPlacement(Side side, EntityType structure, GridCell cell) const
-{
-    return CheckPlacement(side, structure, cell, 0);
-}
-
-RejectReason Simulation::CheckPlacement(Side /*side*/, EntityType /*structure*/, GridCell /*cell*/,
-                                        int32_t /*builderId*/) const
-{
-    // The placement rules come with the economy mechanics; until then nothing can be placed.
-    return RejectReason::InvalidPlacement;
-}
-
-bool Simulation::IsBuilderBusy(int32_t /*builderId*/) const
-{
-    return false;
-}
-
-int32_t Simulation::FindIdleBuilder(Side /*side*/, EntityType /*structure*/, LogicalPoint /*nearPoint*/) const
-{
-    return 0;
-}
-
-int32_t Simulation::GetProducerQueueLength(int32_t /*producerId*/) const
-{
-    return 0;
-}
-
-bool Simulation::TryGetProducerQueueItem(int32_t /*producerId*/, int32_t /*queueIndex*/,
-                                         ProductionItemView& item) const
-{
-    item = ProductionItemView{};
-    return false;
-}
 
 bool Simulation::TryGetRallyPoint(int32_t producerId, LogicalPoint& point) const
 {
@@ -249,59 +185,9 @@ bool Simulation::TryGetRallyPoint(int32_t producerId, LogicalPoint& point) const
     return false;
 }
 
-int32_t Simulation::FindLeastBusyProducer(Side /*side*/, EntityType /*unitType*/) const
-{
-    return 0;
-}
-
-SideCapsView Simulation::GetSideCaps(Side side) const
-{
-    int32_t structures = 0;
-    for (const std::unique_ptr<Entity>& e : _entities)
-    {
-        if (!e->IsUnit && e->Side == side)
-        {
-            ++structures;
-        }
-    }
-    return SideCapsView(GetUnitSlotsUsed(side), 0, _rules->UnitCapPerSide(), structures,
-                        _rules->StructureCapPerSide());
-}
-
-int32_t Simulation::GetIncomeMilliPerTick(Side /*side*/) const
-{
-    return 0;
-}
-
 // =================================================================================================
 // Combat, objectives and powers
 // =================================================================================================
-
-VeterancyRank Simulation::GetVeterancyRank(int32_t /*entityId*/) const
-{
-    // Ranks come with the veterancy mechanics.
-    return VeterancyRank::None;
-}
-
-int32_t Simulation::GetVeterancyXpMilli(int32_t entityId) const
-{
-    if (entityId < 0 || static_cast<size_t>(entityId) >= _veterancyXpMilli.size())
-    {
-        return 0;
-    }
-    return _veterancyXpMilli[static_cast<size_t>(entityId)];
-}
-
-ImpactView Simulation::GetImpact(int32_t index) const
-{
-    if (index < 0 || index >= _impactCount)
-    {
-        throw ArgumentOutOfRangeError("index");
-    }
-    const ImpactSlot& slot = _impacts[static_cast<size_t>(index)];
-    return ImpactView(slot.LaunchTick, slot.LandTick, slot.Point, slot.SplashRadiusMm, slot.Side,
-                      slot.SourceId, slot.SourceType, slot.TargetId, slot.Power);
-}
 
 ObjectiveView Simulation::GetObjective(int32_t index) const
 {
@@ -356,12 +242,6 @@ int32_t Simulation::GetPowerReadyTick(Side side, PowerKind power) const
         return 0;
     }
     return _powerReadyTick[static_cast<size_t>(SideIndex(side) * 2 + static_cast<int>(power) - 1)];
-}
-
-RejectReason Simulation::CheckPower(Side /*side*/, PowerKind /*power*/, LogicalPoint /*targetPoint*/) const
-{
-    // The power checks come with the powers mechanics; until then no power is ready.
-    return RejectReason::PowerNotReady;
 }
 
 } // namespace Duskvane

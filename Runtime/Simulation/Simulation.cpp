@@ -4,6 +4,9 @@
 #include "Contracts/Errors.h"
 #include "Contracts/Ruleset.h"
 #include "Simulation/IntMath.h"
+#include "Simulation/OpponentAi.h"
+#include "Simulation/OpponentAiV3.h"
+#include "Simulation/OpponentAiV3Profile.h"
 #include "Simulation/ScenarioValidator.h"
 #include "Simulation/StateHasher.h"
 
@@ -22,6 +25,8 @@ constexpr size_t InitialEntityCapacity = 64;
 constexpr size_t InitialEventCapacity = 512;
 constexpr size_t InitialQueueCapacity = 32;
 constexpr size_t InitialExecutedLogCapacity = 256;
+constexpr size_t InitialReservationCapacity = 64;
+constexpr size_t InitialActiveReservationCapacity = 16;
 constexpr size_t InitialRouteBaselineLength = 64;
 constexpr size_t RingScratchLength = 64;
 constexpr size_t InitialRallyLength = 32;
@@ -88,6 +93,8 @@ Simulation::Simulation(std::shared_ptr<const ScenarioDef> scenario, uint32_t see
     _executedIds.reserve(InitialExecutedLogCapacity);
     _executedLog.reserve(InitialExecutedLogCapacity);
     _executedIdsHash = StateHasher::OffsetBasis;
+    _reservations.reserve(InitialReservationCapacity);
+    _activeReservations.reserve(InitialActiveReservationCapacity);
     _routeSeed.assign(1, 0);
     _routeBaseline.assign(InitialRouteBaselineLength, 0);
     _ringScratch.assign(RingScratchLength, 0);
@@ -239,11 +246,6 @@ void Simulation::BuildHillMask(const ScenarioDef& scenario)
     }
 }
 
-void Simulation::InitObjectivesV3(const ScenarioDef& /*scenario*/)
-{
-    // Filled by the objectives mechanics: derrick arrays and finite deposit amounts.
-}
-
 void Simulation::HostOpponentAi(const ScenarioDef& scenario)
 {
     if (!scenario.Opponent || !scenario.OpponentAiEnabled)
@@ -253,8 +255,15 @@ void Simulation::HostOpponentAi(const ScenarioDef& scenario)
     // The rule set's own opponent build mode decides, not the scenario's override: a v3-lite
     // battle keeps the first-generation AI even when its opponent builds with builders.
     _opponentAiKind = HostsOpponentAiV3(_rules) ? Duskvane::OpponentAiKind::V3 : Duskvane::OpponentAiKind::R2;
-    // The AI objects themselves are created here by the AI mechanics (with the difficulty's
-    // profile for the v3 AI).
+    if (_opponentAiKind == Duskvane::OpponentAiKind::R2)
+    {
+        _ai = std::make_unique<OpponentAi>(scenario, _difficulty, _rules);
+    }
+    else
+    {
+        _aiV3 = std::make_unique<OpponentAiV3>(&scenario, _rules, Side::Opponent,
+                                               &OpponentAiV3Profile::For(_difficulty));
+    }
 }
 
 int32_t Simulation::FacingToward(LogicalPoint from, LogicalPoint to) noexcept
@@ -307,49 +316,17 @@ void Simulation::SavePreviousPoses() noexcept
     }
 }
 
-void Simulation::UpdateOpponentAi(int32_t /*t*/)
+void Simulation::UpdateOpponentAi(int32_t t)
 {
-    // Filled by the opponent AI mechanics: the first-generation AI's update, or else the v3 AI's.
-}
-
-void Simulation::ApplyIncome()
-{
-    // Filled by the economy mechanics: income of the finished structures.
-}
-
-void Simulation::UpdateConstruction(int32_t /*t*/)
-{
-    // Filled by the builder mechanics: progress of construction sites.
-}
-
-void Simulation::UpdateRepairs(int32_t /*t*/)
-{
-    // Filled by the builder mechanics: repairs by builders.
-}
-
-void Simulation::UpdateProduction(int32_t /*t*/)
-{
-    // Filled by the production mechanics: queues, spawning and rally points.
-}
-
-void Simulation::UpdateCombat(int32_t /*t*/)
-{
-    // Filled by the combat mechanics: fire, shell impacts, guard and regeneration.
-}
-
-void Simulation::UpdateDerricks(int32_t /*t*/)
-{
-    // Filled by the objectives mechanics: derrick income and captures.
-}
-
-void Simulation::UpdateUplink(int32_t /*t*/)
-{
-    // Filled by the objectives mechanics: the Uplink's progress and capture.
-}
-
-void Simulation::EndReservationsOf(const Entity& /*structure*/, int32_t /*t*/)
-{
-    // Filled by the economy mechanics: a structure's active reservations end as cancelled.
+    if (_ai)
+    {
+        _ai->Update(*this, t);
+        return;
+    }
+    if (_aiV3)
+    {
+        _aiV3->Update(*this, t);
+    }
 }
 
 // =================================================================================================

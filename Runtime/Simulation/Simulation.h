@@ -29,6 +29,7 @@
 #include "Simulation/ExecutedCommandRecord.h"
 #include "Simulation/NavGrid.h"
 #include "Simulation/PathPlanner.h"
+#include "Simulation/Reservation.h"
 
 #include <array>
 #include <cstdint>
@@ -43,7 +44,10 @@
 namespace Duskvane
 {
 
+class OpponentAi;
+class OpponentAiV3;
 class Ruleset;
+struct StateHasher;
 
 class Simulation final : public virtual ISimulation,
                          public virtual ISimulationCombatViewV3,
@@ -333,6 +337,23 @@ private:
     Entity* LivingById(int32_t id) noexcept;
     static EntityView View(const Entity& e);
 
+    // --- State digest (Simulation.StateHash.cpp) ------------------------------------------------
+    // The folds of ComputeStateHash in stream order; each V3 fold folds nothing while its rule is
+    // off.
+    void HashEntity(StateHasher& h, const Entity& e, bool v5) const;
+    static void HashReservation(StateHasher& h, const Reservation& r);
+    void HashOpponentAi(StateHasher& h, bool v5) const;
+    void HashPathQueue(StateHasher& h) const;
+    void HashRulesV3(StateHasher& h) const;
+    void HashRalliesV3(StateHasher& h) const;
+    void HashVeterancyV3(StateHasher& h) const;
+    void HashObjectivesV3(StateHasher& h) const;
+    void HashArtilleryV3(StateHasher& h) const;
+    void HashPowersV3(StateHasher& h) const;
+    void HashGuardV3(StateHasher& h) const;
+    // Lets the digest tests reach ids past the first size of the per-id tables.
+    friend struct StateHashTestAccess;
+
     // ==============================================================================================
     // State, grouped by the mechanic that owns each group.
     // ==============================================================================================
@@ -380,9 +401,19 @@ private:
     DeterministicRng _rng;
 
     // --- Opponent -------------------------------------------------------------------------------
-    // The hosted AI: the first-generation AI (_ai) or the v3 AI (_aiV3), at most one. The AI
-    // objects join here with the AI mechanics; until then the battle records which one it hosts.
+    // The hosted AI: the first-generation AI (_ai) or the v3 AI (_aiV3), at most one. The v3 AI
+    // object joins here with the v3 AI mechanics.
     Duskvane::OpponentAiKind _opponentAiKind = Duskvane::OpponentAiKind::None;
+    std::unique_ptr<OpponentAi> _ai; // the first-generation AI, when hosted
+    std::unique_ptr<OpponentAiV3> _aiV3; // the v3 AI, when hosted
+
+public:
+    // The hosted first-generation AI, or nullptr; its state enters the digest.
+    const OpponentAi* HostedOpponentAi() const noexcept { return _ai.get(); }
+    // The hosted v3 AI, or nullptr; its state enters the digest.
+    const OpponentAiV3* HostedOpponentAiV3() const noexcept { return _aiV3.get(); }
+
+private:
 
     // --- Commands -------------------------------------------------------------------------------
     std::vector<QueuedCommand> _queue;            // descending key order: the earliest is last
@@ -393,23 +424,202 @@ private:
     std::array<Entity*, MaxUnitsPerCommand> _commandUnits{}; // units of the command being executed
 
     // --- Economy --------------------------------------------------------------------------------
-    // The reservation lists (_reservations, every one ever made, 64 at first; _activeReservations,
-    // 16 at first) join here with the Reservation record of the economy mechanics.
+    std::vector<std::unique_ptr<Reservation>> _reservations; // every one ever made; id = place + 1
+    std::vector<Reservation*> _activeReservations;           // the active ones, in creation order
     std::vector<GridCell> _deposits; // copy of the scenario's
     std::array<int64_t, 2> _incomeMilli{};
     std::array<int64_t, 2> _spentMilli{};
     std::array<int64_t, 2> _refundedMilli{};
-    std::vector<int32_t> _routeSeed;       // one cell index: the relay's cell
-    std::vector<uint8_t> _routeBaseline;   // one flag per entity
-    std::vector<int32_t> _ringScratch;     // cell indices of the last ring built
-    std::vector<uint8_t> _baselineReached; // one flag per cell, sized at first use
-    int32_t _baselineVersion = -1;
-    bool _routeCheckFlooded = false;
-    int64_t _diagRouteFloods = 0; // diagnostics, not hashed
+    std::vector<int32_t> _routeSeed; // one cell index: the relay's cell
+    // The route test is scratch of the const placement check, so it may change through const
+    // members: the per-entity flags, the relay's baseline region and its navigation version.
+    mutable std::vector<uint8_t> _routeBaseline;   // one flag per entity
+    mutable std::vector<int32_t> _ringScratch;     // cell indices of the last ring built
+    mutable std::vector<uint8_t> _baselineReached; // one flag per cell, sized at first use
+    mutable int32_t _baselineVersion = -1;
+    mutable bool _routeCheckFlooded = false;
+    mutable int64_t _diagRouteFloods = 0; // diagnostics, not hashed
+
+    // Lets the economy tests compare the cached and the uncached route tests on one battle.
+    friend struct EconomyTestAccess;
+
+public:
+    // Economy read access (Simulation.Economy.cpp), for the tables, the AIs and the tests.
+    // The running ledgers of a side: received as income, paid for items, refunded.
+    int64_t GetTotalIncomeMilli(Side side) const noexcept { return _incomeMilli[SideIndex(side)]; }
+    int64_t GetTotalSpentMilli(Side side) const noexcept { return _spentMilli[SideIndex(side)]; }
+    int64_t GetTotalRefundedMilli(Side side) const noexcept { return _refundedMilli[SideIndex(side)]; }
+    // Every reservation ever made, active or ended.
+    int32_t TotalReservationCount() const noexcept { return static_cast<int32_t>(_reservations.size()); }
+    // The active reservations in creation order.
+    std::span<Reservation* const> ActiveReservations() const noexcept { return _activeReservations; }
+    // The reservation with that id, active or ended; nullptr for an id of 0 or less or beyond the
+    // list.
+    Reservation* FindReservation(int32_t id) noexcept;
+    const Reservation* FindReservation(int32_t id) const noexcept;
+    // False and a zeroed view when FindReservation finds none.
+    bool TryGetReservation(int32_t id, ReservationView& view) const;
+    static ReservationView View(const Reservation& r);
+    // permille * amountMilli / 1000 in 64 bits, truncated.
+    static int32_t Share(int32_t amountMilli, int32_t permille) noexcept;
+    // Route floods run by the placement checks (diagnostics, never hashed).
+    int64_t RouteFloodsTotal() const noexcept { return _diagRouteFloods; }
+
+private:
+    // Economy functions: Alloy and reservations (Simulation.Economy.cpp).
+    // Adds Alloy to the side, capped so that it never exceeds the largest 32-bit value; adds what
+    // was actually added to the side's entry of `ledger` and answers it.
+    int32_t AddAlloy(int sideIndex, int32_t milli, std::array<int64_t, 2>& ledger) noexcept;
+    // Pays: the caller has checked that the side can afford it.
+    void Charge(int sideIndex, int32_t milli) noexcept;
+    // Gives Alloy back for the reservation and emits AlloyRefunded when anything was given.
+    void PayRefund(Reservation& r, int32_t milli, int32_t t);
+    // The next reservation, Queued, appended to both lists.
+    Reservation& NewReservation(Side side, int32_t producerId, EntityType item, int32_t alloyMilli,
+                                int32_t unitSlots, bool construction);
+    // Ends the reservation in `state` at tick t and takes it off the active list.
+    void EndReservation(Reservation& r, ReservationState state, int32_t t);
+    // Removes the first element of the list that is the very same object; false when none is.
+    static bool RemoveByReference(std::vector<Reservation*>& list, const Reservation& item) noexcept;
+
+    // Economy functions: placement (Simulation.Placement.cpp).
+    // The cell is a scenario deposit and no Extractor has its footprint cell there.
+    bool IsFreeDeposit(GridCell cell) const noexcept;
+    // A finished Core or Extractor of the side stands within build range of the centre.
+    bool InBuildRange(Side side, LogicalPoint centre) const noexcept;
+    // The footprint would cut a friendly route to the relay, leave a candidate Foundry without
+    // an exit, or seal a bridge's last crossing.
+    bool BlocksRoutes(GridCell cell, int32_t size, bool candidateIsFoundry) const;
+    bool BlocksRoutesCached(GridCell cell, int32_t size, bool candidateIsFoundry) const;
+    bool BlocksRoutesUncached(GridCell cell, int32_t size, bool candidateIsFoundry) const;
+    // Some on-grid cell of the ring around the footprint (corners included) is reached from the
+    // relay.
+    bool SiteRingReachable(GridCell cell, int32_t size) const;
+    // Floods the relay's region into _baselineReached unless it is current for this version.
+    void EnsureRouteBaseline() const;
+    // Makes _routeBaseline hold a flag for every entity.
+    void EnsureRouteBaselineLength() const;
+    // Flood from the relay's cell that never enters the footprint (nothing for size 0).
+    void FloodFromRelay(GridCell cell, int32_t size) const;
+    // After a flood from the relay: a unit whose cell was reached, or a Core or Foundry with an
+    // exit reached; never any other structure.
+    bool ReachesRelay(const Entity& e) const noexcept;
+    // The same read from a stored per-cell array.
+    bool ReachesRelayIn(const Entity& e, const std::vector<uint8_t>& reached) const noexcept;
+    // Some exit cell of the footprint (the edge-adjacent ring without corners) is set.
+    bool AnyExitIn(GridCell min, int32_t size, const std::vector<uint8_t>& reached) const noexcept;
+    bool WouldSealBridge(GridCell cell, int32_t size) const noexcept;
+    // Footprint reactions: units inside a new footprint are pushed out and paths revalidated.
+    void OnFootprintBlocked(GridCell min, int32_t size);
+    void PushToNearestFreeCell(Entity& e);
+    // Takes a structure off the map at once, without an EntityDestroyed event.
+    void RemoveStructureNow(Entity& structure, int32_t t);
 
     // --- Production -----------------------------------------------------------------------------
     std::vector<RallyEntry> _rallies; // the first _rallyCount are used, sorted by producer id
     int32_t _rallyCount = 0;
+
+public:
+    // Production and builder constants.
+    // A spawn or approach cell is crowded by a unit this close to its centre.
+    static constexpr int32_t SpawnClearanceMm = 600;
+    // The automatic rally aims this far beyond the producer's footprint toward the relay.
+    static constexpr int32_t RallyDistanceMm = 1250;
+    // Flood steps of the first, near search for an automatic rally cell.
+    static constexpr int32_t RallyMaxSteps = 5;
+    // A rally slot is taken by a unit standing closer than this.
+    static constexpr int32_t RallySlotClearanceMm = 750;
+    // A builder starts work this close to a site's footprint, and the site's current worker
+    // keeps working up to the slack further out.
+    static constexpr int32_t BuilderReachMm = 750;
+    static constexpr int32_t BuilderLeaveSlackMm = 250;
+    // A site starts at this share of its maximum health.
+    static constexpr int32_t ConstructionStartHealthPermille = 250;
+    // The state digest's encodings: the first for "r2", the second for every later rule set.
+    static constexpr int32_t StateHashEncodingVersion = 4;
+    static constexpr int32_t StateHashEncodingVersionV3 = 5;
+
+    // Production read access (Simulation.Production.cpp).
+    // The producer's queue length (active production items).
+    int32_t GetQueueLength(int32_t foundryId) const noexcept { return QueueLength(foundryId); }
+    // Builder read access (Simulation.Construction.cpp).
+    // True for every rule set but "r2": the digest then folds the later rule sets' state.
+    bool HashesV3State() const noexcept;
+    int32_t HashEncodingVersion() const noexcept
+    {
+        return HashesV3State() ? StateHashEncodingVersionV3 : StateHashEncodingVersion;
+    }
+    // The unit's order is Build or Repair.
+    static bool IsBusyBuilder(const Entity& e) noexcept
+    {
+        return e.Order == OrderKind::Build || e.Order == OrderKind::Repair;
+    }
+
+private:
+    // Production functions (Simulation.Production.cpp).
+    void StartProduction(Reservation& r, int32_t t);
+    // Renumbers the producer's queue and starts its front when it is still queued.
+    void AdvanceQueue(int32_t producerId, int32_t t);
+    void TrySpawn(Entity& producer, Reservation& r, int32_t t);
+    // The ring cell to spawn on, -1 when none is free.
+    int32_t FindSpawnCell(const Entity& producer) const;
+    // Sends the unit to the producer's rally point; false when it has none that still applies.
+    bool TrySendToSetRally(Entity& unit, const Entity& producer);
+    // Sends the unit a little way from the producer toward the relay.
+    void SendToRally(Entity& unit, const Entity& producer);
+    // The cell for an automatic rally, -1 when none is found.
+    int32_t FindRallyCell(int32_t start, const Entity& producer, LogicalPoint ideal) const;
+    bool RallySlotTaken(LogicalPoint slot, const Entity& except) const noexcept;
+    // The place of the producer's rally entry, -1 when it has none.
+    int32_t RallyIndexOf(int32_t producerId) const noexcept;
+    void SetRallyEntry(int32_t producerId, LogicalPoint point);
+    // Fills _ringScratch with the on-grid cells around the square footprint, once around
+    // (corners included), and answers how many it holds.
+    int32_t BuildRing(GridCell min, int32_t size) const noexcept;
+    // Chebyshev distance in cells from the cell to the structure's footprint (0 inside).
+    int32_t RingDistance(int32_t cell, const Entity& structure) const noexcept;
+    // A walkable cell among the first ringCells of _ringScratch lies within the spawn clearance.
+    bool BlocksSpawnCell(int32_t cell, int32_t ringCells) const noexcept;
+    bool AnyUnitWithin(LogicalPoint p, int64_t distanceSquared) const noexcept;
+    static bool IsBetterRally(bool blocks, int64_t distance, int32_t steps, int32_t cell, bool bestBlocks,
+                              int64_t bestDistance, int32_t bestSteps, int32_t best) noexcept;
+    int32_t QueueLength(int32_t producerId) const noexcept;
+    ProductionItemView ItemView(const Reservation& r) const;
+    // A Foundry, or under Producers a structure whose type produces units.
+    bool IsProducer(const Entity& structure) const noexcept;
+    // A producer whose type produces this unit type.
+    bool IsProducerOf(const Entity& structure, EntityType unitType) const noexcept;
+    int64_t QueueWorkLeft(int32_t producerId) const;
+    // The producer's first active production item, or nullptr.
+    Reservation* FrontOfQueue(int32_t producerId) const noexcept;
+
+    // Builder functions (Simulation.Construction.cpp).
+    // Some living free unit of the side can raise the structure (forStructure) or is a builder.
+    bool HasIdleBuilder(Side side, EntityType structure, bool forStructure) const noexcept;
+    // The placement check's builder test in Builder mode.
+    RejectReason CheckBuilder(Side side, EntityType structure, int32_t builderId) const noexcept;
+    // Gives the command's builder its Build order on the new site.
+    void AssignBuilder(const GameCommand& command, const Entity& site, int32_t t);
+    // True when the site was completed (its reservation left the active list).
+    bool UpdateBuilderSite(Reservation& r, Entity& site, int32_t t);
+    bool UpdateTimedSite(Reservation& r, Entity& site, int32_t t);
+    // What a site has gained over `elapsed` of `total` work ticks above its start health.
+    static int32_t ConstructionGain(int32_t maxHealthMilli, int32_t elapsed, int32_t total) noexcept;
+    static int32_t ConstructionStartHealth(int32_t maxHealthMilli) noexcept { return maxHealthMilli / 4; }
+    // Adds the gain of the site's `elapsed`-th work tick, never above its maximum.
+    static void AddConstructionGain(Entity& site, int32_t elapsed, int32_t total) noexcept;
+    bool TryApproachCell(const Entity& e, const Entity& structure, LogicalPoint& approach) const;
+    bool InBuilderReach(const Entity& builder, const Entity& structure) const noexcept;
+    bool InRepairReach(const Entity& builder, const Entity& structure) const noexcept;
+    // The first unit in list order on the structure with that order, of its side, alive and in
+    // builder reach; nullptr when none is.
+    Entity* FindWorker(const Entity& structure, OrderKind kind) noexcept;
+    bool OtherUnitWithin(const Entity& self, LogicalPoint p, int64_t distanceSquared) const noexcept;
+    // Completes the order of every unit in list order with that order on the structure.
+    void ReleaseWorkers(const Entity& structure, OrderKind kind, int32_t t);
+    void CompleteBuilderOrder(Entity& e, int32_t t);
+    // Emits a site event (BuildStarted, BuildPaused, BuildResumed) with the builder as other entity.
+    void EmitSiteEvent(SimEventType type, const Entity& site, int32_t builderId, int32_t t);
 
     // --- Movement: orders, formations, path requests, locomotion ---
     // Owned by the movement mechanics (Simulation.Orders.cpp, Simulation.Movement.cpp); the
@@ -504,6 +714,84 @@ private:
     std::vector<int32_t> _veterancyXpMilli;    // indexed by entity id
     std::optional<std::vector<uint8_t>> _hill; // per cell; absent without high ground
 
+public:
+    // An engaged guard is called back once it stands further than this from its guard point.
+    static constexpr int32_t GuardLeashMm = 5000;
+    // A returning guard this close to its guard point counts as home.
+    static constexpr int32_t GuardHomeToleranceMm = 250;
+    // Shells of units and structures hurt their own side too; power shells never do.
+    static constexpr bool RocketsFriendlyFire = true;
+
+    // Squared distance from a point to a unit's centre, or to the nearest point of a structure's
+    // footprint square (edges included): the measure of every reach of the battle, read by the
+    // hosted AIs under this name.
+    int64_t DistanceSquaredTo(LogicalPoint p, const Entity& target) const noexcept
+    {
+        return DistanceSquaredToEntity(p, target);
+    }
+
+private:
+    // Combat functions: direct fire (Simulation.Combat.cpp).
+    // A structure may fire this tick; fills its RangeMm from the weapon on its first armed tick.
+    bool ArmStructure(Entity& e);
+    // The target of a shot now, or nullptr.
+    Entity* SelectTarget(Entity& shooter);
+    bool CanFireAt(const Entity& shooter, const Entity& target) const;
+    // One direct shot: damage, the shot's events, and the kill's credit.
+    void Fire(Entity& shooter, Entity& target, int32_t t);
+    // The target lies within the shooter's effective range (high ground included).
+    bool InAttackRange(const Entity& e, const Entity& target) const;
+    int64_t DistanceSquaredToEntity(LogicalPoint p, const Entity& target) const noexcept;
+
+    // Shell functions (Simulation.Shells.cpp).
+    // The rule set has artillery and the entity's weapon fires shells.
+    bool FiresIndirect(const Entity& e) const noexcept;
+    // Between the weapon's own minimum and maximum range, to the target's footprint.
+    bool InIndirectRange(const Entity& shooter, const Entity& target) const noexcept;
+    // Queues the shooter's shell at the target's present position; false, changing nothing,
+    // when the queue is full.
+    bool LaunchShell(Entity& shooter, const Entity& target, int32_t t);
+    // Queues a command power's shell: no firing entity, no rank, never hurting `side`; false
+    // when the queue is full. Emits nothing.
+    bool QueuePowerShell(Side side, PowerKind power, LogicalPoint point, int32_t launchTick, int32_t landTick,
+                         WeaponClass weaponClass, int32_t damageMilli, int32_t splashRadiusMm) noexcept;
+    // Free slots of the shell queue.
+    int32_t ImpactRoom() const noexcept { return ImpactQueueCapacity - _impactCount; }
+    // Lands every shell due by t, in launch order; the rest stay queued in order.
+    void ResolveImpacts(int32_t t);
+    void Land(ImpactSlot slot, int32_t t);
+
+    // Guard functions (Simulation.Veterancy.cpp).
+    void UpdateGuard(int32_t t);
+    // None, or the zero point, for an id beyond the tables.
+    GuardState GuardStateOf(int32_t id) const noexcept;
+    LogicalPoint GuardPointOf(int32_t id) const noexcept;
+    // Doubles both guard tables until they hold the id.
+    void EnsureGuardCapacity(int32_t id);
+    bool IsIdleGuard(const Entity& e) const;
+    bool CanGuardTarget(const Entity& guard, const Entity& target) const;
+    // The nearest target the guard may take on now, or nullptr.
+    Entity* AcquireInRange(const Entity& guard);
+    void Engage(Entity& guard, const Entity& target, int32_t t);
+    void ReturnToGuardPoint(Entity& guard);
+    void EndGuard(const Entity& e) noexcept;
+
+    // Veterancy functions (Simulation.Veterancy.cpp).
+    // None without veterancy or for a structure.
+    VeterancyRank RankOf(const Entity& e) const;
+    // 0 for an id beyond the table.
+    int32_t XpOf(int32_t id) const noexcept;
+    // Doubles the table until it holds the id.
+    void SetXp(int32_t id, int32_t xpMilli);
+    // The CostMilli of the entity's type: unit stats for a unit, structure stats for a structure.
+    int32_t CostOf(const Entity& e) const;
+    // XP of the victim's cost for a unit that killed, and its promotion.
+    void CreditKill(Entity& killer, const Entity& victim, int32_t t);
+    void RegenerateHeroic(int32_t t);
+    // The shooter's range against this target: raised for a direct weapon on a hill over a
+    // target that is not on one.
+    int32_t EffectiveRangeMm(const Entity& shooter, const Entity& target) const;
+
     // --- Objectives -----------------------------------------------------------------------------
     Side _uplinkSide = Side::Player;
     std::vector<ObjectiveKind> _objectiveKind;
@@ -516,11 +804,41 @@ private:
     std::array<bool, 2> _derrickBonusPaid{};
     std::optional<std::vector<int32_t>> _fieldRemainingMilli; // absent: deposits are unlimited
 
+    // Objectives functions (Simulation.Objectives.cpp).
+    // A side's first derrick capture pays this once.
+    static constexpr int32_t DerrickFirstCaptureBonusMilli = 100000;
+    static constexpr int8_t NoOwner = -1;
+    // Living units of each side standing within radiusSq of the centre; structures do not count.
+    void CountPresence(LogicalPoint centre, int64_t radiusSq, int32_t& player, int32_t& opponent) const noexcept;
+    static constexpr Side Enemy(Side side) noexcept
+    {
+        return side == Side::Opponent ? Side::Player : Side::Opponent;
+    }
+    // The first deposit holding the cell, -1 if none.
+    int32_t DepositIndexOf(GridCell cell) const noexcept;
+    // What an Extractor may take of its income this tick from its finite deposit; the deposit
+    // loses that much. Called by the income step while deposits are finite.
+    int32_t DrawFromField(const Entity& extractor, int32_t incomeMilli);
+
     // --- Powers ---------------------------------------------------------------------------------
     std::array<int32_t, 2> _sideXpMilli{};
     // By side * 2 + power - 1: player Barrage, player FieldRepair, opponent Barrage, opponent
     // FieldRepair.
     std::array<int32_t, 4> _powerReadyTick{};
+
+    // Powers functions (Simulation.Powers.cpp).
+    // Index into _powerReadyTick; only for Barrage and FieldRepair.
+    static constexpr int32_t PowerSlot(Side side, PowerKind power) noexcept
+    {
+        return SideIndex(side) * 2 + static_cast<int32_t>(power) - 1;
+    }
+    // 0 without command stars; otherwise from the side's experience.
+    int32_t StarsOf(Side side) const noexcept;
+    RejectReason ValidatePower(Side side, PowerKind power, LogicalPoint target, int32_t t) const;
+    void CallBarrage(const GameCommand& command, Side side, LogicalPoint target, int32_t t);
+    void CallFieldRepair(const GameCommand& command, Side side, LogicalPoint target, int32_t t);
+    // Side experience for a kill of an enemy by a direct shot or a shell.
+    void CreditSideXp(Side side, const Entity& victim, int32_t t);
 };
 
 } // namespace Duskvane

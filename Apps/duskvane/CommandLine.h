@@ -1,0 +1,26 @@
+#pragma once
+// The command-line tool's commands, apart from main() so tests can run them with captured output.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace Duskvane::Tool
+{
+
+// Exit statuses: 0 success (every file clean, the battle ran), 1 a problem found or a failed
+// run, 2 a usage error.
+constexpr int ExitOk = 0;
+constexpr int ExitProblems = 1;
+constexpr int ExitUsage = 2;
+
+// Runs the tool with the process's arguments (argv[0] is the program name).
+int Run(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+// The same with the arguments after the program name.
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// `check-scenario FILE...`: every problem of each file as "path: message", or "ok".
+int CheckScenarios(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
+
+} // namespace Duskvane::Tool
