@@ -2,8 +2,8 @@
 // military step gives through: move, attack and hold near the uplink, each one command for the
 // members that need it.
 
-#include "Simulation/Entity.h"
 #include "Simulation/OpponentAiV3.h"
+#include "Simulation/Entity.h"
 #include "Simulation/Simulation.h"
 
 #include <algorithm>
@@ -71,7 +71,8 @@ const Entity* OpponentAiV3::NearestEnemyUnit(LogicalPoint a, int32_t radiusA, Lo
     {
         const Entity* u = _enemies[At(i)];
         const int64_t d = u->Position.DistanceSquared(a);
-        const bool inRange = Within(d, radiusA) || (radiusB > 0 && Within(u->Position.DistanceSquared(b), radiusB));
+        const bool inRange =
+            Within(d, radiusA) || (radiusB > 0 && Within(u->Position.DistanceSquared(b), radiusB));
         if (inRange && (nearest == nullptr || d < nearestSq))
         {
             nearest = u;
@@ -93,7 +94,8 @@ void OpponentAiV3::MoveGroup(Simulation& sim, int32_t count, LogicalPoint destin
         const int32_t i = _pick[At(k)];
         const Entity& u = *_mine[At(i)];
         _tasked[At(i)] = true;
-        const bool going = CommandedMove(u) && Within(u.OrderDestination.DistanceSquared(destination), toleranceMm);
+        const bool going =
+            CommandedMove(u) && Within(u.OrderDestination.DistanceSquared(destination), toleranceMm);
         const bool resting =
             u.Order == OrderKind::Idle && Within(u.Position.DistanceSquared(destination), restingToleranceMm);
         _join[At(k)] = !going && !resting;
@@ -133,7 +135,8 @@ void OpponentAiV3::HoldGroup(Simulation& sim, int32_t count)
             _join[At(k)] = false;
             continue;
         }
-        _join[At(k)] = u.Order != OrderKind::Idle || u.Position.DistanceSquared(_uplinkHold) > HoldRestToleranceSq ||
+        _join[At(k)] = u.Order != OrderKind::Idle ||
+                       u.Position.DistanceSquared(_uplinkHold) > HoldRestToleranceSq ||
                        u.Position.DistanceSquared(_relay) <= _relayRadiusSq;
     }
     const int32_t joining = CopyIds(count);

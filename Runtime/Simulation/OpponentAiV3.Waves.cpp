@@ -2,9 +2,9 @@
 // steering each active wave by its stage, gathering the rest at the staging point and setting the
 // AI's mode.
 
+#include "Simulation/OpponentAiV3.h"
 #include "Contracts/Ruleset.h"
 #include "Simulation/Entity.h"
-#include "Simulation/OpponentAiV3.h"
 #include "Simulation/Simulation.h"
 
 #include <algorithm>

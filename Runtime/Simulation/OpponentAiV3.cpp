@@ -113,8 +113,8 @@ OpponentAiV3::OpponentAiV3(const ScenarioDef* scenario, const Ruleset* rules, Du
     const std::optional<SideStart>& start = opponentSeat ? scenario->Opponent : scenario->Player;
     if (!start)
     {
-        throw ArgumentError(opponentSeat ? "the scenario has no Opponent side" : "the scenario has no Player side",
-                            "side");
+        throw ArgumentError(
+            opponentSeat ? "the scenario has no Opponent side" : "the scenario has no Player side", "side");
     }
 
     _side = opponentSeat ? Duskvane::Side::Opponent : Duskvane::Side::Player;
@@ -211,8 +211,9 @@ LogicalPoint OpponentAiV3::Seat(LogicalPoint hinted, const ScenarioDef& scenario
 
 GridCell OpponentAiV3::SeatCell(GridCell hinted, int32_t size, const ScenarioDef& scenario) const noexcept
 {
-    return _side == Duskvane::Side::Opponent ? MirrorCell(hinted, size, scenario.GridWidth, scenario.GridDepth)
-                                             : hinted;
+    return _side == Duskvane::Side::Opponent
+               ? MirrorCell(hinted, size, scenario.GridWidth, scenario.GridDepth)
+               : hinted;
 }
 
 // =================================================================================================
@@ -255,14 +256,14 @@ void OpponentAiV3::ComputeUplinkHold(const ScenarioDef& scenario)
 void OpponentAiV3::ComputeFallbackSites(const ScenarioDef& scenario, int32_t foundryCells)
 {
     const int32_t size = foundryCells;
-    const std::optional<SideStart>& start = _side == Duskvane::Side::Opponent ? scenario.Opponent : scenario.Player;
+    const std::optional<SideStart>& start =
+        _side == Duskvane::Side::Opponent ? scenario.Opponent : scenario.Player;
     const GridCell coreCell = start->CoreCell;
     const int32_t coreCells = _rules->DefinesStructure(EntityType::Core)
                                   ? _rules->Structure(EntityType::Core).FootprintCells
                                   : ScenarioValidator::CoreFootprintCells;
-    const LogicalPoint mid(
-        static_cast<int32_t>((static_cast<int64_t>(_coreCentre.X) + _staging.X) / 2),
-        static_cast<int32_t>((static_cast<int64_t>(_coreCentre.Z) + _staging.Z) / 2));
+    const LogicalPoint mid(static_cast<int32_t>((static_cast<int64_t>(_coreCentre.X) + _staging.X) / 2),
+                           static_cast<int32_t>((static_cast<int64_t>(_coreCentre.Z) + _staging.Z) / 2));
     const std::vector<GridCell>& deposits = DepositsOf(scenario);
 
     // Nearer the midpoint first, equal distances by cell index.
@@ -273,7 +274,8 @@ void OpponentAiV3::ComputeFallbackSites(const ScenarioDef& scenario, int32_t fou
         {
             const GridCell cell{x, z};
             const LogicalPoint centre = scenario.FootprintCenter(cell, size);
-            if (centre.DistanceSquared(_coreCentre) > FallbackSiteRadiusSq || !SquareWalkable(scenario, cell, size))
+            if (centre.DistanceSquared(_coreCentre) > FallbackSiteRadiusSq ||
+                !SquareWalkable(scenario, cell, size))
             {
                 continue;
             }
@@ -284,9 +286,11 @@ void OpponentAiV3::ComputeFallbackSites(const ScenarioDef& scenario, int32_t fou
             }
             const bool onDeposit =
                 std::any_of(deposits.begin(), deposits.end(),
-                            [&](GridCell d)
-                            { return ScenarioValidator::FootprintsOverlap(grown, size + 2, d, DepositCells); });
-            if (onDeposit || ScenarioValidator::FootprintInRelayDisc(cell, size, _cellMm, _relay, _relayRadiusSq))
+                            [&](GridCell d) {
+                                return ScenarioValidator::FootprintsOverlap(grown, size + 2, d, DepositCells);
+                            });
+            if (onDeposit ||
+                ScenarioValidator::FootprintInRelayDisc(cell, size, _cellMm, _relay, _relayRadiusSq))
             {
                 continue;
             }
@@ -332,7 +336,8 @@ void OpponentAiV3::ComputeBuildOrder(const ScenarioDef& scenario)
         for (size_t i = 0; i < deposits.size(); ++i)
         {
             const LogicalPoint centre = scenario.FootprintCenter(deposits[i], DepositCells);
-            keyed.emplace_back(centre.DistanceSquared(_coreCentre) * 256 + static_cast<int64_t>(i), deposits[i]);
+            keyed.emplace_back(centre.DistanceSquared(_coreCentre) * 256 + static_cast<int64_t>(i),
+                               deposits[i]);
         }
         std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& entry : keyed)
@@ -406,7 +411,8 @@ GridCell OpponentAiV3::GoalDeposit(int32_t index) const
 
 int32_t OpponentAiV3::ActiveWaveCount() const noexcept
 {
-    return static_cast<int32_t>(std::count_if(_waveNumber.begin(), _waveNumber.end(), [](int32_t n) { return n != 0; }));
+    return static_cast<int32_t>(
+        std::count_if(_waveNumber.begin(), _waveNumber.end(), [](int32_t n) { return n != 0; }));
 }
 
 namespace
@@ -960,8 +966,8 @@ int64_t OpponentAiV3::UnitWeight(EntityType type) const noexcept
     case EntityType::Lancer:
         return 3 * (enemy(EntityType::Bulwark) + enemy(EntityType::Battery)) + 3;
     case EntityType::Howler:
-        return 3 * enemy(EntityType::Battery) + 2 * (enemy(EntityType::Deckhands) + enemy(EntityType::Harpooners)) +
-               1;
+        return 3 * enemy(EntityType::Battery) +
+               2 * (enemy(EntityType::Deckhands) + enemy(EntityType::Harpooners)) + 1;
     default:
         return 1;
     }
@@ -1016,7 +1022,8 @@ std::string OpponentAiV3::NextId() const
 
 void OpponentAiV3::SubmitBuild(Simulation& sim, EntityType structure, GridCell cell)
 {
-    Submit(sim, _build->Command(sim, _side, NextId(), _issuer, _commandCounter, _targetTick, structure, cell));
+    Submit(sim,
+           _build->Command(sim, _side, NextId(), _issuer, _commandCounter, _targetTick, structure, cell));
 }
 
 void OpponentAiV3::SubmitProduce(Simulation& sim, int32_t producerId, EntityType unitType)

@@ -12,6 +12,7 @@
 
 #include "Contracts/Ruleset.h"
 #include "Simulation/OpponentAi.h"
+#include "Simulation/OpponentAiV3.h"
 #include "Simulation/StateHasher.h"
 
 #include <cstddef>
@@ -222,15 +223,14 @@ void Simulation::HashOpponentAi(StateHasher& h, bool v5) const
         return;
     }
 
-    // Otherwise, in encoding 5 only, the v3 AI.
-    if (v5 && _opponentAiKind == Duskvane::OpponentAiKind::V3)
+    // Otherwise, in encoding 5 only, the v3 AI folds its own state in its fixed order: its side,
+    // Mode, TargetId, NextDecisionTick, CommandCounter, DecisionCount, WavesLaunched,
+    // ContestWaves, NextWaveTick, PlacementCursor, DefendTargetId, the roster count with each
+    // entry's unit id and wave, then each of the 8 wave slots' number, stage, launch health and
+    // target id.
+    if (v5 && _aiV3)
     {
-        // FOLD POINT (v3 AI): the v3 AI folds its own state here through its HashInto, in this
-        // order: its side, Mode, TargetId, NextDecisionTick, CommandCounter, DecisionCount,
-        // WavesLaunched, ContestWaves, NextWaveTick, PlacementCursor, DefendTargetId, the roster
-        // count and each roster entry's unit id and wave, then for each of the 8 wave slots its
-        // number, stage, launch health and target id. Until the v3 AI object is hosted the battle
-        // has no v3 AI state to fold.
+        _aiV3->HashInto(h);
     }
 }
 

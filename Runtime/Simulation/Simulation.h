@@ -401,8 +401,7 @@ private:
     DeterministicRng _rng;
 
     // --- Opponent -------------------------------------------------------------------------------
-    // The hosted AI: the first-generation AI (_ai) or the v3 AI (_aiV3), at most one. The v3 AI
-    // object joins here with the v3 AI mechanics.
+    // The hosted AI: the first-generation AI (_ai) or the v3 AI (_aiV3), at most one.
     Duskvane::OpponentAiKind _opponentAiKind = Duskvane::OpponentAiKind::None;
     std::unique_ptr<OpponentAi> _ai; // the first-generation AI, when hosted
     std::unique_ptr<OpponentAiV3> _aiV3; // the v3 AI, when hosted

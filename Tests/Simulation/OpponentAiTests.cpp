@@ -938,17 +938,3 @@ TEST(OpponentAiMatch, TheSameInputsGiveTheSameCommandsAndEvents)
 
 } // namespace
 } // namespace Duskvane
-namespace Duskvane { namespace {
-TEST(OpponentAiProbe, LogDigest)
-{
-    for (const Difficulty level : {Difficulty::Standard, Difficulty::Novice})
-        for (uint32_t seed : {1u, 2u})
-        {
-            const MatchRun r = RunLastHarbor(seed, level);
-            uint64_t h = 1469598103934665603ull;
-            for (const auto& s : r.Log) for (char c : s) { h ^= (unsigned char)c; h *= 1099511628211ull; }
-            for (const auto& s : r.Events) for (char c : s) { h ^= (unsigned char)c; h *= 1099511628211ull; }
-            std::printf("DIGEST %d %u %llu %zu %d\n", (int)level, seed, (unsigned long long)h, r.Log.size(), r.EndTick);
-        }
-}
-}}

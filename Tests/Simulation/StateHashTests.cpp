@@ -1,0 +1,531 @@
+// The state digest: which state it folds under each encoding (a table of single-field changes,
+// reached through StateHashTestAccess), the experience and guard state of units whose ids lie
+// past the first size of the per-id tables, the rule that queued commands do not count until
+// they execute, determinism over whole matches on the packed maps, and the pinned digests of the
+// reference runs.
+//
+// The pinned table changes whenever a mechanic or an AI changes what a battle does. To re-pin
+// it, run
+//     DUSKVANE_PRINT_DIGESTS=1 build/<dir>/Tests/SimulationTests --gtest_filter='StateHashReferenceRuns.*'
+// and paste the printed rows over ReferenceRuns below (the test is skipped while printing).
+
+#include "Contracts/Enums.h"
+#include "Contracts/ExtraEntityDef.h"
+#include "Contracts/GameCommand.h"
+#include "Contracts/LogicalPoint.h"
+#include "Contracts/ObjectiveDef.h"
+#include "Contracts/Ruleset.h"
+#include "Contracts/ScenarioDef.h"
+#include "ReferenceRunFixtures.h"
+#include "Simulation/Entity.h"
+#include "Simulation/Reservation.h"
+#include "Simulation/Simulation.h"
+#include "SimulationFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Duskvane
+{
+
+// Reaches the battle state the digest folds, one field at a time.
+struct StateHashTestAccess
+{
+    using GuardState = Simulation::GuardState;
+
+    static Entity& Record(Simulation& sim, int32_t id) { return *sim.EntityById(id); }
+    // A unit spawned with the given id (ids are never reused, so it must lie past every id so far).
+    static Entity& SpawnUnitWithId(Simulation& sim, int32_t id, Side side, EntityType type, LogicalPoint at)
+    {
+        sim._nextEntityId = id;
+        return sim.SpawnUnit(side, type, at);
+    }
+    static size_t XpTableLength(const Simulation& sim) { return sim._veterancyXpMilli.size(); }
+    static size_t GuardTableLength(const Simulation& sim) { return sim._guardState.size(); }
+    static void SetXp(Simulation& sim, int32_t id, int32_t xp) { sim.SetXp(id, xp); }
+    static void SetGuard(Simulation& sim, int32_t id, GuardState state, LogicalPoint point)
+    {
+        sim.EnsureGuardCapacity(id);
+        sim._guardState[static_cast<size_t>(id)] = state;
+        sim._guardPoint[static_cast<size_t>(id)] = point;
+    }
+    static int32_t& Alloy(Simulation& sim, Side side) { return sim._alloy[Simulation::SideIndex(side)]; }
+    static int64_t& Refunded(Simulation& sim, Side side)
+    {
+        return sim._refundedMilli[Simulation::SideIndex(side)];
+    }
+    static Reservation& NewReservation(Simulation& sim)
+    {
+        return sim.NewReservation(Side::Player, 1, EntityType::Skimmer, 40000, 1, false);
+    }
+    static void DrawRandom(Simulation& sim) { sim._rng.NextULong(); }
+    static int32_t& RelayTicks(Simulation& sim) { return sim._relayTicks; }
+    static int32_t& NextEntityId(Simulation& sim) { return sim._nextEntityId; }
+    static void DestroyCoreFlag(Simulation& sim, Side side)
+    {
+        sim._coreDestroyed[Simulation::SideIndex(side)] = true;
+    }
+    static void RequestPath(Simulation& sim, int32_t id) { sim.RequestPath(*sim.EntityById(id)); }
+    static void SetRally(Simulation& sim, int32_t producerId, LogicalPoint point)
+    {
+        sim.SetRallyEntry(producerId, point);
+    }
+    static void SetSideXp(Simulation& sim, Side side, int32_t xp)
+    {
+        sim._sideXpMilli[Simulation::SideIndex(side)] = xp;
+    }
+    static void SetPowerReadyTick(Simulation& sim, int32_t slot, int32_t tick)
+    {
+        sim._powerReadyTick[static_cast<size_t>(slot)] = tick;
+    }
+    static void QueueShell(Simulation& sim)
+    {
+        sim.QueuePowerShell(Side::Player, PowerKind::Barrage, LogicalPoint{9000, 9000}, 0, 40,
+                            WeaponClass::Battery, 50000, 1500);
+    }
+    static void SetUplinkSide(Simulation& sim, Side side) { sim._uplinkSide = side; }
+    static void SetObjectiveOwner(Simulation& sim, int8_t owner) { sim._objectiveOwner.at(0) = owner; }
+    static void SetFieldRemaining(Simulation& sim, int32_t milli) { sim._fieldRemainingMilli->at(0) = milli; }
+    static void SetBuildMode(Simulation& sim, Side side, BuildMode mode)
+    {
+        sim._buildMode[Simulation::SideIndex(side)] = mode;
+    }
+    static void SetDiagnostics(Simulation& sim)
+    {
+        sim._pathNodesTotal += 99;
+        sim._diagRouteFloods += 7;
+    }
+};
+
+namespace
+{
+
+using Access = StateHashTestAccess;
+using GuardState = Simulation::GuardState;
+
+// --- Small battles ----------------------------------------------------------------------------
+
+// Ids: player Core 1, player Lancers 2 and 3, opponent Core 4, opponent Lancer 5, and under the
+// later rule sets a player Foundry 6; a derrick and a finite deposit where the rules have them.
+ScenarioDef SmallBattle(std::string_view rulesetId)
+{
+    ScenarioDef s = Fixtures::Battlefield();
+    s.RulesetId = std::string(rulesetId);
+    Fixtures::AddUnit(s, Side::Player, EntityType::Lancer, LogicalPoint{6500, 6500});
+    Fixtures::AddUnit(s, Side::Player, EntityType::Lancer, LogicalPoint{7500, 6500});
+    Fixtures::AddUnit(s, Side::Opponent, EntityType::Lancer, LogicalPoint{18500, 10500});
+    if (rulesetId != Ruleset::R2Id)
+    {
+        s.ExtraEntities->push_back(ExtraEntityDef{Side::Player, EntityType::Foundry, GridCell{5, 1}});
+    }
+    if (rulesetId == Ruleset::V3Id)
+    {
+        s.Deposits->push_back(GridCell{2, 10});
+        s.DepositAmountsMilli->push_back(500000);
+        s.Objectives->push_back(ObjectiveDef{ObjectiveKind::Derrick, LogicalPoint{16500, 4500}, 1500, 300});
+    }
+    return s;
+}
+
+std::unique_ptr<Simulation> SmallBattleSim(std::string_view rulesetId, uint32_t seed = 1)
+{
+    return Fixtures::Battle(SmallBattle(rulesetId), seed);
+}
+
+// The id given to the unit spawned past the first size (512) of the per-id tables.
+constexpr int32_t FarId = 700;
+
+// --- Which state is folded, encoding by encoding ------------------------------------------------
+
+struct FoldCase
+{
+    std::string_view Name;
+    std::string_view RulesetId;
+    std::function<void(Simulation&)> Change;
+    bool Folded;
+};
+
+std::vector<FoldCase> FoldCases()
+{
+    const auto entity = [](int32_t id, std::function<void(Entity&)> change)
+    { return [id, change](Simulation& sim) { change(Access::Record(sim, id)); }; };
+    std::vector<FoldCase> cases = {
+        // Every encoding: the entity record.
+        {"position", "r2", entity(2, [](Entity& e) { e.Position.X += 1; }), true},
+        {"facing", "r2", entity(2, [](Entity& e) { e.Facing += 1; }), true},
+        {"health", "r2", entity(5, [](Entity& e) { e.HealthMilli -= 1; }), true},
+        {"last attacker", "r2", entity(5, [](Entity& e) { e.LastAttackerId = 2; }), true},
+        {"order command digest", "r2", entity(2, [](Entity& e) { e.OrderCommandHash ^= 1; }), true},
+        {"next attack tick", "r2", entity(2, [](Entity& e) { e.NextAttackTick += 1; }), true},
+        {"waypoint ahead", "r2",
+         entity(2,
+                [](Entity& e)
+                {
+                    e.Path[0] = LogicalPoint{9000, 9000};
+                    e.PathCount = 1;
+                }),
+         true},
+        {"leg travelled", "r2", entity(2, [](Entity& e) { e.LegTravelledMm += 1; }), true},
+        {"repath count", "r2", entity(2, [](Entity& e) { e.RepathCount += 1; }), true},
+        {"footprint cell", "r2", entity(1, [](Entity& e) { e.FootprintCell.X += 1; }), true},
+        {"site reservation", "r2", entity(1, [](Entity& e) { e.ReservationId = 3; }), true},
+        // Presentation, stats copied from the rules, and diagnostics are never folded.
+        {"previous position", "v3", entity(2, [](Entity& e) { e.PreviousPosition.X += 1; }), false},
+        {"previous facing", "v3", entity(2, [](Entity& e) { e.PreviousFacing += 1; }), false},
+        {"maximum health", "v3", entity(2, [](Entity& e) { e.MaxHealthMilli += 1; }), false},
+        {"path diagnostics", "v3", [](Simulation& sim) { Access::SetDiagnostics(sim); }, false},
+        // The worker of a site only in encoding 5.
+        {"worker in r2", "r2", entity(1, [](Entity& e) { e.WorkerId = 2; }), false},
+        {"worker in v3-lite", "v3-lite", entity(1, [](Entity& e) { e.WorkerId = 2; }), true},
+        {"worker of a unit", "v3", entity(2, [](Entity& e) { e.WorkerId = 2; }), false},
+        // Sides, ledgers, reservations, commands, randomness.
+        {"opponent alloy", "r2", [](Simulation& sim) { Access::Alloy(sim, Side::Opponent) += 1; }, true},
+        {"refund ledger", "r2", [](Simulation& sim) { Access::Refunded(sim, Side::Opponent) += 1LL << 40; },
+         true},
+        {"a reservation", "r2", [](Simulation& sim) { Access::NewReservation(sim); }, true},
+        {"random generator", "r2", [](Simulation& sim) { Access::DrawRandom(sim); }, true},
+        {"relay progress", "r2", [](Simulation& sim) { Access::RelayTicks(sim) += 1; }, true},
+        {"next entity id", "r2", [](Simulation& sim) { Access::NextEntityId(sim) += 1; }, true},
+        {"opponent Core destroyed", "r2",
+         [](Simulation& sim) { Access::DestroyCoreFlag(sim, Side::Opponent); }, true},
+        {"a path request", "r2", [](Simulation& sim) { Access::RequestPath(sim, 3); }, true},
+        // The tail of encoding 5, rule by rule.
+        {"build mode in r2", "r2",
+         [](Simulation& sim) { Access::SetBuildMode(sim, Side::Opponent, BuildMode::Builder); }, false},
+        {"build mode in v3-lite", "v3-lite",
+         [](Simulation& sim) { Access::SetBuildMode(sim, Side::Opponent, BuildMode::Builder); }, true},
+        {"rally in v3-lite", "v3-lite",
+         [](Simulation& sim) {
+             Access::SetRally(sim, 6, LogicalPoint{9000, 4000});
+         },
+         true},
+        {"experience in r2", "r2", [](Simulation& sim) { Access::SetXp(sim, 2, 5000); }, false},
+        {"experience in v3-lite", "v3-lite", [](Simulation& sim) { Access::SetXp(sim, 2, 5000); }, false},
+        {"experience in v3", "v3", [](Simulation& sim) { Access::SetXp(sim, 2, 5000); }, true},
+        {"experience of a structure", "v3", [](Simulation& sim) { Access::SetXp(sim, 6, 5000); }, false},
+        {"guard in v3-lite", "v3-lite",
+         [](Simulation& sim) {
+             Access::SetGuard(sim, 2, GuardState::Engaged, LogicalPoint{1, 1});
+         },
+         false},
+        {"guard in v3", "v3",
+         [](Simulation& sim) {
+             Access::SetGuard(sim, 2, GuardState::Engaged, LogicalPoint{1, 1});
+         },
+         true},
+        {"guard point while not guarding", "v3",
+         [](Simulation& sim) {
+             Access::SetGuard(sim, 2, GuardState::None, LogicalPoint{1, 1});
+         },
+         false},
+        {"uplink side", "v3", [](Simulation& sim) { Access::SetUplinkSide(sim, Side::Opponent); }, true},
+        {"derrick owner", "v3", [](Simulation& sim) { Access::SetObjectiveOwner(sim, 1); }, true},
+        {"finite field", "v3", [](Simulation& sim) { Access::SetFieldRemaining(sim, 499000); }, true},
+        {"shell in v3-lite", "v3-lite", [](Simulation& sim) { Access::QueueShell(sim); }, false},
+        {"shell in v3", "v3", [](Simulation& sim) { Access::QueueShell(sim); }, true},
+        {"side experience in v3-lite", "v3-lite",
+         [](Simulation& sim) { Access::SetSideXp(sim, Side::Player, 1); }, false},
+        {"side experience in v3", "v3", [](Simulation& sim) { Access::SetSideXp(sim, Side::Opponent, 1); },
+         true},
+        {"power ready tick in v3", "v3", [](Simulation& sim) { Access::SetPowerReadyTick(sim, 3, 7); }, true},
+    };
+    return cases;
+}
+
+TEST(StateHash, FoldsExactlyTheBattleStateOfItsEncoding)
+{
+    for (const FoldCase& c : FoldCases())
+    {
+        SCOPED_TRACE(std::string(c.Name));
+        std::unique_ptr<Simulation> sim = SmallBattleSim(c.RulesetId);
+        const uint64_t before = sim->ComputeStateHash();
+        c.Change(*sim);
+        EXPECT_EQ(sim->ComputeStateHash() != before, c.Folded);
+    }
+}
+
+TEST(StateHash, AWaypointAlreadyPassedIsNotFolded)
+{
+    std::unique_ptr<Simulation> sim = SmallBattleSim("r2");
+    Entity& e = Access::Record(*sim, 2);
+    e.Path[0] = LogicalPoint{9000, 9000};
+    e.Path[1] = LogicalPoint{9500, 9000};
+    e.PathCount = 2;
+    e.PathIndex = 1;
+    const uint64_t before = sim->ComputeStateHash();
+    e.Path[0].X += 5; // behind the unit
+    EXPECT_EQ(sim->ComputeStateHash(), before);
+    e.Path[1].X += 5; // ahead of it
+    EXPECT_NE(sim->ComputeStateHash(), before);
+}
+
+TEST(StateHash, TheEncodingFollowsTheRuleSet)
+{
+    const std::unique_ptr<Simulation> r2 = SmallBattleSim("r2");
+    EXPECT_EQ(r2->HashEncodingVersion(), Simulation::StateHashEncodingVersion);
+    for (const std::string_view later : {Ruleset::V3Id, Ruleset::V3LiteId})
+    {
+        EXPECT_EQ(SmallBattleSim(later)->HashEncodingVersion(), Simulation::StateHashEncodingVersionV3)
+            << later;
+    }
+
+    // The same map under "r2" and "v3-lite" never shares a digest: the version, the worker and
+    // the tail (rule set id, build modes, rallies) differ.
+    ScenarioDef plain = Fixtures::Battlefield();
+    ScenarioDef lite = Fixtures::Battlefield();
+    lite.RulesetId = "v3-lite";
+    EXPECT_NE(Fixtures::Battle(plain)->ComputeStateHash(), Fixtures::Battle(lite)->ComputeStateHash());
+}
+
+// --- Units past the first size of the per-id tables ----------------------------------------------
+
+TEST(StateHash, FoldsExperienceAndGuardOfUnitsWithIdsPastTheFirstTableSize)
+{
+    std::unique_ptr<Simulation> sim = SmallBattleSim("v3");
+    ASSERT_LT(Access::XpTableLength(*sim), static_cast<size_t>(FarId));
+    ASSERT_LT(Access::GuardTableLength(*sim), static_cast<size_t>(FarId));
+    Access::SpawnUnitWithId(*sim, FarId, Side::Opponent, EntityType::Lancer, LogicalPoint{20500, 8500});
+    const uint64_t fresh = sim->ComputeStateHash();
+
+    // Earned experience grows the table and enters the digest.
+    Access::SetXp(*sim, FarId, 12000);
+    ASSERT_GT(Access::XpTableLength(*sim), static_cast<size_t>(FarId));
+    const uint64_t veteran = sim->ComputeStateHash();
+    EXPECT_NE(veteran, fresh);
+    Access::SetXp(*sim, FarId, 13000);
+    EXPECT_NE(sim->ComputeStateHash(), veteran);
+
+    // So do its guard state and, while it guards, its guard point.
+    Access::SetXp(*sim, FarId, 12000);
+    Access::SetGuard(*sim, FarId, GuardState::Engaged, LogicalPoint{20500, 8500});
+    const uint64_t engaged = sim->ComputeStateHash();
+    EXPECT_NE(engaged, veteran);
+    Access::SetGuard(*sim, FarId, GuardState::Engaged, LogicalPoint{20000, 8500});
+    EXPECT_NE(sim->ComputeStateHash(), engaged);
+    Access::SetGuard(*sim, FarId, GuardState::Returning, LogicalPoint{20000, 8500});
+    EXPECT_NE(sim->ComputeStateHash(), engaged);
+
+    // Back to no guard and no experience: the fresh unit's digest again.
+    Access::SetGuard(*sim, FarId, GuardState::None, LogicalPoint{20000, 8500});
+    Access::SetXp(*sim, FarId, 0);
+    EXPECT_EQ(sim->ComputeStateHash(), fresh);
+}
+
+// --- Commands --------------------------------------------------------------------------------
+
+TEST(StateHash, AQueuedCommandCountsOnlyOnceItExecutesEvenWhenRejected)
+{
+    std::unique_ptr<Simulation> quiet = SmallBattleSim("r2");
+    std::unique_ptr<Simulation> commanded = SmallBattleSim("r2");
+    const std::vector<int32_t> units{2, 3};
+
+    // Queued for tick 3, an attack on the player's own Core (rejected when it executes).
+    ASSERT_EQ(commanded->Submit(GameCommand::Attack("p-1", Issuer::Player, 1, 3, units, 1)),
+              RejectReason::None);
+    EXPECT_EQ(commanded->ComputeStateHash(), quiet->ComputeStateHash());
+    for (int32_t t = 0; t < 3; ++t)
+    {
+        quiet->Step();
+        commanded->Step();
+        EXPECT_EQ(commanded->ComputeStateHash(), quiet->ComputeStateHash()) << "tick " << t;
+    }
+    quiet->Step();
+    commanded->Step();
+    ASSERT_EQ(commanded->ExecutedCommandCount(), 1);
+    ASSERT_FALSE(commanded->GetExecutedCommand(0).Accepted);
+    EXPECT_NE(commanded->ComputeStateHash(), quiet->ComputeStateHash());
+}
+
+// --- Determinism over whole matches ------------------------------------------------------------
+
+struct MatchCase
+{
+    std::string_view Map;
+    std::string_view RulesetId; // empty: the file's own
+};
+constexpr MatchCase Matches[] = {{"last-harbor", ""}, {"harbour-delta", ""}, {"harbour-delta", "v3-lite"}};
+constexpr int32_t MatchTicks = 1200;
+
+TEST(StateHashDeterminism, TwoRunsOfTheSameInputsAgreeOnEveryTick)
+{
+    for (const MatchCase& m : Matches)
+    {
+        SCOPED_TRACE(std::string(m.Map) + " " + std::string(m.RulesetId));
+        const auto scenario = Fixtures::LoadPackedScenario(m.Map, m.RulesetId);
+        ASSERT_NE(scenario, nullptr);
+        const Fixtures::ReferenceRecording a =
+            Fixtures::RecordReferenceRun(scenario, 3, Difficulty::Standard, MatchTicks);
+        const Fixtures::ReferenceRecording b =
+            Fixtures::RecordReferenceRun(scenario, 3, Difficulty::Standard, MatchTicks);
+        ASSERT_EQ(a.Digests.size(), b.Digests.size());
+        for (size_t i = 0; i < a.Digests.size(); ++i)
+        {
+            ASSERT_EQ(a.Digests[i], b.Digests[i]) << "after tick " << i;
+        }
+        // The AI played: its commands are in the log.
+        EXPECT_GT(a.Battle->OpponentDecisionCount(), 0);
+    }
+}
+
+TEST(StateHashDeterminism, AnotherSeedOrOneMoreCommandChangesTheDigest)
+{
+    for (const MatchCase& m : Matches)
+    {
+        SCOPED_TRACE(std::string(m.Map) + " " + std::string(m.RulesetId));
+        const auto scenario = Fixtures::LoadPackedScenario(m.Map, m.RulesetId);
+        ASSERT_NE(scenario, nullptr);
+
+        // Another seed: different from the start, through the generator's state.
+        EXPECT_NE(Simulation::Create(scenario, 3, Difficulty::Standard)->ComputeStateHash(),
+                  Simulation::Create(scenario, 4, Difficulty::Standard)->ComputeStateHash());
+
+        // One more command: equal up to its tick, different from then on.
+        constexpr int32_t extraTick = 300;
+        std::unique_ptr<Simulation> plain = Simulation::Create(scenario, 3, Difficulty::Standard);
+        std::unique_ptr<Simulation> extra = Simulation::Create(scenario, 3, Difficulty::Standard);
+        for (int32_t t = 0; t < extraTick + 50; ++t)
+        {
+            if (t == extraTick)
+            {
+                const std::vector<int32_t> units = Fixtures::UnitIdsOf(*extra, Side::Player);
+                ASSERT_FALSE(units.empty());
+                ASSERT_EQ(extra->Submit(GameCommand::Move(
+                              "p-extra", Issuer::Player, 1, t, units,
+                              LogicalPoint{extra->MapWidthMm() / 2, extra->MapDepthMm() / 2})),
+                          RejectReason::None);
+            }
+            plain->Step();
+            extra->Step();
+            if (t < extraTick)
+            {
+                ASSERT_EQ(extra->ComputeStateHash(), plain->ComputeStateHash()) << "tick " << t;
+            }
+            else
+            {
+                ASSERT_NE(extra->ComputeStateHash(), plain->ComputeStateHash()) << "tick " << t;
+            }
+        }
+    }
+}
+
+// --- The pinned reference runs -----------------------------------------------------------------
+
+// Each packed match map with its opponent AI and the scripted player, two seeds, both
+// difficulties: the digest at the start and after ReferenceTicks ticks.
+struct ReferenceRun
+{
+    std::string_view Map;
+    std::string_view RulesetId; // empty: the file's own
+    uint32_t Seed;
+    Difficulty Level;
+    uint64_t DigestAtStart;
+    uint64_t DigestAtEnd;
+};
+
+constexpr int32_t ReferenceTicks = 3000;
+
+// Pasted from the output of DUSKVANE_PRINT_DIGESTS=1 (see the top of this file).
+constexpr ReferenceRun ReferenceRuns[] = {
+    // Running, 10 entities, 26 commands
+    {"last-harbor", "", 1, Difficulty::Novice, 0xFC3737BF60917B7Dull, 0xEE9E3C4C106A7DFBull},
+    // Running, 12 entities, 31 commands
+    {"last-harbor", "", 1, Difficulty::Standard, 0xFC3737BF60917B7Dull, 0x39F7B7BBF99E50F2ull},
+    // Running, 10 entities, 28 commands
+    {"last-harbor", "", 20240611, Difficulty::Novice, 0xBE0C0F172C65A426ull, 0xD44D0BDE7F00B201ull},
+    // Running, 12 entities, 31 commands
+    {"last-harbor", "", 20240611, Difficulty::Standard, 0xBE0C0F172C65A426ull, 0x8E5A752A4D8026E0ull},
+    // Running, 19 entities, 27 commands
+    {"harbour-delta", "", 1, Difficulty::Novice, 0xC775505169EE1801ull, 0x6DD4C9759092D6C5ull},
+    // Running, 22 entities, 40 commands
+    {"harbour-delta", "", 1, Difficulty::Standard, 0x5FCB2716BF638228ull, 0x66DA71B33172A989ull},
+    // Running, 19 entities, 27 commands
+    {"harbour-delta", "", 20240611, Difficulty::Novice, 0x1E454CB786694598ull, 0xC298E8FB867231EDull},
+    // Running, 21 entities, 38 commands
+    {"harbour-delta", "", 20240611, Difficulty::Standard, 0x1E1C4A1381D975D1ull, 0x725556EF2F0AEA4Aull},
+    // Running, 12 entities, 37 commands
+    {"harbour-delta", "v3-lite", 1, Difficulty::Novice, 0x30F68460BA757506ull, 0xA3CF159BC6EBC7E2ull},
+    // Running, 15 entities, 46 commands
+    {"harbour-delta", "v3-lite", 1, Difficulty::Standard, 0x30F68460BA757506ull, 0x9B79FD69CCF73498ull},
+    // Running, 12 entities, 35 commands
+    {"harbour-delta", "v3-lite", 20240611, Difficulty::Novice, 0x03BED70C42C55035ull, 0xEFE8DCCD7D5C16CEull},
+    // Running, 16 entities, 44 commands
+    {"harbour-delta", "v3-lite", 20240611, Difficulty::Standard, 0x03BED70C42C55035ull,
+     0x8CA3BB4AC06EE711ull},
+};
+
+bool PrintDigestsRequested()
+{
+    const char* value = std::getenv("DUSKVANE_PRINT_DIGESTS");
+    return value != nullptr && std::string_view(value) == "1";
+}
+
+const char* DifficultyName(Difficulty d)
+{
+    return d == Difficulty::Novice ? "Difficulty::Novice" : "Difficulty::Standard";
+}
+
+TEST(StateHashReferenceRuns, DigestsMatchThePinnedTable)
+{
+    struct Input
+    {
+        std::string_view Map;
+        std::string_view RulesetId;
+    };
+    constexpr Input inputs[] = {{"last-harbor", ""}, {"harbour-delta", ""}, {"harbour-delta", "v3-lite"}};
+    constexpr uint32_t seeds[] = {1, 20240611};
+    constexpr Difficulty levels[] = {Difficulty::Novice, Difficulty::Standard};
+
+    if (PrintDigestsRequested())
+    {
+        std::printf("constexpr ReferenceRun ReferenceRuns[] = {\n");
+        for (const Input& in : inputs)
+        {
+            const auto scenario = Fixtures::LoadPackedScenario(in.Map, in.RulesetId);
+            ASSERT_NE(scenario, nullptr);
+            for (const uint32_t seed : seeds)
+            {
+                for (const Difficulty level : levels)
+                {
+                    const Fixtures::ReferenceRecording run =
+                        Fixtures::RecordReferenceRun(scenario, seed, level, ReferenceTicks);
+                    // Each row follows a line on what the run came to, to judge a re-pinned table by.
+                    std::printf("    // %s, %d entities, %d commands\n",
+                                ToString(run.Battle->Phase()).c_str(), run.Battle->EntityCount(),
+                                run.Battle->ExecutedCommandCount());
+                    std::printf("    {\"%s\", \"%s\", %u, %s, 0x%016llXull, 0x%016llXull},\n",
+                                std::string(in.Map).c_str(), std::string(in.RulesetId).c_str(), seed,
+                                DifficultyName(level), static_cast<unsigned long long>(run.Digests.front()),
+                                static_cast<unsigned long long>(run.Digests.back()));
+                }
+            }
+        }
+        std::printf("};\n");
+        GTEST_SKIP() << "printed the reference digests instead of checking them";
+    }
+
+    ASSERT_EQ(std::size(ReferenceRuns), std::size(inputs) * std::size(seeds) * std::size(levels))
+        << "the pinned table is incomplete: re-pin it (see the top of this file)";
+    for (const ReferenceRun& r : ReferenceRuns)
+    {
+        SCOPED_TRACE(std::string(r.Map) + " " + std::string(r.RulesetId) + " seed " + std::to_string(r.Seed) +
+                     " " + DifficultyName(r.Level));
+        const auto scenario = Fixtures::LoadPackedScenario(r.Map, r.RulesetId);
+        ASSERT_NE(scenario, nullptr);
+        const Fixtures::ReferenceRecording run =
+            Fixtures::RecordReferenceRun(scenario, r.Seed, r.Level, ReferenceTicks);
+        EXPECT_EQ(run.Digests.front(), r.DigestAtStart);
+        EXPECT_EQ(run.Digests.back(), r.DigestAtEnd);
+    }
+}
+
+} // namespace
+} // namespace Duskvane
