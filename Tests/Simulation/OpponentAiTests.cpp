@@ -11,6 +11,7 @@
 #include "Simulation/IntMath.h"
 #include "Simulation/MovementFixtures.h"
 #include "Simulation/OpponentAi.h"
+#include "Simulation/ReferenceRunFixtures.h"
 #include "Simulation/ScenarioLoader.h"
 #include "Simulation/ScenarioValidator.h"
 #include "Simulation/Simulation.h"
@@ -914,11 +915,28 @@ TEST(OpponentAiMatch, OnLastHarborItSetsUpExpandsProducesAndAssaultsAnIdlePlayer
         ASSERT_FALSE(assaults.empty());
         EXPECT_EQ(assaults[0].Tick, ai.AssaultTick() + 1);
         EXPECT_EQ(sim->AiRejectedSubmissions(), 0);
-        if (level == Difficulty::Standard)
+
+        // Even the novice's late, three-unit assault takes the idle player's Core in time.
+        EXPECT_EQ(run.Result, MatchResult::PlayerLostCore);
+        EXPECT_LT(run.EndTick, sim->Scenario()->TimeoutTicks - 1);
+    }
+}
+
+// Under "v3-lite" the first-generation AI plays the v3 match map, bridges and all.
+TEST(OpponentAiMatch, OnTheLiteCopyOfTheV3MapItTakesAnIdlePlayersCore)
+{
+    for (const Difficulty level : {Difficulty::Standard, Difficulty::Novice})
+    {
+        SCOPED_TRACE(ToString(level));
+        auto sim = Simulation::Create(Fixtures::LoadPackedScenario("harbour-delta", "v3-lite"), 1, level);
+        ASSERT_NE(sim->HostedOpponentAi(), nullptr);
+        while (sim->Phase() == MatchPhase::Running)
         {
-            EXPECT_EQ(run.Result, MatchResult::PlayerLostCore);
-            EXPECT_LT(run.EndTick, 9599);
+            sim->Step();
         }
+        EXPECT_EQ(sim->Result(), MatchResult::PlayerLostCore);
+        EXPECT_LT(sim->Tick(), sim->Scenario()->TimeoutTicks);
+        EXPECT_EQ(sim->AiRejectedSubmissions(), 0);
     }
 }
 
