@@ -208,6 +208,21 @@ bool Simulation::CanFireAt(const Entity& shooter, const Entity& target) const
 // One direct shot
 // =================================================================================================
 
+void Simulation::RecordShot(Entity& shooter, const Entity& target, int32_t periodTicks, int32_t value,
+                            int32_t t)
+{
+    shooter.CurrentTargetId = target.Id;
+    shooter.NextAttackTick = t + periodTicks;
+
+    SimEvent& shot = Emit(SimEventType::ShotFired, t);
+    shot.EntityId = shooter.Id;
+    shot.OtherEntityId = target.Id;
+    shot.EntityType = shooter.Type;
+    shot.Side = shooter.Side;
+    shot.Position = shooter.Position;
+    shot.Value = value;
+}
+
 void Simulation::Fire(Entity& shooter, Entity& target, int32_t t)
 {
     const WeaponDef& weapon = _rules->Weapon(shooter.Type);
@@ -227,18 +242,8 @@ void Simulation::Fire(Entity& shooter, Entity& target, int32_t t)
                                                           RankOf(shooter), RankOf(target))
                                : CombatRules::DamageMilli(*_rules, shooter.Type, target.Type, frontal);
 
-    // 3.
-    shooter.CurrentTargetId = target.Id;
-    shooter.NextAttackTick = t + weapon.PeriodTicks;
-
-    // 4.
-    SimEvent& shot = Emit(SimEventType::ShotFired, t);
-    shot.EntityId = shooter.Id;
-    shot.OtherEntityId = target.Id;
-    shot.EntityType = shooter.Type;
-    shot.Side = shooter.Side;
-    shot.Position = shooter.Position;
-    shot.Value = damage;
+    // 3. and 4.
+    RecordShot(shooter, target, weapon.PeriodTicks, damage, t);
 
     // 5. Only what the target still had is removed.
     const int32_t applied = std::min(damage, target.HealthMilli);

@@ -65,18 +65,8 @@ bool Simulation::LaunchShell(Entity& shooter, const Entity& target, int32_t t)
     slot.FriendlyFire = RocketsFriendlyFire;
     ++_impactCount;
 
-    // 5.
-    shooter.CurrentTargetId = target.Id;
-    shooter.NextAttackTick = t + weapon.PeriodTicks;
-
-    // 6.
-    SimEvent& shot = Emit(SimEventType::ShotFired, t);
-    shot.EntityId = shooter.Id;
-    shot.OtherEntityId = target.Id;
-    shot.EntityType = shooter.Type;
-    shot.Side = shooter.Side;
-    shot.Position = shooter.Position;
-    shot.Value = value;
+    // 5. and 6.
+    RecordShot(shooter, target, weapon.PeriodTicks, value, t);
     return true;
 }
 

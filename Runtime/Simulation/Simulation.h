@@ -738,6 +738,9 @@ private:
     bool CanFireAt(const Entity& shooter, const Entity& target) const;
     // One direct shot: damage, the shot's events, and the kill's credit.
     void Fire(Entity& shooter, Entity& target, int32_t t);
+    // What every shot does to its shooter and tells: the target taken, the next shot due, and
+    // ShotFired carrying value (the damage, or a shell's flight ticks).
+    void RecordShot(Entity& shooter, const Entity& target, int32_t periodTicks, int32_t value, int32_t t);
     // The target lies within the shooter's effective range (high ground included).
     bool InAttackRange(const Entity& e, const Entity& target) const;
     int64_t DistanceSquaredToEntity(LogicalPoint p, const Entity& target) const noexcept;
