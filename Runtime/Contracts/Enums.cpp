@@ -1,5 +1,6 @@
 #include "Contracts/Enums.h"
 
+#include "Contracts/EnumNames.h"
 #include "Contracts/Text.h"
 
 #include <array>
@@ -7,29 +8,13 @@
 namespace Duskvane
 {
 
-namespace
-{
-
-template <typename E, std::size_t N>
-std::string NameOf(E value, const std::array<std::string_view, N>& names)
-{
-    const auto index = static_cast<std::size_t>(value);
-    if (index < N)
-    {
-        return std::string(names[index]);
-    }
-    return IntegerText(static_cast<unsigned>(index));
-}
-
-} // namespace
-
 std::string ToString(Side value)
 {
     static constexpr std::array<std::string_view, 2> names = {
         "Player",
         "Opponent",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(EntityType value)
@@ -38,7 +23,7 @@ std::string ToString(EntityType value)
         "Skimmer", "Bulwark", "Lancer", "Core",   "Foundry",   "Extractor",  "Wright",
         "Howler",  "Battery", "Dynamo", "Muster", "Deckhands", "Harpooners",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(EntityCategory value)
@@ -47,7 +32,7 @@ std::string ToString(EntityCategory value)
         "Unit",
         "Structure",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(ArmourClass value)
@@ -58,7 +43,7 @@ std::string ToString(ArmourClass value)
         "Infantry",
         "Structure",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(Issuer value)
@@ -68,7 +53,7 @@ std::string ToString(Issuer value)
         "Opponent",
         "Test",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(CommandAction value)
@@ -77,7 +62,7 @@ std::string ToString(CommandAction value)
         "Move",   "Attack", "Build",    "Produce",  "CancelProduction", "CancelConstruction",
         "Repair", "Stop",   "UsePower", "SetRally",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(MatchPhase value)
@@ -88,7 +73,7 @@ std::string ToString(MatchPhase value)
         "Lost",
         "Drawn",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(MatchResult value)
@@ -97,7 +82,7 @@ std::string ToString(MatchResult value)
         "None", "PlayerWonRelay", "PlayerWonCore", "PlayerLostCore", "PlayerLostTimeout", "PlayerLostRelay",
         "Draw",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(Difficulty value)
@@ -106,7 +91,7 @@ std::string ToString(Difficulty value)
         "Novice",
         "Standard",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(ReservationState value)
@@ -114,7 +99,7 @@ std::string ToString(ReservationState value)
     static constexpr std::array<std::string_view, 5> names = {
         "Queued", "Building", "WaitingForSpawn", "Complete", "Cancelled",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(OrderKind value)
@@ -122,7 +107,7 @@ std::string ToString(OrderKind value)
     static constexpr std::array<std::string_view, 5> names = {
         "Idle", "Move", "Attack", "Build", "Repair",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(AiMode value)
@@ -133,7 +118,7 @@ std::string ToString(AiMode value)
         "Raid",
         "Contest",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(TerrainKind value)
@@ -141,7 +126,7 @@ std::string ToString(TerrainKind value)
     static constexpr std::array<std::string_view, 6> names = {
         "Ground", "Water", "Cliff", "Hill", "Shore", "Bridge",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(BuildMode value)
@@ -150,7 +135,7 @@ std::string ToString(BuildMode value)
         "Range",
         "Builder",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(DamageModel value)
@@ -159,7 +144,7 @@ std::string ToString(DamageModel value)
         "R2Pairwise",
         "Matrix",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(WeaponClass value)
@@ -167,7 +152,7 @@ std::string ToString(WeaponClass value)
     static constexpr std::array<std::string_view, 8> names = {
         "None", "Autocannon", "Cannon", "Rail", "Rockets", "Battery", "Rifles", "Harpoons",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(ScenarioRole value)
@@ -176,7 +161,7 @@ std::string ToString(ScenarioRole value)
         "Match",
         "Tutorial",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(ObjectiveKind value)
@@ -184,7 +169,7 @@ std::string ToString(ObjectiveKind value)
     static constexpr std::array<std::string_view, 1> names = {
         "Derrick",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(VeterancyRank value)
@@ -195,7 +180,7 @@ std::string ToString(VeterancyRank value)
         "Elite",
         "Heroic",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(PowerKind value)
@@ -205,7 +190,7 @@ std::string ToString(PowerKind value)
         "Barrage",
         "FieldRepair",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(RejectReason value)
@@ -238,7 +223,7 @@ std::string ToString(RejectReason value)
         "NotEnoughStars",
         "NotABuilder",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(SimEventType value)
@@ -278,7 +263,7 @@ std::string ToString(SimEventType value)
         "RepairCompleted",
         "RallySet",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 } // namespace Duskvane

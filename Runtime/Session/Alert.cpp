@@ -1,5 +1,6 @@
 #include "Session/Alert.h"
 
+#include "Contracts/EnumNames.h"
 #include "Contracts/Text.h"
 
 #include <array>
@@ -9,22 +10,6 @@
 namespace Duskvane
 {
 
-namespace
-{
-
-template <typename E, std::size_t N>
-std::string NameOf(E value, const std::array<std::string_view, N>& names)
-{
-    const auto index = static_cast<std::size_t>(value);
-    if (index < N)
-    {
-        return std::string(names[index]);
-    }
-    return IntegerText(static_cast<unsigned>(index));
-}
-
-} // namespace
-
 std::string ToString(AlertKind value)
 {
     static constexpr std::array<std::string_view, AlertKindCount> names = {
@@ -32,7 +17,7 @@ std::string ToString(AlertKind value)
         "UplinkOnline",    "UplinkContested",   "UplinkProgress", "UplinkCaptured",
         "DerrickCaptured", "LowFunds",          "PowerReady",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(AlertSeverity value)
@@ -43,7 +28,7 @@ std::string ToString(AlertSeverity value)
         "Warning",
         "Critical",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string Alert::ToString() const

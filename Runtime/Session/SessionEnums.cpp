@@ -1,5 +1,6 @@
 #include "Session/SessionEnums.h"
 
+#include "Contracts/EnumNames.h"
 #include "Contracts/Text.h"
 
 #include <array>
@@ -9,28 +10,12 @@
 namespace Duskvane
 {
 
-namespace
-{
-
-template <typename E, std::size_t N>
-std::string NameOf(E value, const std::array<std::string_view, N>& names)
-{
-    const auto index = static_cast<std::size_t>(value);
-    if (index < N)
-    {
-        return std::string(names[index]);
-    }
-    return IntegerText(static_cast<unsigned>(index));
-}
-
-} // namespace
-
 std::string ToString(SessionStage value)
 {
     static constexpr std::array<std::string_view, SessionStageCount> names = {
         "Boot", "AwaitingHands", "Calibrating", "Tutorial", "TutorialComplete", "Match", "Results",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(SessionOverlay value)
@@ -41,7 +26,7 @@ std::string ToString(SessionOverlay value)
         "Recovery",
         "DiagnosticPause",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(SessionSignal value)
@@ -64,7 +49,7 @@ std::string ToString(SessionSignal value)
         "FocusRegained",
         "DiagnosticStall",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 } // namespace Duskvane

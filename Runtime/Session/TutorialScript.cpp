@@ -1,5 +1,6 @@
 #include "Session/TutorialScript.h"
 
+#include "Contracts/EnumNames.h"
 #include "Contracts/Text.h"
 
 #include <array>
@@ -11,16 +12,6 @@ namespace Duskvane
 namespace
 {
 
-template <typename E, std::size_t N>
-std::string NameOf(E value, const std::array<std::string_view, N>& names)
-{
-    const auto index = static_cast<std::size_t>(value);
-    if (index < N)
-    {
-        return std::string(names[index]);
-    }
-    return IntegerText(static_cast<unsigned>(index));
-}
 
 constexpr int32_t StepValue(TutorialStep step) noexcept
 {
@@ -35,7 +26,7 @@ std::string ToString(TutorialStep value)
         "SelectUnit", "MoveToBeacon", "RaiseWhileMoving", "CommandInRaised",
         "Flatten",    "CaptureRelay", "Complete",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(TutorialHighlight value)
@@ -43,7 +34,7 @@ std::string ToString(TutorialHighlight value)
     static constexpr std::array<std::string_view, TutorialHighlightCount> names = {
         "None", "UnitMarker", "GroundPoint", "ModeButton", "Relay",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 TutorialScript::TutorialScript(LogicalPoint firstBeacon, LogicalPoint secondBeacon,

@@ -4,6 +4,7 @@
 #include "Contracts/Errors.h"
 #include "Contracts/Ruleset.h"
 #include "Contracts/ScenarioDef.h"
+#include "Contracts/EnumNames.h"
 #include "Contracts/Text.h"
 
 #include <array>
@@ -17,16 +18,6 @@ namespace Duskvane
 namespace
 {
 
-template <typename E, std::size_t N>
-std::string NameOf(E value, const std::array<std::string_view, N>& names)
-{
-    const auto index = static_cast<std::size_t>(value);
-    if (index < N)
-    {
-        return std::string(names[index]);
-    }
-    return IntegerText(static_cast<unsigned>(index));
-}
 
 constexpr int32_t StepValue(TutorialStepV3 step) noexcept
 {
@@ -54,7 +45,7 @@ std::string ToString(TutorialStepV3 value)
         "LookAtScreen",    "PanWithPalm", "TapHolo", "Dive",       "BackToScreen",  "SelectUnit", "MoveUnit",
         "BuildWithWright", "Produce",     "Rally",   "SelectArmy", "AttackOutpost", "Complete",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(TutorialHighlightV3 value)
@@ -63,7 +54,7 @@ std::string ToString(TutorialHighlightV3 value)
         "None",        "Screen",    "PanTarget", "ViewKeyHolo", "ViewKeyDive", "ViewKeyScreen", "UnitMarker",
         "GroundPoint", "BuildSite", "Foundry",   "RallyPoint",  "Outpost",     "KeyOnly",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(TutorialKeyV3 value)
@@ -71,13 +62,13 @@ std::string ToString(TutorialKeyV3 value)
     static constexpr std::array<std::string_view, TutorialKeyV3Count> names = {
         "None", "ViewScreen", "ViewHolo", "ViewDive", "BuildCameo", "ProduceCameo", "All", "Group",
     };
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 std::string ToString(TutorialView value)
 {
     static constexpr std::array<std::string_view, TutorialViewCount> names = {"Screen", "Holo", "Dive"};
-    return NameOf(value, names);
+    return EnumName(value, names);
 }
 
 // --- Construction -----------------------------------------------------------------------------
