@@ -12,7 +12,6 @@ namespace Duskvane
 namespace
 {
 
-
 constexpr int32_t StepValue(TutorialStep step) noexcept
 {
     return static_cast<int32_t>(step);

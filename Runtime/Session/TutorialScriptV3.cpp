@@ -1,10 +1,10 @@
 #include "Session/TutorialScriptV3.h"
 
 #include "Contracts/Catalog.h"
+#include "Contracts/EnumNames.h"
 #include "Contracts/Errors.h"
 #include "Contracts/Ruleset.h"
 #include "Contracts/ScenarioDef.h"
-#include "Contracts/EnumNames.h"
 #include "Contracts/Text.h"
 
 #include <array>
@@ -17,7 +17,6 @@ namespace Duskvane
 
 namespace
 {
-
 
 constexpr int32_t StepValue(TutorialStepV3 step) noexcept
 {
