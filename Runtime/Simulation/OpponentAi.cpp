@@ -153,6 +153,26 @@ bool OpponentAi::BlockWalkable(const ScenarioDef& scenario, int32_t x0, int32_t 
     return true;
 }
 
+bool OpponentAi::SiteClear(const ScenarioDef& scenario, GridCell cell, int32_t size, GridCell coreCell,
+                           int32_t coreCells, LogicalPoint relay, int64_t relayRadiusSq)
+{
+    if (!BlockWalkable(scenario, cell.X, cell.Z, cell.X + size - 1, cell.Z + size - 1))
+    {
+        return false;
+    }
+    const GridCell grown{cell.X - 1, cell.Z - 1};
+    if (ScenarioValidator::FootprintsOverlap(grown, size + 2, coreCell, coreCells))
+    {
+        return false;
+    }
+    const std::vector<GridCell>& deposits = DepositsOf(scenario);
+    const bool onDeposit = std::any_of(
+        deposits.begin(), deposits.end(),
+        [&](GridCell d) { return ScenarioValidator::FootprintsOverlap(grown, size + 2, d, DepositCells); });
+    return !onDeposit &&
+           !ScenarioValidator::FootprintInRelayDisc(cell, size, scenario.CellMm, relay, relayRadiusSq);
+}
+
 int64_t OpponentAi::RectDistanceSq(LogicalPoint p, GridCell cell, int32_t size, int32_t cellMm) noexcept
 {
     const int64_t x0 = static_cast<int64_t>(cell.X) * cellMm;
@@ -221,7 +241,6 @@ void OpponentAi::ComputeFoundryCandidates(const ScenarioDef& scenario)
     const int32_t size = _rules->Structure(EntityType::Foundry).FootprintCells;
     const LogicalPoint ideal = Toward(_coreCentre, _relay, FoundryIdealDistanceMm);
     const int64_t rangeSq = static_cast<int64_t>(_rules->BuildRangeMm()) * _rules->BuildRangeMm();
-    const std::vector<GridCell>& deposits = DepositsOf(scenario);
 
     // Whole metres from the ideal point in the high half, the cell index in the low: the best
     // band first, and within a band the lower cell index.
@@ -233,22 +252,7 @@ void OpponentAi::ComputeFoundryCandidates(const ScenarioDef& scenario)
             const GridCell cell{x, z};
             const LogicalPoint centre = scenario.FootprintCenter(cell, size);
             if (centre.DistanceSquared(_coreCentre) > rangeSq ||
-                !BlockWalkable(scenario, x, z, x + size - 1, z + size - 1))
-            {
-                continue;
-            }
-            const GridCell grown{x - 1, z - 1};
-            if (ScenarioValidator::FootprintsOverlap(grown, size + 2, _coreCell, _coreCells))
-            {
-                continue;
-            }
-            const bool onDeposit =
-                std::any_of(deposits.begin(), deposits.end(),
-                            [&](GridCell d) {
-                                return ScenarioValidator::FootprintsOverlap(grown, size + 2, d, DepositCells);
-                            });
-            if (onDeposit ||
-                ScenarioValidator::FootprintInRelayDisc(cell, size, _cellMm, _relay, _relayRadiusSq) ||
+                !SiteClear(scenario, cell, size, _coreCell, _coreCells, _relay, _relayRadiusSq) ||
                 RectDistanceSq(_home, cell, size, _cellMm) <= FoundryHomeClearanceSq)
             {
                 continue;

@@ -145,6 +145,11 @@ public:
                               int32_t z1) noexcept;
     // Squared distance from the point to the closed millimetre square of `size` cells at `cell`.
     static int64_t RectDistanceSq(LogicalPoint p, GridCell cell, int32_t size, int32_t cellMm) noexcept;
+    // A structure site both AIs accept: the square of `size` cells at `cell` is walkable, its
+    // one-cell ring touches neither the Core's footprint nor any deposit, and the square keeps out
+    // of the relay disc.
+    static bool SiteClear(const ScenarioDef& scenario, GridCell cell, int32_t size, GridCell coreCell,
+                          int32_t coreCells, LogicalPoint relay, int64_t relayRadiusSq);
 
 private:
     // --- Set-up (OpponentAi.cpp) ----------------------------------------------------------------------

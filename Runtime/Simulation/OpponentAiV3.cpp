@@ -72,21 +72,6 @@ bool WalkableTerrain(const ScenarioDef& scenario, int32_t x, int32_t z, bool all
     return ScenarioDef::IsWalkable(kind) && (allowBridge || kind != TerrainKind::Bridge);
 }
 
-bool SquareWalkable(const ScenarioDef& scenario, GridCell min, int32_t size) noexcept
-{
-    for (int32_t z = min.Z; z < min.Z + size; ++z)
-    {
-        for (int32_t x = min.X; x < min.X + size; ++x)
-        {
-            if (!WalkableTerrain(scenario, x, z, true))
-            {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 // =================================================================================================
@@ -264,7 +249,6 @@ void OpponentAiV3::ComputeFallbackSites(const ScenarioDef& scenario, int32_t fou
                                   : ScenarioValidator::CoreFootprintCells;
     const LogicalPoint mid(static_cast<int32_t>((static_cast<int64_t>(_coreCentre.X) + _staging.X) / 2),
                            static_cast<int32_t>((static_cast<int64_t>(_coreCentre.Z) + _staging.Z) / 2));
-    const std::vector<GridCell>& deposits = DepositsOf(scenario);
 
     // Nearer the midpoint first, equal distances by cell index.
     std::vector<int64_t> keys;
@@ -275,22 +259,7 @@ void OpponentAiV3::ComputeFallbackSites(const ScenarioDef& scenario, int32_t fou
             const GridCell cell{x, z};
             const LogicalPoint centre = scenario.FootprintCenter(cell, size);
             if (centre.DistanceSquared(_coreCentre) > FallbackSiteRadiusSq ||
-                !SquareWalkable(scenario, cell, size))
-            {
-                continue;
-            }
-            const GridCell grown{x - 1, z - 1};
-            if (ScenarioValidator::FootprintsOverlap(grown, size + 2, coreCell, coreCells))
-            {
-                continue;
-            }
-            const bool onDeposit =
-                std::any_of(deposits.begin(), deposits.end(),
-                            [&](GridCell d) {
-                                return ScenarioValidator::FootprintsOverlap(grown, size + 2, d, DepositCells);
-                            });
-            if (onDeposit ||
-                ScenarioValidator::FootprintInRelayDisc(cell, size, _cellMm, _relay, _relayRadiusSq))
+                !OpponentAi::SiteClear(scenario, cell, size, coreCell, coreCells, _relay, _relayRadiusSq))
             {
                 continue;
             }
