@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "BattleRecord.h"
 #include "Contracts/Errors.h"
 #include "Contracts/ScenarioTable.h"
 #include "Contracts/Text.h"
@@ -7,14 +8,17 @@
 #include "Simulation/ScenarioLoader.h"
 #include "Simulation/Simulation.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <system_error>
 
@@ -35,12 +39,19 @@ commands:
       --seed N             the battle's seed (default: the scenario's default seed)
       --difficulty D       novice or standard (default standard)
       --ticks N            stop after at most N ticks
+      --record FILE        write a record of the run to FILE: the player's commands and
+                           the state digest every battle second
+  replay FILE              replay a battle record and compare every digest it holds;
+                           prints "replay ok: ..." or the first mismatch
   --help                   show this text
   --version                show the version
 )";
 
 // A progress line every 20 s of battle time.
 constexpr int32_t ProgressPeriodTicks = 400;
+
+// Records are small; anything much larger is not one and is not read into memory.
+constexpr std::size_t MaxRecordFileBytes = 64u * 1024u * 1024u;
 
 template <typename T>
 bool TryParseNumber(std::string_view text, T& value)
@@ -53,8 +64,10 @@ bool TryParseNumber(std::string_view text, T& value)
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-// The whole file as bytes; false with a reason when it can't be read.
-bool TryReadFile(const std::string& path, std::string& bytes, std::string& reason)
+// The whole file as bytes, reading no more than `maxBytes`: a larger file, or an endless one such
+// as a device, is refused once the limit is passed. False with a reason when it can't be read.
+bool TryReadBoundedFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                        std::string& reason)
 {
     std::error_code code;
     if (std::filesystem::is_directory(path, code))
@@ -68,13 +81,30 @@ bool TryReadFile(const std::string& path, std::string& bytes, std::string& reaso
         reason = std::filesystem::exists(path, code) ? "cannot be opened" : "no such file";
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    bytes.clear();
+    std::array<char, 65536> chunk{};
+    while (stream)
+    {
+        stream.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        bytes.append(chunk.data(), static_cast<std::size_t>(stream.gcount()));
+        if (bytes.size() > maxBytes)
+        {
+            reason = "larger than " + IntegerText(maxBytes) + " bytes";
+            bytes.clear();
+            return false;
+        }
+    }
     if (stream.bad())
     {
         reason = "could not be read";
         return false;
     }
     return true;
+}
+
+bool TryReadFile(const std::string& path, std::string& bytes, std::string& reason)
+{
+    return TryReadBoundedFile(path, std::numeric_limits<std::size_t>::max(), bytes, reason);
 }
 
 // The problems of one file, in the order found; empty for a clean file.
@@ -100,6 +130,7 @@ struct BattleOptions
     std::optional<uint32_t> Seed;
     Duskvane::Difficulty Difficulty = Duskvane::Difficulty::Standard;
     std::optional<int64_t> Ticks;
+    std::optional<std::string> RecordPath;
 };
 
 // Reads the battle's options; false with a one-line error on a bad one.
@@ -109,7 +140,8 @@ bool TryParseBattleOptions(const std::vector<std::string>& args, BattleOptions& 
     for (std::size_t i = 1; i < args.size(); ++i)
     {
         const std::string& arg = args[i];
-        const bool takesValue = arg == "--seed" || arg == "--difficulty" || arg == "--ticks";
+        const bool takesValue =
+            arg == "--seed" || arg == "--difficulty" || arg == "--ticks" || arg == "--record";
         if (takesValue && i + 1 >= args.size())
         {
             error = "option " + arg + " needs a value";
@@ -152,6 +184,15 @@ bool TryParseBattleOptions(const std::vector<std::string>& args, BattleOptions& 
             }
             options.Ticks = ticks;
         }
+        else if (arg == "--record")
+        {
+            if (args[++i].empty())
+            {
+                error = "--record needs a file name";
+                return false;
+            }
+            options.RecordPath = args[i];
+        }
         else if (arg.starts_with("-"))
         {
             error = "unknown option " + arg;
@@ -167,6 +208,12 @@ bool TryParseBattleOptions(const std::vector<std::string>& args, BattleOptions& 
             options.ScenarioId = arg;
             haveId = true;
         }
+    }
+    if (options.RecordPath && options.Ticks && *options.Ticks > BattleRecord::MaxTicks)
+    {
+        error = "a record holds at most " + IntegerText(BattleRecord::MaxTicks) + " ticks; --ticks " +
+                IntegerText(*options.Ticks) + " is more";
+        return false;
     }
     return true;
 }
@@ -196,17 +243,49 @@ std::string SideText(const Simulation& battle, Side side)
            Trimmed(battle.GetAlloyMilli(side) / 1000.0, 3) + " Alloy";
 }
 
-std::string DigestText(uint64_t digest)
+// Writes the record next to `path` and renames it into place, so that `path` holds either its
+// old contents or the whole record, never a part; false with the reason otherwise.
+bool TryWriteRecordFile(const std::string& path, const BattleRecord& record, std::string& reason)
 {
-    static constexpr std::array<char, 16> Hex{'0', '1', '2', '3', '4', '5', '6', '7',
-                                              '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
-    std::string text(16, '0');
-    for (int i = 15; i >= 0; --i)
+    std::random_device entropy;
+    const std::string temporary =
+        path + ".tmp-" + BattleRecord::DigestText((uint64_t{entropy()} << 32) | entropy());
+    std::error_code code;
+    const auto discard = [&temporary, &code] { std::filesystem::remove(temporary, code); };
     {
-        text[static_cast<std::size_t>(i)] = Hex[digest & 0xF];
-        digest >>= 4;
+        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+        if (!stream)
+        {
+            reason = "cannot create a file in its folder";
+            return false;
+        }
+        try
+        {
+            record.Write(stream);
+        }
+        catch (const std::exception& e)
+        {
+            stream.close();
+            discard();
+            reason = e.what();
+            return false;
+        }
+        stream.close();
+        if (!stream)
+        {
+            discard();
+            reason = "could not be written in full";
+            return false;
+        }
     }
-    return text;
+    std::filesystem::rename(temporary, path, code);
+    if (code)
+    {
+        reason = code.message();
+        discard();
+        return false;
+    }
+    return true;
 }
 
 int RunBattle(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -224,20 +303,24 @@ int RunBattle(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return ExitUsage;
     }
 
-    const std::string resourcePath = std::string(ScenarioTable::ResourceFolder) + options.ScenarioId;
-    const auto resources = Platform::Resources::Default();
-    const auto file = resources->LoadText(resourcePath);
-    if (file == nullptr)
+    const std::shared_ptr<const ScenarioDef> scenario = LoadPackedScenario(options.ScenarioId, error);
+    if (scenario == nullptr)
     {
-        err << "duskvane battle: no packed scenario '" << options.ScenarioId << "' under "
-            << resources->Root().string() << "\n";
+        err << "duskvane battle: " << error << "\n";
         return ExitProblems;
+    }
+    const int64_t limit = options.Ticks.value_or(std::numeric_limits<int64_t>::max());
+    if (options.RecordPath && std::min<int64_t>(limit, scenario->TimeoutTicks) > BattleRecord::MaxTicks)
+    {
+        err << "duskvane battle: " << scenario->Id << " runs up to " << IntegerText(scenario->TimeoutTicks)
+            << " ticks, more than a record holds (" << IntegerText(BattleRecord::MaxTicks)
+            << "); give --ticks\n";
+        return ExitUsage;
     }
 
     std::unique_ptr<Simulation> battle;
     try
     {
-        const auto scenario = ScenarioLoader::LoadOrThrow(file->Bytes());
         const uint32_t seed = options.Seed.value_or(scenario->DefaultSeed);
         battle = Simulation::Create(scenario, seed, options.Difficulty);
         out << "battle " << scenario->Id << " (" << scenario->RulesetId << "), seed " << IntegerText(seed)
@@ -249,12 +332,20 @@ int RunBattle(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return ExitProblems;
     }
 
-    const int64_t limit = options.Ticks.value_or(std::numeric_limits<int64_t>::max());
+    std::optional<BattleRecord> record;
+    if (options.RecordPath)
+    {
+        record = BattleRecord::Begin(*battle);
+    }
     int64_t stepped = 0;
     while (battle->Phase() == MatchPhase::Running && stepped < limit)
     {
         battle->Step();
         ++stepped;
+        if (record)
+        {
+            record->NoteStep(*battle);
+        }
         if (battle->Tick() % ProgressPeriodTicks == 0 && battle->Phase() == MatchPhase::Running)
         {
             out << "tick " << IntegerText(battle->Tick()) << ": player " << SideText(*battle, Side::Player)
@@ -266,11 +357,83 @@ int RunBattle(const std::vector<std::string>& args, std::ostream& out, std::ostr
         << IntegerText(battle->Tick()) << "\n";
     out << "player " << SideText(*battle, Side::Player) << "; opponent " << SideText(*battle, Side::Opponent)
         << "\n";
-    out << "state digest " << DigestText(battle->ComputeStateHash()) << "\n";
+    out << "state digest " << BattleRecord::DigestText(battle->ComputeStateHash()) << "\n";
+
+    if (record)
+    {
+        record->Finish(*battle);
+        std::string reason;
+        if (!TryWriteRecordFile(*options.RecordPath, *record, reason))
+        {
+            err << "duskvane battle: cannot write the record " << *options.RecordPath << ": " << reason
+                << "\n";
+            return ExitProblems;
+        }
+        out << "record written to " << *options.RecordPath << "\n";
+    }
     return ExitOk;
 }
 
 } // namespace
+
+std::shared_ptr<const ScenarioDef> LoadPackedScenario(std::string_view id, std::string& error)
+{
+    if (id.empty() || !ScenarioLoader::IsValidId(id))
+    {
+        error = "'" + std::string(id) + "' is not a scenario id";
+        return nullptr;
+    }
+    const std::string resourcePath = std::string(ScenarioTable::ResourceFolder) + std::string(id);
+    const auto resources = Platform::Resources::Default();
+    const auto file = resources->LoadText(resourcePath);
+    if (file == nullptr)
+    {
+        error = "no packed scenario '" + std::string(id) + "' under " + resources->Root().string();
+        return nullptr;
+    }
+    try
+    {
+        return ScenarioLoader::LoadOrThrow(file->Bytes());
+    }
+    catch (const std::exception& e)
+    {
+        error = e.what();
+        return nullptr;
+    }
+}
+
+int ReplayRecord(const std::string& file, std::ostream& out, std::ostream& err)
+{
+    std::string bytes;
+    std::string reason;
+    if (!TryReadBoundedFile(file, MaxRecordFileBytes, bytes, reason))
+    {
+        err << "duskvane replay: " << file << ": " << reason << "\n";
+        return ExitProblems;
+    }
+    BattleRecord record;
+    if (!BattleRecord::TryRead(bytes, record, reason))
+    {
+        err << "duskvane replay: " << file << ": " << reason << "\n";
+        return ExitProblems;
+    }
+    const BattleRecordCheck check = record.Verify();
+    if (check.Matched)
+    {
+        out << check.Message << "\n";
+        return ExitOk;
+    }
+    // A mismatch is the replay's finding; anything else stopped it.
+    if (check.Mismatched)
+    {
+        out << check.Message << "\n";
+    }
+    else
+    {
+        err << "duskvane replay: " << check.Message << "\n";
+    }
+    return ExitProblems;
+}
 
 int CheckScenarios(const std::vector<std::string>& files, std::ostream& out, std::ostream& err)
 {
@@ -343,6 +506,28 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             }
         }
         return RunBattle(args, out, err);
+    }
+    if (command == "replay")
+    {
+        for (std::size_t i = 1; i < args.size(); ++i)
+        {
+            if (args[i] == "--help")
+            {
+                out << Usage;
+                return ExitOk;
+            }
+        }
+        if (args.size() != 2)
+        {
+            err << "duskvane replay: name exactly one record file\n";
+            return ExitUsage;
+        }
+        if (args[1].starts_with("-"))
+        {
+            err << "duskvane replay: unknown option " << args[1] << "\n";
+            return ExitUsage;
+        }
+        return ReplayRecord(args[1], out, err);
     }
     err << "duskvane: unknown command '" << command << "' (try --help)\n";
     return ExitUsage;

@@ -2,8 +2,15 @@
 // The command-line tool's commands, apart from main() so tests can run them with captured output.
 
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace Duskvane
+{
+struct ScenarioDef;
+}
 
 namespace Duskvane::Tool
 {
@@ -22,5 +29,13 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 // `check-scenario FILE...`: every problem of each file as "path: message", or "ok".
 int CheckScenarios(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
+
+// `replay FILE`: reads a battle record, replays it and compares its digests; "replay ok: ..." and
+// 0, "replay mismatch at tick ..." and 1, a bad file or a replay error on `err` and 1.
+int ReplayRecord(const std::string& file, std::ostream& out, std::ostream& err);
+
+// The packed scenario `id`, read and validated from the default resources as every command reads
+// it; null with a one-line reason when no such scenario is packed or its file is rejected.
+std::shared_ptr<const ScenarioDef> LoadPackedScenario(std::string_view id, std::string& error);
 
 } // namespace Duskvane::Tool

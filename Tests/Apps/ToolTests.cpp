@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -68,8 +69,8 @@ protected:
     void SetUp() override
     {
         _folder = std::filesystem::temp_directory_path() /
-                  ("duskvane-tool-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                  ("duskvane-tool-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(_folder);
     }
     void TearDown() override { std::filesystem::remove_all(_folder); }
@@ -79,6 +80,24 @@ protected:
         const auto path = _folder / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path.string();
+    }
+
+    std::string Read(const std::string& path) const
+    {
+        std::ifstream stream(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    }
+
+    // The names in the folder, to show that a failed write leaves nothing behind.
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(_folder))
+        {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     std::filesystem::path _folder;
@@ -99,6 +118,12 @@ TEST(Tool, UsageErrorsExitTwoWithOneLineOnStderr)
         {"battle", "--frobnicate"},
         {"battle", "last-harbor", "harbour-delta"},
         {"battle", "../etc/passwd"},
+        {"battle", "--record"},
+        {"battle", "--record", ""},
+        {"battle", "--record", "run.rec", "--ticks", "10000001"},
+        {"replay"},
+        {"replay", "a.rec", "b.rec"},
+        {"replay", "--frobnicate"},
     };
     for (const auto& args : cases)
     {
@@ -114,6 +139,8 @@ TEST(Tool, HelpAndVersionGoToStdout)
     const ToolRun help = RunTool({"--help"});
     EXPECT_EQ(Tool::ExitOk, help.Status);
     EXPECT_NE(std::string::npos, help.Out.find("check-scenario FILE..."));
+    EXPECT_NE(std::string::npos, help.Out.find("--record FILE"));
+    EXPECT_NE(std::string::npos, help.Out.find("replay FILE"));
     const ToolRun version = RunTool({"--version"});
     EXPECT_EQ(Tool::ExitOk, version.Status);
     EXPECT_EQ("duskvane 0.1.0\n", version.Out);
@@ -172,7 +199,8 @@ TEST_F(ToolFiles, EveryProblemOfAFileIsReportedOnItsOwnLine)
 
 TEST(Tool, ThePackedScenariosAreClean)
 {
-    const std::vector<std::string> ids = {"last-harbor", "tutorial-capture", "harbour-delta", "tutorial-delta"};
+    const std::vector<std::string> ids = {"last-harbor", "tutorial-capture", "harbour-delta",
+                                          "tutorial-delta"};
     std::vector<std::string> args = {"check-scenario"};
     for (const auto& id : ids)
     {
@@ -199,7 +227,8 @@ TEST(Tool, BattleRunsAPackedScenarioForTheGivenTicks)
     {
         GTEST_SKIP() << "the packed scenarios are not authored yet";
     }
-    const ToolRun run = RunTool({"battle", "harbour-delta", "--seed", "7", "--difficulty", "novice", "--ticks", "800"});
+    const ToolRun run =
+        RunTool({"battle", "harbour-delta", "--seed", "7", "--difficulty", "novice", "--ticks", "800"});
     ASSERT_EQ(Tool::ExitOk, run.Status) << run.Err;
     const auto lines = Lines(run.Out);
     ASSERT_EQ(6u, lines.size()) << run.Out;
@@ -211,7 +240,8 @@ TEST(Tool, BattleRunsAPackedScenarioForTheGivenTicks)
     EXPECT_EQ(0u, lines[5].find("state digest ")) << lines[5];
 
     // The same inputs give the same run, digest included.
-    const ToolRun again = RunTool({"battle", "harbour-delta", "--seed", "7", "--difficulty", "novice", "--ticks", "800"});
+    const ToolRun again =
+        RunTool({"battle", "harbour-delta", "--seed", "7", "--difficulty", "novice", "--ticks", "800"});
     EXPECT_EQ(run.Out, again.Out);
 }
 
@@ -220,4 +250,88 @@ TEST(Tool, BattleOfAnUnknownScenarioFails)
     const ToolRun run = RunTool({"battle", "no-such-map"});
     EXPECT_EQ(Tool::ExitProblems, run.Status);
     EXPECT_NE(std::string::npos, run.Err.find("no packed scenario 'no-such-map'")) << run.Err;
+}
+
+TEST_F(ToolFiles, ABattleRecordedByTheToolReplaysToItsDigests)
+{
+    // An older file in the way is replaced whole.
+    const std::string record = Write("run.rec", "an older file");
+    const ToolRun battle =
+        RunTool({"battle", "last-harbor", "--seed", "11", "--ticks", "300", "--record", record});
+    ASSERT_EQ(Tool::ExitOk, battle.Status) << battle.Err;
+    const auto lines = Lines(battle.Out);
+    ASSERT_EQ(5u, lines.size()) << battle.Out;
+    EXPECT_EQ("record written to " + record, lines[4]);
+    EXPECT_EQ(std::vector<std::string>{"run.rec"}, Names());
+    const std::string text = Read(record);
+    EXPECT_EQ(0u,
+              text.find("duskvane-record 1\nscenario last-harbor\nseed 11\ndifficulty Standard\nticks 300\n"))
+        << text;
+
+    const ToolRun replay = RunTool({"replay", record});
+    EXPECT_EQ(Tool::ExitOk, replay.Status) << replay.Err;
+    const std::string finalDigest = lines[3].substr(std::string("state digest ").size());
+    EXPECT_EQ("replay ok: 300 ticks, 16 digests match, final digest " + finalDigest + "\n", replay.Out);
+    EXPECT_TRUE(replay.Err.empty()) << replay.Err;
+
+    // One digest changed: the replay names that tick and both digests.
+    const std::size_t at = text.find("\ndigest 40 ");
+    ASSERT_NE(std::string::npos, at);
+    const std::string recorded = text.substr(at + 11, 16);
+    std::string tampered = text;
+    tampered[at + 11 + 15] = recorded[15] == '0' ? '1' : '0';
+    const ToolRun mismatch = RunTool({"replay", Write("tampered.rec", tampered)});
+    EXPECT_EQ(Tool::ExitProblems, mismatch.Status);
+    EXPECT_EQ("replay mismatch at tick 40: recorded " + tampered.substr(at + 11, 16) + ", replayed " +
+                  recorded + "\n",
+              mismatch.Out);
+}
+
+TEST_F(ToolFiles, AFailedRecordWriteFailsTheRunAndLeavesNothing)
+{
+    const std::string folderInTheWay = (_folder / "taken").string();
+    std::filesystem::create_directory(folderInTheWay);
+    const std::vector<std::string> targets = {(_folder / "missing" / "run.rec").string(), folderInTheWay};
+    for (const std::string& target : targets)
+    {
+        const ToolRun run = RunTool({"battle", "last-harbor", "--ticks", "20", "--record", target});
+        EXPECT_EQ(Tool::ExitProblems, run.Status) << target;
+        EXPECT_EQ(0u, run.Err.find("duskvane battle: cannot write the record " + target + ": ")) << run.Err;
+        EXPECT_EQ(1u, Lines(run.Err).size()) << run.Err;
+        EXPECT_EQ(std::vector<std::string>{"taken"}, Names()) << target;
+        EXPECT_TRUE(std::filesystem::is_empty(folderInTheWay));
+    }
+}
+
+TEST_F(ToolFiles, ReplayOfABadFileOrARefusedLogFails)
+{
+    const std::string header =
+        "duskvane-record 1\nscenario last-harbor\nseed 1\ndifficulty Standard\nticks 20\n";
+    const std::string move = " Move id=p-1 issuer=Player seq=1 due=5 units=2 to=6000,8000 accepted\n";
+    struct Case
+    {
+        std::string File;
+        std::string Err;
+    };
+    const Case cases[] = {
+        {(_folder / "missing.rec").string(), "no such file"},
+        {_folder.string(), "is a folder, not a file"},
+        // Endless: read only as far as the limit.
+        {"/dev/zero", "larger than 67108864 bytes"},
+        {Write("empty.rec", ""),
+         "record line 1: not a battle record (its first line reads 'duskvane-record 1')"},
+        {Write("headless.rec", "duskvane-record 1\ndigest 0 0000000000000000\n"),
+         "record line 2: no 'scenario' line before the first command or digest line"},
+        // A hand-made log that names one command id twice.
+        {Write("twice.rec", header + "command 5" + move + "command 6" + move + "digest 0 0000000000000000\n"),
+         "Replay could not resubmit @6 Move#p-1@5 accepted: DuplicateCommandId"},
+    };
+    for (const Case& c : cases)
+    {
+        const ToolRun run = RunTool({"replay", c.File});
+        EXPECT_EQ(Tool::ExitProblems, run.Status) << c.File;
+        EXPECT_TRUE(run.Out.empty()) << run.Out;
+        const bool hasFile = c.Err.find("Replay ") != 0;
+        EXPECT_EQ("duskvane replay: " + (hasFile ? c.File + ": " : std::string()) + c.Err + "\n", run.Err);
+    }
 }

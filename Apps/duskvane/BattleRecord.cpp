@@ -1,0 +1,203 @@
+#include "BattleRecord.h"
+
+#include "CommandLine.h"
+#include "Contracts/Errors.h"
+#include "Contracts/Text.h"
+#include "Simulation/Simulation.h"
+#include "Simulation/SimulationReplay.h"
+
+#include <array>
+#include <exception>
+#include <span>
+
+// Recording a run and replaying a record; the text is in BattleRecord.Text.cpp.
+
+namespace Duskvane::Tool
+{
+
+namespace
+{
+
+constexpr std::array<char, 16> UpperHex{'0', '1', '2', '3', '4', '5', '6', '7',
+                                        '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+
+// Text for one line of output: control bytes, which a command id may hold and which would break
+// the line or drive a terminal, show as %XX.
+std::string OneLine(std::string_view text)
+{
+    std::string line;
+    line.reserve(text.size());
+    for (const char c : text)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F)
+        {
+            line += c;
+            continue;
+        }
+        line += '%';
+        line += UpperHex[byte >> 4];
+        line += UpperHex[byte & 0xF];
+    }
+    return line;
+}
+
+} // namespace
+
+// --- Recording a run ----------------------------------------------------------------------------
+
+BattleRecord BattleRecord::Begin(const Simulation& battle)
+{
+    if (battle.Tick() != 0 || battle.ExecutedCommandCount() != 0)
+    {
+        throw ArgumentError("a record begins before the battle's first tick", "battle");
+    }
+    BattleRecord record;
+    record.ScenarioId = battle.Scenario()->Id;
+    record.Seed = battle.Seed();
+    record.Difficulty = battle.Difficulty();
+    record.Digests.push_back(BattleRecordDigest{0, battle.ComputeStateHash()});
+    return record;
+}
+
+void BattleRecord::NoteStep(const Simulation& battle)
+{
+    ++Ticks;
+    if (Ticks % DigestPeriodTicks == 0)
+    {
+        Digests.push_back(BattleRecordDigest{Ticks, battle.ComputeStateHash()});
+    }
+}
+
+void BattleRecord::Finish(const Simulation& battle)
+{
+    if (Digests.empty() || Digests.back().Tick != Ticks)
+    {
+        Digests.push_back(BattleRecordDigest{Ticks, battle.ComputeStateHash()});
+    }
+    Commands.clear();
+    for (int32_t i = 0; i < battle.ExecutedCommandCount(); ++i)
+    {
+        const ExecutedCommandRecord& r = battle.GetExecutedCommand(i);
+        if (!r.FromAi)
+        {
+            Commands.push_back(r);
+        }
+    }
+}
+
+// --- Replay -------------------------------------------------------------------------------------
+
+BattleRecordCheck BattleRecord::Verify() const
+{
+    BattleRecordCheck check;
+    if (Ticks < 0 || Ticks > MaxTicks)
+    {
+        check.Message =
+            "a record runs from 0 to " + IntegerText(MaxTicks) + " ticks, not " + IntegerText(Ticks);
+        return check;
+    }
+    for (const BattleRecordDigest& d : Digests)
+    {
+        if (d.Tick < 0 || d.Tick > Ticks)
+        {
+            check.Message = "the record's digest of tick " + IntegerText(d.Tick) + " lies outside its " +
+                            IntegerText(Ticks) + " ticks";
+            return check;
+        }
+    }
+
+    std::string error;
+    const std::shared_ptr<const ScenarioDef> scenario = LoadPackedScenario(ScenarioId, error);
+    if (scenario == nullptr)
+    {
+        check.Message = error;
+        return check;
+    }
+
+    std::vector<uint64_t> replayed(static_cast<std::size_t>(Ticks) + 1, 0);
+    std::unique_ptr<Simulation> battle;
+    try
+    {
+        battle = SimulationReplay::Run(scenario, Seed, Difficulty,
+                                       std::span<const ExecutedCommandRecord>(Commands), Ticks, replayed);
+    }
+    catch (const std::exception& e)
+    {
+        // The replay's own refusals ("Replay could not resubmit ...") and those of the battle's
+        // creation read as they are.
+        check.Message = OneLine(e.what());
+        return check;
+    }
+    check.FinalDigest = battle->ComputeStateHash();
+
+    const auto mismatch = [&check](int32_t tick, const std::string& recorded, const std::string& got)
+    {
+        check.Mismatched = true;
+        check.MismatchTick = tick;
+        check.Message = OneLine("replay mismatch at tick " + IntegerText(tick) + ": recorded " + recorded +
+                                ", replayed " + got);
+        return check;
+    };
+    for (const BattleRecordDigest& d : Digests)
+    {
+        const uint64_t got = replayed[static_cast<std::size_t>(d.Tick)];
+        if (got != d.Digest)
+        {
+            return mismatch(d.Tick, DigestText(d.Digest), DigestText(got));
+        }
+        ++check.DigestsMatched;
+    }
+
+    // Equal digests say the state came out the same; an outcome that differs still shows a
+    // battle that judged a command otherwise.
+    std::vector<const ExecutedCommandRecord*> again;
+    for (int32_t i = 0; i < battle->ExecutedCommandCount(); ++i)
+    {
+        const ExecutedCommandRecord& r = battle->GetExecutedCommand(i);
+        if (!r.FromAi)
+        {
+            again.push_back(&r);
+        }
+    }
+    std::size_t next = 0;
+    for (const ExecutedCommandRecord& recorded : Commands)
+    {
+        if (recorded.FromAi)
+        {
+            continue;
+        }
+        if (next >= again.size())
+        {
+            return mismatch(recorded.Tick, recorded.ToString(), "nothing");
+        }
+        const ExecutedCommandRecord& got = *again[next++];
+        const bool same = got.Tick == recorded.Tick && got.Accepted == recorded.Accepted &&
+                          got.Reason == recorded.Reason && got.Command && recorded.Command &&
+                          got.Command->Id() == recorded.Command->Id();
+        if (!same)
+        {
+            return mismatch(recorded.Tick, recorded.ToString(), got.ToString());
+        }
+    }
+
+    check.Matched = true;
+    check.Message = "replay ok: " + IntegerText(Ticks) + " ticks, " + IntegerText(check.DigestsMatched) +
+                    " digests match, final digest " + DigestText(check.FinalDigest);
+    return check;
+}
+
+std::string BattleRecord::DigestText(uint64_t digest)
+{
+    static constexpr std::array<char, 16> Hex{'0', '1', '2', '3', '4', '5', '6', '7',
+                                              '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i)
+    {
+        text[static_cast<std::size_t>(i)] = Hex[digest & 0xF];
+        digest >>= 4;
+    }
+    return text;
+}
+
+} // namespace Duskvane::Tool

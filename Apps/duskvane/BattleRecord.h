@@ -1,0 +1,124 @@
+#pragma once
+// A small text record of one headless battle run, written after the run and replayed later to
+// show that the same inputs still give the same battle: the scenario, seed and difficulty, the
+// ticks stepped, every command the player's side had executed, and state digests along the way.
+//
+// The text is UTF-8 (in fact printable ASCII: command ids are escaped), one item per line, each
+// line ended by LF:
+//
+//     duskvane-record 1
+//     scenario last-harbor
+//     seed 7
+//     difficulty Standard
+//     ticks 300
+//     command 20 Move id=p-1 issuer=Player seq=1 due=20 units=2,3 to=9500,6500 accepted
+//     digest 0 3f6c0e4a91d2b7c5
+//     digest 20 ...
+//
+// The four header lines come right after the first line, each once, in any order. A command line
+// holds the tick it executed at, the action, then every field of the command in a fixed order
+// (id, issuer, sequence, target tick, the action's operands) and the outcome, "accepted" or
+// "rejected=<reason>". The action's operands are:
+//
+//     Move       units=<ids> to=<x>,<z>          Attack              units=<ids> target=<id>
+//     Build      structure=<type> cell=<x>,<z> builder=<id>
+//     Repair     units=<ids> target=<id>         Stop                units=<ids>
+//     Produce    producer=<id> unit=<type>       SetRally            producer=<id> to=<x>,<z>
+//     UsePower   power=<kind> to=<x>,<z>         CancelProduction, CancelConstruction  reservation=<id>
+//
+// with <ids> a comma-separated list (possibly empty). In a command id every byte outside
+// printable ASCII, the blank and '%' are written %XX (two upper-case hexadecimal digits).
+// Digest lines hold the tick (0: before the first tick) and 16 lower-case hexadecimal digits.
+
+#include "Contracts/Enums.h"
+#include "Simulation/ExecutedCommandRecord.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Duskvane
+{
+class Simulation;
+}
+
+namespace Duskvane::Tool
+{
+
+// The state digest of a battle after a number of ticks stepped.
+struct BattleRecordDigest
+{
+    int32_t Tick = 0;
+    uint64_t Digest = 0;
+
+    friend bool operator==(const BattleRecordDigest&, const BattleRecordDigest&) = default;
+};
+
+// What replaying a record showed: every digest and command outcome as recorded, the first
+// difference, or an error that stopped the replay. `Message` is one line for the user.
+struct BattleRecordCheck
+{
+    // Every recorded digest and outcome was met again.
+    bool Matched = false;
+    // The replay ran but differed; MismatchTick tells where first.
+    bool Mismatched = false;
+    std::optional<int32_t> MismatchTick;
+    int32_t DigestsMatched = 0;
+    // The digest after the last tick of the replay (when it ran).
+    uint64_t FinalDigest = 0;
+    std::string Message;
+};
+
+struct BattleRecord
+{
+    // --- Format -----------------------------------------------------------------------------
+    static constexpr std::string_view FirstLine = "duskvane-record 1";
+    // One digest per battle second besides those of the first and the last tick.
+    static constexpr int32_t DigestPeriodTicks = 20;
+    // Longer lines are refused before they are looked at.
+    static constexpr std::size_t MaxLineBytes = 4096;
+    // The replay keeps one digest per tick; this bounds what a record can make it hold.
+    static constexpr int32_t MaxTicks = 10000000;
+
+    // --- Contents ---------------------------------------------------------------------------
+    std::string ScenarioId;
+    uint32_t Seed = 0;
+    Duskvane::Difficulty Difficulty = Duskvane::Difficulty::Standard;
+    // Ticks stepped.
+    int32_t Ticks = 0;
+    // The executed records of every command not issued by the opponent AI, in log order.
+    std::vector<ExecutedCommandRecord> Commands;
+    // Ascending by tick.
+    std::vector<BattleRecordDigest> Digests;
+
+    // --- Recording a run ------------------------------------------------------------------------
+    // A record of a battle not yet stepped, with its digest of tick 0. A battle already stepped
+    // raises ArgumentError on "battle".
+    static BattleRecord Begin(const Simulation& battle);
+    // One more tick stepped: counts it and keeps the digest of every DigestPeriodTicks-th tick.
+    void NoteStep(const Simulation& battle);
+    // The end of the run: the digest of the last tick and the player's executed records.
+    void Finish(const Simulation& battle);
+
+    // --- Text -----------------------------------------------------------------------------------
+    // Writes the record. A scenario id that is not one, or a command record without its
+    // command, raises ArgumentError on "record" before anything is written.
+    void Write(std::ostream& out) const;
+    // Reads a record; false with one line "record line <n>: <problem>" on the first problem.
+    // Never raises for bad text.
+    static bool TryRead(std::string_view text, BattleRecord& record, std::string& error);
+
+    // --- Replay ---------------------------------------------------------------------------------
+    // Rebuilds the packed scenario as the battle command loads it, replays the commands for
+    // Ticks ticks and compares every recorded digest, then every command outcome.
+    BattleRecordCheck Verify() const;
+
+    // 16 lower-case hexadecimal digits.
+    static std::string DigestText(uint64_t digest);
+};
+
+} // namespace Duskvane::Tool
