@@ -1,5 +1,5 @@
-// The command-line tool: checks scenario files with the program's own reader and validator, and
-// runs a packed battle headless to its end.
+// The command-line tool: checks scenario files with the program's own reader and validator, runs a
+// packed battle headless to its end (optionally recording it), and replays a recorded run.
 #include "CommandLine.h"
 
 #include <iostream>
