@@ -2,6 +2,7 @@
 
 #include "Contracts/Errors.h"
 #include "Contracts/GameCommand.h"
+#include "Contracts/Ruleset.h"
 #include "Contracts/Text.h"
 #include "Simulation/ScenarioLoader.h"
 
@@ -23,7 +24,7 @@ namespace Duskvane::Tool
 namespace
 {
 
-constexpr std::string_view HeaderKeys[] = {"scenario", "seed", "difficulty", "ticks"};
+constexpr std::string_view HeaderKeys[] = {"scenario", "ruleset", "seed", "difficulty", "ticks"};
 constexpr std::size_t HeaderCount = std::size(HeaderKeys);
 
 // A problem of the line being read; TryRead adds the line number.
@@ -618,11 +619,22 @@ private:
             _record.ScenarioId = std::string(items[1]);
             break;
         case 1:
+        {
+            ExpectValues(items, 2, "ruleset <id>");
+            const Ruleset* rules = nullptr;
+            if (!Ruleset::TryGet(items[1], rules))
+            {
+                Refuse("unknown rule set " + Quoted(items[1]));
+            }
+            _record.RulesetId = std::string(items[1]);
+            break;
+        }
+        case 2:
             ExpectValues(items, 2, "seed <number>");
             _record.Seed =
                 ParseNumber<uint32_t>(items[1], "the seed", 0, std::numeric_limits<uint32_t>::max());
             break;
-        case 2:
+        case 3:
             ExpectValues(items, 2, "difficulty Novice|Standard");
             _record.Difficulty = ParseName<Duskvane::Difficulty, DifficultyCount>(items[1], "difficulty");
             break;
@@ -678,6 +690,11 @@ void BattleRecord::Write(std::ostream& out) const
     {
         throw ArgumentError("a record names its scenario by a scenario id", "record");
     }
+    const Ruleset* rules = nullptr;
+    if (!Ruleset::TryGet(RulesetId, rules))
+    {
+        throw ArgumentError("a record names the rule set it ran under", "record");
+    }
     for (const ExecutedCommandRecord& r : Commands)
     {
         if (!r.Command)
@@ -687,6 +704,7 @@ void BattleRecord::Write(std::ostream& out) const
     }
     out << FirstLine << "\n";
     out << "scenario " << ScenarioId << "\n";
+    out << "ruleset " << RulesetId << "\n";
     out << "seed " << IntegerText(Seed) << "\n";
     out << "difficulty " << ToString(Difficulty) << "\n";
     out << "ticks " << IntegerText(Ticks) << "\n";

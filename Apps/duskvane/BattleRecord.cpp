@@ -54,6 +54,7 @@ BattleRecord BattleRecord::Begin(const Simulation& battle)
     }
     BattleRecord record;
     record.ScenarioId = battle.Scenario()->Id;
+    record.RulesetId = battle.Scenario()->RulesetId;
     record.Seed = battle.Seed();
     record.Difficulty = battle.Difficulty();
     record.Digests.push_back(BattleRecordDigest{0, battle.ComputeStateHash()});
@@ -108,7 +109,7 @@ BattleRecordCheck BattleRecord::Verify() const
     }
 
     std::string error;
-    const std::shared_ptr<const ScenarioDef> scenario = LoadPackedScenario(ScenarioId, error);
+    const std::shared_ptr<const ScenarioDef> scenario = LoadPackedScenario(ScenarioId, RulesetId, error);
     if (scenario == nullptr)
     {
         check.Message = error;

@@ -8,6 +8,7 @@
 //
 //     duskvane-record 1
 //     scenario last-harbor
+//     ruleset r2
 //     seed 7
 //     difficulty Standard
 //     ticks 300
@@ -15,7 +16,7 @@
 //     digest 0 3f6c0e4a91d2b7c5
 //     digest 20 ...
 //
-// The four header lines come right after the first line, each once, in any order. A command line
+// The five header lines come right after the first line, each once, in any order. A command line
 // holds the tick it executed at, the action, then every field of the command in a fixed order
 // (id, issuer, sequence, target tick, the action's operands) and the outcome, "accepted" or
 // "rejected=<reason>". The action's operands are:
@@ -86,6 +87,9 @@ struct BattleRecord
 
     // --- Contents ---------------------------------------------------------------------------
     std::string ScenarioId;
+    // The rule set the battle ran under: the scenario's own, or the one it was moved to (the
+    // "v3-lite" copy of a v3 map).
+    std::string RulesetId;
     uint32_t Seed = 0;
     Duskvane::Difficulty Difficulty = Duskvane::Difficulty::Standard;
     // Ticks stepped.

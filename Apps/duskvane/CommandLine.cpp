@@ -2,6 +2,7 @@
 
 #include "BattleRecord.h"
 #include "Contracts/Errors.h"
+#include "Contracts/Ruleset.h"
 #include "Contracts/ScenarioTable.h"
 #include "Contracts/Text.h"
 #include "Platform/Services/Resources.h"
@@ -39,6 +40,8 @@ commands:
       --seed N             the battle's seed (default: the scenario's default seed)
       --difficulty D       novice or standard (default standard)
       --ticks N            stop after at most N ticks
+      --ruleset ID         play it under another rule set: r2, v3 or v3-lite (the lighter
+                           copy of a v3 map, with the first-generation opponent)
       --record FILE        write a record of the run to FILE: the player's commands and
                            the state digest every battle second
   replay FILE              replay a battle record and compare every digest it holds;
@@ -131,6 +134,7 @@ struct BattleOptions
     Duskvane::Difficulty Difficulty = Duskvane::Difficulty::Standard;
     std::optional<int64_t> Ticks;
     std::optional<std::string> RecordPath;
+    std::optional<std::string> RulesetId;
 };
 
 // Reads the battle's options; false with a one-line error on a bad one.
@@ -140,8 +144,8 @@ bool TryParseBattleOptions(const std::vector<std::string>& args, BattleOptions& 
     for (std::size_t i = 1; i < args.size(); ++i)
     {
         const std::string& arg = args[i];
-        const bool takesValue =
-            arg == "--seed" || arg == "--difficulty" || arg == "--ticks" || arg == "--record";
+        const bool takesValue = arg == "--seed" || arg == "--difficulty" || arg == "--ticks" ||
+                                arg == "--record" || arg == "--ruleset";
         if (takesValue && i + 1 >= args.size())
         {
             error = "option " + arg + " needs a value";
@@ -156,6 +160,16 @@ bool TryParseBattleOptions(const std::vector<std::string>& args, BattleOptions& 
                 return false;
             }
             options.Seed = seed;
+        }
+        else if (arg == "--ruleset")
+        {
+            const Ruleset* rules = nullptr;
+            if (!Ruleset::TryGet(args[++i], rules))
+            {
+                error = "--ruleset must be r2, v3 or v3-lite, not '" + args[i] + "'";
+                return false;
+            }
+            options.RulesetId = args[i];
         }
         else if (arg == "--difficulty")
         {
@@ -303,7 +317,8 @@ int RunBattle(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return ExitUsage;
     }
 
-    const std::shared_ptr<const ScenarioDef> scenario = LoadPackedScenario(options.ScenarioId, error);
+    const std::shared_ptr<const ScenarioDef> scenario =
+        LoadPackedScenario(options.ScenarioId, options.RulesetId.value_or(""), error);
     if (scenario == nullptr)
     {
         err << "duskvane battle: " << error << "\n";
@@ -400,6 +415,23 @@ std::shared_ptr<const ScenarioDef> LoadPackedScenario(std::string_view id, std::
         error = e.what();
         return nullptr;
     }
+}
+
+std::shared_ptr<const ScenarioDef> LoadPackedScenario(std::string_view id, std::string_view rulesetId,
+                                                      std::string& error)
+{
+    std::shared_ptr<const ScenarioDef> scenario = LoadPackedScenario(id, error);
+    if (scenario == nullptr || rulesetId.empty() || rulesetId == scenario->RulesetId)
+    {
+        return scenario;
+    }
+    const Ruleset* rules = nullptr;
+    if (!Ruleset::TryGet(rulesetId, rules))
+    {
+        error = "'" + std::string(rulesetId) + "' is not a rule set";
+        return nullptr;
+    }
+    return scenario->WithRuleset(rulesetId);
 }
 
 int ReplayRecord(const std::string& file, std::ostream& out, std::ostream& err)

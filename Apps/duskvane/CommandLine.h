@@ -38,4 +38,9 @@ int ReplayRecord(const std::string& file, std::ostream& out, std::ostream& err);
 // it; null with a one-line reason when no such scenario is packed or its file is rejected.
 std::shared_ptr<const ScenarioDef> LoadPackedScenario(std::string_view id, std::string& error);
 
+// The same, moved to the rule set `rulesetId` when that is not its own (a known rule set id; an
+// empty one keeps the scenario's own).
+std::shared_ptr<const ScenarioDef> LoadPackedScenario(std::string_view id, std::string_view rulesetId,
+                                                      std::string& error);
+
 } // namespace Duskvane::Tool

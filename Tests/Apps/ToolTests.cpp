@@ -121,6 +121,8 @@ TEST(Tool, UsageErrorsExitTwoWithOneLineOnStderr)
         {"battle", "--record"},
         {"battle", "--record", ""},
         {"battle", "--record", "run.rec", "--ticks", "10000001"},
+        {"battle", "--ruleset", "v4"},
+        {"battle", "--ruleset"},
         {"replay"},
         {"replay", "a.rec", "b.rec"},
         {"replay", "--frobnicate"},
@@ -264,8 +266,10 @@ TEST_F(ToolFiles, ABattleRecordedByTheToolReplaysToItsDigests)
     EXPECT_EQ("record written to " + record, lines[4]);
     EXPECT_EQ(std::vector<std::string>{"run.rec"}, Names());
     const std::string text = Read(record);
-    EXPECT_EQ(0u,
-              text.find("duskvane-record 1\nscenario last-harbor\nseed 11\ndifficulty Standard\nticks 300\n"))
+    EXPECT_EQ(
+        0u,
+        text.find(
+            "duskvane-record 1\nscenario last-harbor\nruleset r2\nseed 11\ndifficulty Standard\nticks 300\n"))
         << text;
 
     const ToolRun replay = RunTool({"replay", record});
@@ -287,6 +291,29 @@ TEST_F(ToolFiles, ABattleRecordedByTheToolReplaysToItsDigests)
               mismatch.Out);
 }
 
+// The lighter copy of the v3 map runs under "v3-lite" with the first-generation opponent; the record
+// keeps the rule set, so the replay moves the map the same way.
+TEST_F(ToolFiles, ABattleUnderAnotherRuleSetRecordsAndReplaysUnderIt)
+{
+    const std::string record = (_folder / "lite.rec").string();
+    const ToolRun battle =
+        RunTool({"battle", "harbour-delta", "--ruleset", "v3-lite", "--ticks", "200", "--record", record});
+    ASSERT_EQ(Tool::ExitOk, battle.Status) << battle.Err;
+    const auto lines = Lines(battle.Out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("battle harbour-delta (v3-lite), seed 1, difficulty Standard", lines[0]);
+    EXPECT_NE(std::string::npos, Read(record).find("\nruleset v3-lite\n"));
+
+    const ToolRun replay = RunTool({"replay", record});
+    EXPECT_EQ(Tool::ExitOk, replay.Status) << replay.Err;
+    EXPECT_EQ(0u, replay.Out.find("replay ok: 200 ticks, 11 digests match")) << replay.Out;
+
+    // Under its own rule set the same map is another battle.
+    const ToolRun own = RunTool({"battle", "harbour-delta", "--ticks", "200"});
+    ASSERT_EQ(Tool::ExitOk, own.Status) << own.Err;
+    EXPECT_NE(Lines(own.Out).back(), lines[lines.size() - 2]);
+}
+
 TEST_F(ToolFiles, AFailedRecordWriteFailsTheRunAndLeavesNothing)
 {
     const std::string folderInTheWay = (_folder / "taken").string();
@@ -306,7 +333,7 @@ TEST_F(ToolFiles, AFailedRecordWriteFailsTheRunAndLeavesNothing)
 TEST_F(ToolFiles, ReplayOfABadFileOrARefusedLogFails)
 {
     const std::string header =
-        "duskvane-record 1\nscenario last-harbor\nseed 1\ndifficulty Standard\nticks 20\n";
+        "duskvane-record 1\nscenario last-harbor\nruleset r2\nseed 1\ndifficulty Standard\nticks 20\n";
     const std::string move = " Move id=p-1 issuer=Player seq=1 due=5 units=2 to=6000,8000 accepted\n";
     struct Case
     {
