@@ -19,6 +19,15 @@ const std::shared_ptr<const std::vector<int32_t>>& EmptyUnitIds()
     return empty;
 }
 
+// The check of a count-like argument: ArgumentOutOfRangeError on the parameter when negative.
+void RequireNotNegative(int32_t value, const char* param, const char* message)
+{
+    if (value < 0)
+    {
+        throw ArgumentOutOfRangeError(param, message);
+    }
+}
+
 // The checks every command passes, in the order callers rely on: id, then sequence, then tick.
 void Validate(const std::string& id, int32_t sequence, int32_t targetTick)
 {
@@ -32,14 +41,8 @@ void Validate(const std::string& id, int32_t sequence, int32_t targetTick)
     {
         throw ArgumentError("command id must be valid UTF-8", "id");
     }
-    if (sequence < 0)
-    {
-        throw ArgumentOutOfRangeError("sequence", "sequence must not be negative");
-    }
-    if (targetTick < 0)
-    {
-        throw ArgumentOutOfRangeError("targetTick", "targetTick must not be negative");
-    }
+    RequireNotNegative(sequence, "sequence", "sequence must not be negative");
+    RequireNotNegative(targetTick, "targetTick", "targetTick must not be negative");
 }
 
 } // namespace

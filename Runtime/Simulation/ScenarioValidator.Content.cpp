@@ -3,12 +3,11 @@
 #include "Contracts/Errors.h"
 #include "Contracts/Ruleset.h"
 #include "Contracts/ScenarioDef.h"
-#include "Contracts/Text.h"
 #include "Simulation/BridgeMap.h"
 #include "Simulation/NavGrid.h"
+#include "Simulation/ScenarioValidatorText.h"
 
 #include <array>
-#include <concepts>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -22,71 +21,8 @@ namespace Duskvane
 namespace
 {
 
-void AppendPiece(std::string& out, std::string_view piece)
-{
-    out += piece;
-}
-
-void AppendPiece(std::string& out, const char* piece)
-{
-    out += piece;
-}
-
-void AppendPiece(std::string& out, const std::string& piece)
-{
-    out += piece;
-}
-
-template <std::integral T>
-void AppendPiece(std::string& out, T value)
-{
-    out += IntegerText(value);
-}
-
-void AppendPiece(std::string& out, GridCell cell)
-{
-    out += cell.ToString();
-}
-
-void AppendPiece(std::string& out, LogicalPoint point)
-{
-    out += point.ToString();
-}
-
-void AppendPiece(std::string& out, TerrainKind kind)
-{
-    out += ToString(kind);
-}
-
-void AppendPiece(std::string& out, EntityType type)
-{
-    out += ToString(type);
-}
-
-void AppendPiece(std::string& out, Side side)
-{
-    out += ToString(side);
-}
-
-void AppendPiece(std::string& out, ObjectiveKind kind)
-{
-    out += ToString(kind);
-}
-
-// The pieces joined with nothing between them.
-template <typename... Pieces>
-std::string Compose(const Pieces&... pieces)
-{
-    std::string out;
-    (AppendPiece(out, pieces), ...);
-    return out;
-}
-
-template <typename... Pieces>
-void Report(std::vector<std::string>& errors, const Pieces&... pieces)
-{
-    errors.push_back(Compose(pieces...));
-}
+using ScenarioValidatorText::Compose;
+using ScenarioValidatorText::Report;
 
 // Occupant ids of the flood grid: the Cores, then one per extra entity.
 constexpr int32_t PlayerCoreOccupant = 1;

@@ -4,10 +4,9 @@
 #include "Contracts/Enums.h"
 #include "Contracts/Ruleset.h"
 #include "Contracts/ScenarioDef.h"
-#include "Contracts/Text.h"
+#include "Simulation/ScenarioValidatorText.h"
 
 #include <array>
-#include <concepts>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -18,67 +17,8 @@ namespace Duskvane
 namespace
 {
 
-// One piece of a message: literal text, a number, or a value with its own text form.
-void AppendPiece(std::string& out, std::string_view piece)
-{
-    out += piece;
-}
-
-void AppendPiece(std::string& out, const char* piece)
-{
-    out += piece;
-}
-
-void AppendPiece(std::string& out, const std::string& piece)
-{
-    out += piece;
-}
-
-template <std::integral T>
-void AppendPiece(std::string& out, T value)
-{
-    out += IntegerText(value);
-}
-
-void AppendPiece(std::string& out, GridCell cell)
-{
-    out += cell.ToString();
-}
-
-void AppendPiece(std::string& out, LogicalPoint point)
-{
-    out += point.ToString();
-}
-
-void AppendPiece(std::string& out, TerrainKind kind)
-{
-    out += ToString(kind);
-}
-
-void AppendPiece(std::string& out, EntityType type)
-{
-    out += ToString(type);
-}
-
-void AppendPiece(std::string& out, Side side)
-{
-    out += ToString(side);
-}
-
-// The pieces joined with nothing between them.
-template <typename... Pieces>
-std::string Compose(const Pieces&... pieces)
-{
-    std::string out;
-    (AppendPiece(out, pieces), ...);
-    return out;
-}
-
-template <typename... Pieces>
-void Report(std::vector<std::string>& errors, const Pieces&... pieces)
-{
-    errors.push_back(Compose(pieces...));
-}
+using ScenarioValidatorText::Compose;
+using ScenarioValidatorText::Report;
 
 constexpr int32_t SideIndex(Side side) noexcept
 {

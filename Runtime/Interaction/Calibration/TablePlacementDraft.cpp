@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <utility>
 
@@ -114,6 +115,27 @@ double Median(std::array<double, 4> values, int32_t count) noexcept
     return count % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
+// One check an operation makes before it changes anything, with the sentence that refuses it.
+struct Check
+{
+    bool Passed;
+    const char* Sentence;
+};
+
+// The sentence of the first failing check, in the order given, or nullptr when all pass. Every
+// check is evaluated before the first is looked at, so none may change the draft.
+const char* FirstRefusal(std::initializer_list<Check> checks) noexcept
+{
+    for (const Check& check : checks)
+    {
+        if (!check.Passed)
+        {
+            return check.Sentence;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // --- Construction and modes ---------------------------------------------------------------------
@@ -202,18 +224,12 @@ bool TablePlacementDraft::SetRectangle(const Vec3d& center, double width, double
 
 bool TablePlacementDraft::AddCorner(const Vec3d& p)
 {
-    if (!_hasPlane)
-    {
-        return Refuse(NoPlaneSentence);
-    }
-    if (_pointCount >= 4)
-    {
-        return Refuse(AllCornersSetSentence);
-    }
     Vec3d q;
-    if (!Project(p, q))
+    if (const char* refusal = FirstRefusal({{_hasPlane, NoPlaneSentence},
+                                            {_pointCount < 4, AllCornersSetSentence},
+                                            {Project(p, q), CornerInvalidSentence}}))
     {
-        return Refuse(CornerInvalidSentence);
+        return Refuse(refusal);
     }
 
     Vec3d right = _right;
@@ -268,17 +284,11 @@ bool TablePlacementDraft::AddCorner(const Vec3d& p)
 
 bool TablePlacementDraft::AddSurfaceCorner(const Vec3d& physicalPoint)
 {
-    if (!_sampledHeight)
+    if (const char* refusal = FirstRefusal({{_sampledHeight, ChooseManualSentence},
+                                            {_pointCount < 4, AllPointsSetSentence},
+                                            {physicalPoint.IsFinite(), PointInvalidSentence}}))
     {
-        return Refuse(ChooseManualSentence);
-    }
-    if (_pointCount >= 4)
-    {
-        return Refuse(AllPointsSetSentence);
-    }
-    if (!physicalPoint.IsFinite())
-    {
-        return Refuse(PointInvalidSentence);
+        return Refuse(refusal);
     }
     for (int32_t k = 0; k < _pointCount; ++k)
     {
@@ -371,18 +381,12 @@ bool TablePlacementDraft::AddSurfaceCorner(const Vec3d& physicalPoint)
 
 bool TablePlacementDraft::MoveCorner(int32_t i, const Vec3d& projectedPoint)
 {
-    if (_pointCount != 4)
-    {
-        return Refuse(ResizeIncompleteSentence);
-    }
-    if (i < 0 || i > 3)
-    {
-        return Refuse(ChooseHandleSentence);
-    }
     Vec3d q;
-    if (!Project(projectedPoint, q))
+    if (const char* refusal = FirstRefusal({{_pointCount == 4, ResizeIncompleteSentence},
+                                            {i >= 0 && i <= 3, ChooseHandleSentence},
+                                            {Project(projectedPoint, q), DragInvalidSentence}}))
     {
-        return Refuse(DragInvalidSentence);
+        return Refuse(refusal);
     }
     const bool left = i == 0 || i == 2;
     const bool front = i == 2 || i == 3;

@@ -1,76 +1,37 @@
 #include "Interaction/Contact/ContactEnums.h"
 
-#include "Contracts/Text.h"
+#include "Contracts/EnumNames.h"
+
+#include <array>
+#include <string_view>
 
 namespace Duskvane::Interaction
 {
 
 std::string ToString(ContactState value)
 {
-    switch (value)
-    {
-    case ContactState::Unarmed:
-        return "Unarmed";
-    case ContactState::Armed:
-        return "Armed";
-    case ContactState::Contact:
-        return "Contact";
-    }
-    return IntegerText(static_cast<int>(value));
+    static constexpr std::array<std::string_view, 3> names = {"Unarmed", "Armed", "Contact"};
+    return EnumName(value, names);
 }
 
 std::string ToString(ContactEventType value)
 {
-    switch (value)
-    {
-    case ContactEventType::Down:
-        return "Down";
-    case ContactEventType::Move:
-        return "Move";
-    case ContactEventType::Up:
-        return "Up";
-    case ContactEventType::Cancelled:
-        return "Cancelled";
-    }
-    return IntegerText(static_cast<int>(value));
+    static constexpr std::array<std::string_view, 4> names = {"Down", "Move", "Up", "Cancelled"};
+    return EnumName(value, names);
 }
 
 std::string ToString(ContactClassification value)
 {
-    switch (value)
-    {
-    case ContactClassification::None:
-        return "None";
-    case ContactClassification::Tap:
-        return "Tap";
-    case ContactClassification::Hold:
-        return "Hold";
-    case ContactClassification::Drag:
-        return "Drag";
-    case ContactClassification::Ignored:
-        return "Ignored";
-    }
-    return IntegerText(static_cast<int>(value));
+    static constexpr std::array<std::string_view, 5> names = {"None", "Tap", "Hold", "Drag", "Ignored"};
+    return EnumName(value, names);
 }
 
 std::string ToString(ContactCancelReason value)
 {
-    switch (value)
-    {
-    case ContactCancelReason::None:
-        return "None";
-    case ContactCancelReason::TrackingLost:
-        return "TrackingLost";
-    case ContactCancelReason::Penetration:
-        return "Penetration";
-    case ContactCancelReason::Interrupted:
-        return "Interrupted";
-    case ContactCancelReason::LeftSurface:
-        return "LeftSurface";
-    case ContactCancelReason::PalmGesture:
-        return "PalmGesture";
-    }
-    return IntegerText(static_cast<int>(value));
+    static constexpr std::array<std::string_view, 6> names = {
+        "None", "TrackingLost", "Penetration", "Interrupted", "LeftSurface", "PalmGesture",
+    };
+    return EnumName(value, names);
 }
 
 } // namespace Duskvane::Interaction

@@ -1,46 +1,27 @@
 #include "Interaction/Contact/PalmEvent.h"
 
+#include "Contracts/EnumNames.h"
 #include "Contracts/Text.h"
 
+#include <array>
 #include <cmath>
+#include <string_view>
 
 namespace Duskvane::Interaction
 {
 
 std::string ToString(PalmEventType value)
 {
-    switch (value)
-    {
-    case PalmEventType::Down:
-        return "Down";
-    case PalmEventType::Move:
-        return "Move";
-    case PalmEventType::Up:
-        return "Up";
-    }
-    return IntegerText(static_cast<int>(value));
+    static constexpr std::array<std::string_view, 3> names = {"Down", "Move", "Up"};
+    return EnumName(value, names);
 }
 
 std::string ToString(PalmEndReason value)
 {
-    switch (value)
-    {
-    case PalmEndReason::None:
-        return "None";
-    case PalmEndReason::Lifted:
-        return "Lifted";
-    case PalmEndReason::Tilted:
-        return "Tilted";
-    case PalmEndReason::TrackingLost:
-        return "TrackingLost";
-    case PalmEndReason::Interrupted:
-        return "Interrupted";
-    case PalmEndReason::LeftSurface:
-        return "LeftSurface";
-    case PalmEndReason::Curled:
-        return "Curled";
-    }
-    return IntegerText(static_cast<int>(value));
+    static constexpr std::array<std::string_view, 7> names = {
+        "None", "Lifted", "Tilted", "TrackingLost", "Interrupted", "LeftSurface", "Curled",
+    };
+    return EnumName(value, names);
 }
 
 double PalmEvent::DisplacementM() const noexcept

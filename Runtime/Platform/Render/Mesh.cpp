@@ -30,6 +30,39 @@ void CheckChannel(int32_t channel)
     }
 }
 
+// The upload the per-vertex channels share: elements start .. start + count - 1 of the array
+// must lie inside it and be one per vertex; they become the channel, which is then declared.
+template <typename T>
+void UploadChannel(std::vector<T>& channel, bool& declared, std::span<const T> values, int32_t start,
+                   int32_t count, int32_t vertexCount, const char* param)
+{
+    CheckRange(values.size(), start, count, param);
+    if (count != vertexCount)
+    {
+        throw ArgumentError(LengthMismatch, param);
+    }
+    channel.assign(values.begin() + start, values.begin() + start + count);
+    declared = true;
+}
+
+// The vector types are plain runs of floats, so a range of them is a run of dimension x count
+// floats.
+static_assert(sizeof(Vector2) == 2 * sizeof(float) && sizeof(Vector3) == 3 * sizeof(float) &&
+              sizeof(Vector4) == 4 * sizeof(float));
+
+// The floats per texture coordinate of a vector type.
+template <typename V>
+constexpr int32_t UvDimensionOf = static_cast<int32_t>(sizeof(V) / sizeof(float));
+
+// The first float of texture coordinates start .. start + count - 1 (null for none), once the
+// range is known to lie inside the array.
+template <typename V>
+const float* UvRangeStart(std::span<const V> uvs, int32_t start, int32_t count)
+{
+    CheckRange(uvs.size(), start, count, "uvs");
+    return count > 0 ? &uvs[static_cast<std::size_t>(start)].x : nullptr;
+}
+
 // Size in bytes of one attribute of an accepted shape.
 int32_t AttributeBytes(const VertexAttributeLayout& d) noexcept
 {
@@ -264,13 +297,7 @@ void Mesh::SetNormals(std::span<const Vector3> normals)
 void Mesh::SetNormals(std::span<const Vector3> normals, int32_t start, int32_t count, MeshUploadFlags)
 {
     CheckReadable();
-    CheckRange(normals.size(), start, count, "normals");
-    if (count != VertexCount())
-    {
-        throw ArgumentError(LengthMismatch, "normals");
-    }
-    _normals.assign(normals.begin() + start, normals.begin() + start + count);
-    _hasNormals = true;
+    UploadChannel(_normals, _hasNormals, normals, start, count, VertexCount(), "normals");
     Changed();
 }
 
@@ -282,13 +309,7 @@ void Mesh::SetTangents(std::span<const Vector4> tangents)
 void Mesh::SetTangents(std::span<const Vector4> tangents, int32_t start, int32_t count, MeshUploadFlags)
 {
     CheckReadable();
-    CheckRange(tangents.size(), start, count, "tangents");
-    if (count != VertexCount())
-    {
-        throw ArgumentError(LengthMismatch, "tangents");
-    }
-    _tangents.assign(tangents.begin() + start, tangents.begin() + start + count);
-    _hasTangents = true;
+    UploadChannel(_tangents, _hasTangents, tangents, start, count, VertexCount(), "tangents");
     Changed();
 }
 
@@ -300,13 +321,7 @@ void Mesh::SetColors(std::span<const Color32> colors)
 void Mesh::SetColors(std::span<const Color32> colors, int32_t start, int32_t count, MeshUploadFlags)
 {
     CheckReadable();
-    CheckRange(colors.size(), start, count, "colors");
-    if (count != VertexCount())
-    {
-        throw ArgumentError(LengthMismatch, "colors");
-    }
-    _colors.assign(colors.begin() + start, colors.begin() + start + count);
-    _hasColors = true;
+    UploadChannel(_colors, _hasColors, colors, start, count, VertexCount(), "colors");
     Changed();
 }
 
@@ -338,18 +353,12 @@ void Mesh::SetUVs(int32_t channel, std::span<const Vector4> uvs)
     SetUVs(channel, uvs, 0, static_cast<int32_t>(uvs.size()));
 }
 
-// The vector types are plain runs of floats, so a range of them is a run of dimension x count
-// floats.
-static_assert(sizeof(Vector2) == 2 * sizeof(float) && sizeof(Vector3) == 3 * sizeof(float) &&
-              sizeof(Vector4) == 4 * sizeof(float));
-
 void Mesh::SetUVs(int32_t channel, std::span<const Vector2> uvs, int32_t start, int32_t count,
                   MeshUploadFlags flags)
 {
     CheckReadable();
     CheckChannel(channel);
-    CheckRange(uvs.size(), start, count, "uvs");
-    SetUvValues(channel, count > 0 ? &uvs[static_cast<std::size_t>(start)].x : nullptr, 2, count, flags);
+    SetUvValues(channel, UvRangeStart(uvs, start, count), UvDimensionOf<Vector2>, count, flags);
 }
 
 void Mesh::SetUVs(int32_t channel, std::span<const Vector3> uvs, int32_t start, int32_t count,
@@ -357,8 +366,7 @@ void Mesh::SetUVs(int32_t channel, std::span<const Vector3> uvs, int32_t start, 
 {
     CheckReadable();
     CheckChannel(channel);
-    CheckRange(uvs.size(), start, count, "uvs");
-    SetUvValues(channel, count > 0 ? &uvs[static_cast<std::size_t>(start)].x : nullptr, 3, count, flags);
+    SetUvValues(channel, UvRangeStart(uvs, start, count), UvDimensionOf<Vector3>, count, flags);
 }
 
 void Mesh::SetUVs(int32_t channel, std::span<const Vector4> uvs, int32_t start, int32_t count,
@@ -366,8 +374,7 @@ void Mesh::SetUVs(int32_t channel, std::span<const Vector4> uvs, int32_t start, 
 {
     CheckReadable();
     CheckChannel(channel);
-    CheckRange(uvs.size(), start, count, "uvs");
-    SetUvValues(channel, count > 0 ? &uvs[static_cast<std::size_t>(start)].x : nullptr, 4, count, flags);
+    SetUvValues(channel, UvRangeStart(uvs, start, count), UvDimensionOf<Vector4>, count, flags);
 }
 
 std::span<const Vector3> Mesh::Vertices() const
