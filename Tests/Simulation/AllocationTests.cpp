@@ -6,6 +6,9 @@
 #include "Simulation/Simulation.h"
 
 #include "Contracts/GameCommand.h"
+#include "ReferenceRunFixtures.h"
+#include "Simulation/OpponentAi.h"
+#include "Simulation/OpponentAiV3.h"
 #include "SimulationFixtures.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +188,53 @@ TEST(SimulationAllocation, MarchingGroupsAllocateNothingOncePlanned)
         {
             EXPECT_EQ(sim->GetEntityByIndex(i).Order, OrderKind::Idle) << sim->GetEntityByIndex(i).Id;
         }
+    }
+}
+
+// Commands the hosted opponent has made so far.
+int32_t OpponentCommands(const Simulation& sim)
+{
+    if (const OpponentAi* ai = sim.HostedOpponentAi())
+    {
+        return ai->CommandCounter();
+    }
+    return sim.HostedOpponentAiV3()->CommandCounter();
+}
+
+// A whole match against an idle player, the opponent hosted: the only ticks that allocate are those
+// in which a command is made or executed (its record joins the log) or an entity is created.
+TEST(SimulationAllocation, AHostedOpponentAllocatesOnlyForItsCommandsAndNewEntities)
+{
+    struct Case
+    {
+        std::string_view Scenario;
+        std::string_view Ruleset;
+    };
+    for (const Case& c :
+         {Case{"last-harbor", ""}, Case{"harbour-delta", ""}, Case{"harbour-delta", "v3-lite"}})
+    {
+        SCOPED_TRACE(std::string(c.Scenario) + " " + std::string(c.Ruleset));
+        const auto scenario = Fixtures::LoadPackedScenario(c.Scenario, c.Ruleset);
+        ASSERT_NE(scenario, nullptr);
+        const auto sim = Simulation::Create(scenario, 1, Difficulty::Standard);
+        int32_t allocatingTicks = 0;
+        while (sim->Phase() == MatchPhase::Running)
+        {
+            const int32_t commands = OpponentCommands(*sim);
+            const int32_t executed = sim->ExecutedCommandCount();
+            const int32_t entities = sim->EntityCount();
+            const int32_t tick = sim->Tick();
+            const int64_t allocations = AllocationsOver(*sim, 1);
+            if (allocations == 0)
+            {
+                continue;
+            }
+            ++allocatingTicks;
+            EXPECT_TRUE(OpponentCommands(*sim) != commands || sim->ExecutedCommandCount() != executed ||
+                        sim->EntityCount() > entities)
+                << "tick " << tick << " made " << allocations << " allocations";
+        }
+        EXPECT_GT(allocatingTicks, 0);
     }
 }
 
