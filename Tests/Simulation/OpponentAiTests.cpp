@@ -653,18 +653,99 @@ TEST(OpponentAiMilitary, AThreatNearTheCoreIsAttackedWithinTheBudgetOfTheDifficu
     }
 }
 
-TEST(OpponentAiMilitary, AwayFromTheCoreAStandardOpponentHoldsBackAgainstMore)
+TEST(OpponentAiMilitary, TheResponseAndTheRelayMovesShareOneBudget)
 {
-    // Two player Skimmers (2, 3) by the opponent's Extractor at [12,12] (id 7), 9 m from its Core;
-    // a Bulwark (5) defends the Core and one Skimmer (6) could answer.
+    // The raided Core (opponent Skimmers 5-9, nearest the threat first) with a second player
+    // Skimmer (3) on the relay raising the alarm, and two opponent Skimmers (10, 11) far from the
+    // threat by the player's Core: only what the response leaves of the budget may go to the
+    // relay. The Novice's left-overs go home, but for 9, already resting there.
     struct Case
     {
         Difficulty Level;
-        bool Attacks;
+        size_t Responders;
+        LogicalPoint MovedTo;
+        std::vector<int32_t> Moved;
     };
-    for (const Case& c : {Case{Difficulty::Standard, false}, Case{Difficulty::Novice, true}})
+    for (const Case& c : {Case{Difficulty::Standard, 5, BattlefieldRelay, {10, 11}},
+                          Case{Difficulty::Novice, 3, BattlefieldHome, {8, 10, 11}}})
     {
         SCOPED_TRACE(ToString(c.Level));
+        ScenarioDef s = AiField();
+        AddUnit(s, Side::Player, EntityType::Skimmer, {17000, 13000});
+        AddUnit(s, Side::Player, EntityType::Skimmer, BattlefieldRelay);
+        for (const LogicalPoint p : {LogicalPoint{18500, 13000},
+                                     {19000, 12000},
+                                     {19500, 13500},
+                                     {19000, 15500},
+                                     {19500, 10500},
+                                     {6000, 1500},
+                                     {7000, 1500}})
+        {
+            AddUnit(s, Side::Opponent, EntityType::Skimmer, p);
+        }
+        const auto sim = Battle(s, 1, c.Level);
+        StepTo(*sim, 2);
+        EXPECT_EQ(sim->OpponentMode(), AiMode::Defend);
+        EXPECT_EQ(sim->OpponentTargetId(), 2);
+        const std::vector<ExecutedCommandRecord> attacks = AiRecords(*sim, CommandAction::Attack);
+        ASSERT_EQ(attacks.size(), 1u);
+        EXPECT_EQ(static_cast<size_t>(attacks[0].Command->UnitCount()), c.Responders);
+        const std::vector<ExecutedCommandRecord> moves = AiRecords(*sim, CommandAction::Move);
+        ASSERT_EQ(moves.size(), 1u);
+        EXPECT_EQ(moves[0].Command->Destination(), c.MovedTo);
+        EXPECT_EQ(Ids(moves[0]), c.Moved);
+    }
+}
+
+TEST(OpponentAiMilitary, AThreatOnceAnsweredIsFollowedTo9000mmOfTheBaseButNotOntoTheRelay)
+{
+    // One player Skimmer (2) and no opponent units. It starts 6 m from the opponent Core's
+    // footprint, a threat, then is moved; a Skimmer first seen 8 m away is no threat at all.
+    struct Case
+    {
+        const char* Name;
+        LogicalPoint Start;
+        LogicalPoint MovedTo;
+        AiMode Mode;
+        int32_t Target;
+    };
+    const Case cases[] = {
+        {"followed at 8 m", {14000, 13000}, {12000, 13000}, AiMode::Defend, 2},
+        {"let go at 9.5 m", {14000, 13000}, {10500, 13000}, AiMode::Expand, 0},
+        {"let go on the relay, which it then contests", {14000, 13000}, BattlefieldRelay, AiMode::Contest, 2},
+        {"never a threat at 8 m", {12000, 13000}, {12000, 13000}, AiMode::Expand, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        ScenarioDef s = AiField();
+        AddUnit(s, Side::Player, EntityType::Skimmer, c.Start);
+        const auto sim = Battle(s);
+        StepTo(*sim, 2);
+        const bool threat = c.Start.X == 14000;
+        EXPECT_EQ(sim->OpponentMode(), threat ? AiMode::Defend : AiMode::Expand);
+        EntityOf(*sim, 2).Position = c.MovedTo;
+        StepTo(*sim, sim->OpponentNextDecisionTick() + 1);
+        EXPECT_EQ(sim->OpponentMode(), c.Mode);
+        EXPECT_EQ(sim->OpponentTargetId(), c.Target);
+    }
+}
+
+TEST(OpponentAiMilitary, AwayFromTheCoreAStandardOpponentHoldsBackAgainstMore)
+{
+    // Two player Skimmers (2, 3) by the opponent's Extractor at [12,12], 9 m from its Core; a
+    // Bulwark (5) defends the Core and one Skimmer (6) could answer. With the unit slots full (ten
+    // more Skimmers along the far edge, out of reach of the threat) holding back is pointless.
+    struct Case
+    {
+        Difficulty Level;
+        bool SlotsFull;
+        bool Attacks;
+    };
+    for (const Case& c : {Case{Difficulty::Standard, false, false}, Case{Difficulty::Novice, false, true},
+                          Case{Difficulty::Standard, true, true}})
+    {
+        SCOPED_TRACE(ToString(c.Level) + (c.SlotsFull ? " with full slots" : ""));
         ScenarioDef s = AiField();
         s.Deposits->push_back(GridCell{12, 12});
         AddExtra(s, Side::Opponent, EntityType::Extractor, {12, 12});
@@ -672,11 +753,16 @@ TEST(OpponentAiMilitary, AwayFromTheCoreAStandardOpponentHoldsBackAgainstMore)
         AddUnit(s, Side::Player, EntityType::Skimmer, {11000, 14000});
         AddUnit(s, Side::Opponent, EntityType::Bulwark, {19000, 13000});
         AddUnit(s, Side::Opponent, EntityType::Skimmer, {16000, 13000});
+        for (int32_t k = 0; c.SlotsFull && k < 10; ++k)
+        {
+            AddUnit(s, Side::Opponent, EntityType::Skimmer, {23500, 500 + 1000 * k});
+        }
         const auto sim = Battle(s, 1, c.Level);
         StepTo(*sim, 2);
         EXPECT_EQ(sim->OpponentMode(), AiMode::Defend);
         EXPECT_EQ(sim->OpponentTargetId(), 2);
         EXPECT_EQ(sim->AiDefenderId(), 5);
+        EXPECT_EQ(sim->GetUnitSlotsUsed(Side::Opponent) >= Ruleset::R2.UnitCapPerSide(), c.SlotsFull);
         const std::vector<ExecutedCommandRecord> attacks = AiRecords(*sim, CommandAction::Attack);
         EXPECT_EQ(attacks.size(), c.Attacks ? 1u : 0u);
         if (c.Attacks)
