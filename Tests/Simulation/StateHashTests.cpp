@@ -1,5 +1,6 @@
 // The state digest: which state it folds under each encoding (a table of single-field changes,
-// reached through StateHashTestAccess), the experience and guard state of units whose ids lie
+// reached through StateHashTestAccess), the whole stream folded again by hand field by field and
+// compared on every tick of whole matches, the experience and guard state of units whose ids lie
 // past the first size of the per-id tables, the rule that queued commands do not count until
 // they execute, determinism over whole matches on the packed maps, and the pinned digests of the
 // reference runs.
@@ -9,17 +10,23 @@
 //     DUSKVANE_PRINT_DIGESTS=1 build/<dir>/Tests/SimulationTests --gtest_filter='StateHashReferenceRuns.*'
 // and paste the printed rows over ReferenceRuns below (the test is skipped while printing).
 
+#include "Contracts/Catalog.h"
 #include "Contracts/Enums.h"
 #include "Contracts/ExtraEntityDef.h"
 #include "Contracts/GameCommand.h"
 #include "Contracts/LogicalPoint.h"
 #include "Contracts/ObjectiveDef.h"
+#include "Contracts/ObjectiveView.h"
 #include "Contracts/Ruleset.h"
 #include "Contracts/ScenarioDef.h"
 #include "ReferenceRunFixtures.h"
 #include "Simulation/Entity.h"
+#include "Simulation/ExecutedCommandRecord.h"
+#include "Simulation/OpponentAi.h"
+#include "Simulation/OpponentAiV3.h"
 #include "Simulation/Reservation.h"
 #include "Simulation/Simulation.h"
+#include "Simulation/StateHasher.h"
 #include "SimulationFixtures.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +110,41 @@ struct StateHashTestAccess
     {
         sim._pathNodesTotal += 99;
         sim._diagRouteFloods += 7;
+    }
+
+    // Read access for folding the stream by hand.
+    static int32_t NextReservationId(const Simulation& sim) { return sim._nextReservationId; }
+    static bool CoreDestroyed(const Simulation& sim, Side side)
+    {
+        return sim._coreDestroyed[Simulation::SideIndex(side)];
+    }
+    static const std::vector<int32_t>& PathRing(const Simulation& sim) { return sim._pathQueue; }
+    static int32_t PathHead(const Simulation& sim) { return sim._pathQueueHead; }
+    static int32_t PathCount(const Simulation& sim) { return sim._pathQueueCount; }
+    // Moves the head of an empty ring, so that the next requests wrap round its end.
+    static void MoveEmptyPathHead(Simulation& sim, int32_t head)
+    {
+        ASSERT_EQ(sim._pathQueueCount, 0);
+        sim._pathQueueHead = head;
+    }
+    static std::vector<Simulation::RallyEntry> Rallies(const Simulation& sim)
+    {
+        return {sim._rallies.begin(), sim._rallies.begin() + sim._rallyCount};
+    }
+    static GuardState GuardOf(const Simulation& sim, int32_t id) { return sim.GuardStateOf(id); }
+    static LogicalPoint GuardPoint(const Simulation& sim, int32_t id) { return sim.GuardPointOf(id); }
+    static bool BonusPaid(const Simulation& sim, Side side)
+    {
+        return sim._derrickBonusPaid[Simulation::SideIndex(side)];
+    }
+    static bool HasFieldTable(const Simulation& sim) { return sim._fieldRemainingMilli.has_value(); }
+    static int32_t FieldTableLength(const Simulation& sim)
+    {
+        return static_cast<int32_t>(sim._fieldRemainingMilli->size());
+    }
+    static std::vector<Simulation::ImpactSlot> ShellsInFlight(const Simulation& sim)
+    {
+        return {sim._impacts.begin(), sim._impacts.begin() + sim._impactCount};
     }
 };
 
@@ -284,6 +326,365 @@ TEST(StateHash, TheEncodingFollowsTheRuleSet)
     ScenarioDef lite = Fixtures::Battlefield();
     lite.RulesetId = "v3-lite";
     EXPECT_NE(Fixtures::Battle(plain)->ComputeStateHash(), Fixtures::Battle(lite)->ComputeStateHash());
+}
+
+// --- The stream, folded by hand ------------------------------------------------------------------
+
+template <typename Enum>
+uint8_t Byte(Enum value)
+{
+    return static_cast<uint8_t>(value);
+}
+
+// The digest folded field by field in the fixed order of the stream, read through the battle's
+// views where it has them and written apart from the battle's own fold, so a field moved,
+// dropped or folded under the wrong rule shows as a different digest.
+uint64_t FoldedByHand(Simulation& sim)
+{
+    const Ruleset& rules = sim.Rules();
+    const bool v5 = rules.Id() != Ruleset::R2Id;
+    StateHasher h = StateHasher::Create();
+    h.AddInt(v5 ? 5 : 4);
+
+    h.AddInt(sim.Tick());
+    h.AddByte(Byte(sim.Phase()));
+    h.AddByte(Byte(sim.Result()));
+    h.AddInt(sim.EntityCount());
+    for (const std::unique_ptr<Entity>& entity : sim.Entities())
+    {
+        const Entity& e = *entity;
+        h.AddInt(e.Id);
+        h.AddByte(Byte(e.Side));
+        h.AddByte(Byte(e.Type));
+        h.AddInt(e.Position.X);
+        h.AddInt(e.Position.Z);
+        h.AddInt(e.Facing);
+        h.AddInt(e.HealthMilli);
+        h.AddBool(e.UnderConstruction);
+        h.AddInt(e.BuildProgressPermille);
+        h.AddInt(e.LastAttackerId);
+
+        h.AddByte(Byte(e.Order));
+        h.AddInt(e.OrderDestination.X);
+        h.AddInt(e.OrderDestination.Z);
+        h.AddInt(e.OrderTargetId);
+        h.AddULong(e.OrderCommandHash);
+        h.AddInt(e.CurrentTargetId);
+        h.AddInt(e.NextAttackTick);
+        h.AddInt(e.NextRetargetTick);
+
+        h.AddInt(e.PathCount - e.PathIndex);
+        for (int32_t i = e.PathIndex; i < e.PathCount; ++i)
+        {
+            h.AddInt(e.Path.at(static_cast<size_t>(i)).X);
+            h.AddInt(e.Path.at(static_cast<size_t>(i)).Z);
+        }
+
+        h.AddBool(e.PathPending);
+        h.AddInt(e.PathNavVersion);
+        h.AddInt(e.StuckTicks);
+        h.AddInt(e.ProgressWaypoint);
+        h.AddInt(e.BestWaypointDistance);
+        h.AddInt(e.RepathCount);
+        h.AddInt(e.LegPathIndex);
+        h.AddInt(e.LegAnchor.X);
+        h.AddInt(e.LegAnchor.Z);
+        h.AddInt(e.LegTravelledMm);
+        h.AddInt(e.LegPosition.X);
+        h.AddInt(e.LegPosition.Z);
+
+        if (Catalog::IsStructure(e.Type))
+        {
+            h.AddInt(e.FootprintCell.X);
+            h.AddInt(e.FootprintCell.Z);
+            h.AddInt(e.FootprintCells);
+            h.AddInt(e.ReservationId);
+            if (v5)
+            {
+                h.AddInt(e.WorkerId);
+            }
+        }
+    }
+
+    h.AddInt(sim.GetAlloyMilli(Side::Player));
+    h.AddInt(sim.GetAlloyMilli(Side::Opponent));
+    for (const Side side : {Side::Player, Side::Opponent})
+    {
+        h.AddLong(sim.GetTotalIncomeMilli(side));
+        h.AddLong(sim.GetTotalSpentMilli(side));
+        h.AddLong(sim.GetTotalRefundedMilli(side));
+    }
+
+    h.AddInt(sim.TotalReservationCount());
+    for (int32_t id = 1; id <= sim.TotalReservationCount(); ++id)
+    {
+        const Reservation& r = *sim.FindReservation(id);
+        h.AddInt(r.Id);
+        h.AddByte(Byte(r.Side));
+        h.AddInt(r.ProducerId);
+        h.AddByte(Byte(r.ItemType));
+        h.AddInt(r.AlloyMilli);
+        h.AddInt(r.ReservedUnitSlots);
+        h.AddInt(r.StartTick);
+        h.AddInt(r.FinishTick);
+        h.AddByte(Byte(r.State));
+        h.AddInt(r.QueueIndex);
+        h.AddBool(r.IsConstruction);
+        h.AddBool(r.SpawnBlockedReported);
+        h.AddInt(r.RefundedMilli);
+        h.AddInt(r.SpawnedEntityId);
+        h.AddInt(r.EndTick);
+    }
+
+    h.AddInt(sim.ReservationCount());
+    h.AddInt(sim.ExecutedCommandCount());
+    // The executed-ids digest, worked out again from the log.
+    StateHasher ids = StateHasher::Create();
+    for (const ExecutedCommandRecord& record : sim.CopyExecutedCommandLog())
+    {
+        ids.AddString(record.Command->Id());
+    }
+    h.AddULong(ids.Value);
+    h.AddULong(sim.Rng().State0());
+    h.AddULong(sim.Rng().State1());
+
+    const OpponentAi* ai = sim.HostedOpponentAi();
+    const OpponentAiV3* aiV3 = sim.HostedOpponentAiV3();
+    h.AddBool(ai != nullptr || aiV3 != nullptr);
+    if (ai != nullptr)
+    {
+        h.AddByte(Byte(ai->Mode()));
+        h.AddInt(ai->NextDecisionTick());
+        h.AddInt(ai->TargetId());
+        h.AddInt(ai->CommandCounter());
+        h.AddInt(ai->DecisionCount());
+        h.AddInt(ai->DefenderId());
+        h.AddInt(ai->RaidTargetId());
+        h.AddInt(ai->NextRaidTick());
+        h.AddInt(ai->ContestUntilTick());
+        h.AddBool(ai->Assaulting());
+    }
+    else if (v5 && aiV3 != nullptr)
+    {
+        // The v3 AI's own fold; its field order is that AI's to keep.
+        aiV3->HashInto(h);
+    }
+
+    h.AddInt(sim.RelayUncontestedTicks());
+    h.AddBool(sim.RelayContested());
+    h.AddBool(sim.RelayCaptured());
+    h.AddInt(sim.NavigationVersion());
+    h.AddInt(Access::NextEntityId(sim));
+    h.AddInt(Access::NextReservationId(sim));
+    h.AddBool(Access::CoreDestroyed(sim, Side::Player));
+    h.AddBool(Access::CoreDestroyed(sim, Side::Opponent));
+
+    const std::vector<int32_t>& ring = Access::PathRing(sim);
+    h.AddInt(Access::PathCount(sim));
+    for (int32_t i = 0; i < Access::PathCount(sim); ++i)
+    {
+        h.AddInt(ring.at(static_cast<size_t>(Access::PathHead(sim) + i) % ring.size()));
+    }
+
+    if (!v5)
+    {
+        return h.Value;
+    }
+
+    h.AddString(rules.Id());
+    h.AddByte(Byte(sim.BuildModeOf(Side::Player)));
+    h.AddByte(Byte(sim.BuildModeOf(Side::Opponent)));
+
+    if (rules.Rally())
+    {
+        const std::vector<Simulation::RallyEntry> rallies = Access::Rallies(sim);
+        h.AddInt(static_cast<int32_t>(rallies.size()));
+        for (const Simulation::RallyEntry& rally : rallies)
+        {
+            h.AddInt(rally.ProducerId);
+            h.AddInt(rally.Point.X);
+            h.AddInt(rally.Point.Z);
+        }
+    }
+
+    if (rules.Veterancy())
+    {
+        for (const std::unique_ptr<Entity>& e : sim.Entities())
+        {
+            if (Catalog::IsUnit(e->Type))
+            {
+                h.AddInt(sim.GetVeterancyXpMilli(e->Id));
+            }
+        }
+    }
+
+    if (rules.Objectives())
+    {
+        h.AddByte(Byte(sim.UplinkSide()));
+    }
+    if (rules.Derricks())
+    {
+        h.AddInt(sim.ObjectiveCount());
+        for (int32_t i = 0; i < sim.ObjectiveCount(); ++i)
+        {
+            const ObjectiveView objective = sim.GetObjective(i);
+            h.AddByte(objective.HasOwner ? Byte(objective.Owner) : uint8_t{0xFF});
+            h.AddByte(Byte(objective.CapturingSide));
+            h.AddInt(objective.ProgressTicks);
+        }
+        h.AddBool(Access::BonusPaid(sim, Side::Player));
+        h.AddBool(Access::BonusPaid(sim, Side::Opponent));
+    }
+    if (Access::HasFieldTable(sim))
+    {
+        h.AddInt(Access::FieldTableLength(sim));
+        for (int32_t i = 0; i < Access::FieldTableLength(sim); ++i)
+        {
+            h.AddInt(sim.GetDepositRemainingMilli(i));
+        }
+    }
+
+    if (rules.Artillery())
+    {
+        const std::vector<Simulation::ImpactSlot> shells = Access::ShellsInFlight(sim);
+        h.AddInt(sim.ImpactCount());
+        for (const Simulation::ImpactSlot& shell : shells)
+        {
+            h.AddInt(shell.LaunchTick);
+            h.AddInt(shell.LandTick);
+            h.AddInt(shell.Point.X);
+            h.AddInt(shell.Point.Z);
+            h.AddByte(Byte(shell.Side));
+            h.AddInt(shell.SourceId);
+            h.AddByte(Byte(shell.SourceType));
+            h.AddInt(shell.TargetId);
+            h.AddByte(Byte(shell.Power));
+            h.AddByte(Byte(shell.Class));
+            h.AddInt(shell.DamageMilli);
+            h.AddInt(shell.SplashRadiusMm);
+            h.AddByte(Byte(shell.SourceRank));
+            h.AddBool(shell.FriendlyFire);
+        }
+    }
+
+    if (rules.CommandStars())
+    {
+        h.AddInt(sim.GetSideXpMilli(Side::Player));
+        h.AddInt(sim.GetSideXpMilli(Side::Opponent));
+    }
+    if (rules.Powers())
+    {
+        h.AddInt(sim.GetPowerReadyTick(Side::Player, PowerKind::Barrage));
+        h.AddInt(sim.GetPowerReadyTick(Side::Player, PowerKind::FieldRepair));
+        h.AddInt(sim.GetPowerReadyTick(Side::Opponent, PowerKind::Barrage));
+        h.AddInt(sim.GetPowerReadyTick(Side::Opponent, PowerKind::FieldRepair));
+    }
+
+    if (rules.Guard())
+    {
+        for (const std::unique_ptr<Entity>& e : sim.Entities())
+        {
+            if (!Catalog::IsUnit(e->Type))
+            {
+                continue;
+            }
+            const GuardState state = Access::GuardOf(sim, e->Id);
+            h.AddByte(Byte(state));
+            if (state != GuardState::None)
+            {
+                h.AddInt(Access::GuardPoint(sim, e->Id).X);
+                h.AddInt(Access::GuardPoint(sim, e->Id).Z);
+            }
+        }
+    }
+    return h.Value;
+}
+
+TEST(StateHash, IsTheFixedStreamOverWholeMatches)
+{
+    // Each rule set with its opponent AI against the scripted player (a march, a rejected
+    // command, an attack and, where the rules have powers, a barrage whose shells are in flight
+    // for some ticks), compared on every tick.
+    struct Case
+    {
+        std::string_view Map;
+        std::string_view RulesetId; // empty: the file's own
+    };
+    constexpr Case cases[] = {{"last-harbor", ""}, {"harbour-delta", ""}, {"harbour-delta", "v3-lite"}};
+    constexpr int32_t ticks = 2600;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.Map) + " " + std::string(c.RulesetId));
+        const auto scenario = Fixtures::LoadPackedScenario(c.Map, c.RulesetId);
+        ASSERT_NE(scenario, nullptr);
+        std::unique_ptr<Simulation> sim = Simulation::Create(scenario, 3, Difficulty::Standard);
+        ASSERT_TRUE(sim->HasOpponentAi());
+        bool sawShells = false;
+        bool sawPathRequests = false;
+        for (int32_t t = 0; t <= ticks; ++t)
+        {
+            ASSERT_EQ(sim->ComputeStateHash(), FoldedByHand(*sim)) << "at tick " << sim->Tick();
+            sawShells = sawShells || sim->ImpactCount() > 0;
+            sawPathRequests = sawPathRequests || Access::PathCount(*sim) > 0;
+            Fixtures::SubmitScriptedPlayer(*sim);
+            sim->Step();
+        }
+        EXPECT_EQ(sawShells, sim->Rules().Artillery());
+        EXPECT_TRUE(sawPathRequests);
+    }
+}
+
+TEST(StateHash, IsTheFixedStreamOverEveryFoldOfTheTail)
+{
+    // The small battles with every optional part of the stream filled in: a rally, a veteran and
+    // guarding unit past the first table size, a shell, an owned derrick, a spent field, side
+    // experience and power cooldowns, and path requests wrapping round the end of their ring.
+    for (const std::string_view rulesetId : {Ruleset::R2Id, Ruleset::V3Id, Ruleset::V3LiteId})
+    {
+        SCOPED_TRACE(std::string(rulesetId));
+        std::unique_ptr<Simulation> sim = SmallBattleSim(rulesetId);
+        ASSERT_EQ(sim->ComputeStateHash(), FoldedByHand(*sim));
+
+        const int32_t ringEnd = static_cast<int32_t>(Access::PathRing(*sim).size()) - 1;
+        Access::MoveEmptyPathHead(*sim, ringEnd);
+        Access::RequestPath(*sim, 3);
+        Access::RequestPath(*sim, 2);
+        Access::RequestPath(*sim, 5);
+        ASSERT_EQ(Access::PathRing(*sim).back(), 3);
+        ASSERT_EQ(Access::PathRing(*sim).front(), 2);
+        Access::Refunded(*sim, Side::Player) += 1;
+        Access::NewReservation(*sim);
+        if (rulesetId != Ruleset::R2Id)
+        {
+            Access::SetRally(*sim, 6, LogicalPoint{9000, 4000});
+            Access::SpawnUnitWithId(*sim, FarId, Side::Opponent, EntityType::Lancer,
+                                    LogicalPoint{20500, 8500});
+            Access::SetXp(*sim, FarId, 12000);
+            Access::SetXp(*sim, 2, 3000);
+            Access::SetGuard(*sim, FarId, GuardState::Returning, LogicalPoint{20000, 8500});
+            Access::SetGuard(*sim, 3, GuardState::Passive, LogicalPoint{7000, 6000});
+            Access::SetBuildMode(*sim, Side::Opponent, BuildMode::Builder);
+            Access::SetSideXp(*sim, Side::Player, 41000);
+            Access::SetSideXp(*sim, Side::Opponent, 7000);
+            Access::SetPowerReadyTick(*sim, 1, 77);
+            Access::SetPowerReadyTick(*sim, 2, 99);
+        }
+        if (rulesetId == Ruleset::V3Id)
+        {
+            Access::QueueShell(*sim);
+            Access::SetUplinkSide(*sim, Side::Opponent);
+            Access::SetObjectiveOwner(*sim, 1);
+            Access::SetFieldRemaining(*sim, 499000);
+        }
+        EXPECT_EQ(sim->ComputeStateHash(), FoldedByHand(*sim));
+    }
+
+    // Without an opponent AI the hosted flag is false and no AI block follows.
+    ScenarioDef unhosted = SmallBattle(Ruleset::V3Id);
+    unhosted.OpponentAiEnabled = false;
+    std::unique_ptr<Simulation> quiet = Fixtures::Battle(unhosted);
+    ASSERT_FALSE(quiet->HasOpponentAi());
+    EXPECT_EQ(quiet->ComputeStateHash(), FoldedByHand(*quiet));
 }
 
 // --- Units past the first size of the per-id tables ----------------------------------------------
