@@ -191,6 +191,26 @@ TEST(SimulationAllocation, MarchingGroupsAllocateNothingOncePlanned)
     }
 }
 
+// The replay digests after every tick, so the digest must cost no allocation: checked mid-match under
+// both encodings, with the AIs, reservations, shells and the rule set's id all folded.
+TEST(SimulationAllocation, TheStateDigestAllocatesNothing)
+{
+    for (const std::string_view scenario : {"last-harbor", "harbour-delta"})
+    {
+        SCOPED_TRACE(std::string(scenario));
+        const auto sim = Simulation::Create(Fixtures::LoadPackedScenario(scenario), 1, Difficulty::Standard);
+        for (int32_t i = 0; i < 2000 && sim->Phase() == MatchPhase::Running; ++i)
+        {
+            sim->Step();
+        }
+        ASSERT_GT(sim->TotalReservationCount(), 0);
+        AllocationScope scope;
+        const uint64_t digest = sim->ComputeStateHash();
+        EXPECT_EQ(scope.Close(), 0);
+        EXPECT_EQ(digest, sim->ComputeStateHash());
+    }
+}
+
 // Commands the hosted opponent has made so far.
 int32_t OpponentCommands(const Simulation& sim)
 {
