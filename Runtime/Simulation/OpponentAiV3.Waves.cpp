@@ -217,19 +217,19 @@ void OpponentAiV3::TryLaunchWave(const Simulation& /*sim*/, int32_t tick)
         return;
     }
     const int32_t candidates = PickFreeUnits(GatherRadiusMm);
-    const int32_t leaving = candidates - _profile.HomeGuard();
-    if (leaving < _profile.WaveMinUnits() || leaving <= 0)
+    const int32_t leaving = candidates - _profile->HomeGuard();
+    if (leaving < _profile->WaveMinUnits() || leaving <= 0)
     {
         return;
     }
-    const int32_t count = std::min(leaving, _profile.WaveCapUnits());
+    const int32_t count = std::min(leaving, _profile->WaveCapUnits());
     const int64_t health = Enlist(count, slot);
     _waveNumber[At(slot)] = _contestWaves + _wavesLaunched + 1;
     _waveStage[At(slot)] = std::min(_wavesLaunched, StageCore);
     _waveLaunchHealth[At(slot)] = ClampHealth(health);
     _waveTargetId[At(slot)] = 0;
     ++_wavesLaunched;
-    _nextWaveTick = tick + _profile.WaveTimerTicks();
+    _nextWaveTick = tick + _profile->WaveTimerTicks();
 }
 
 void OpponentAiV3::TryContestUplink(const Simulation& sim, int32_t tick)
@@ -251,12 +251,12 @@ void OpponentAiV3::TryContestUplink(const Simulation& sim, int32_t tick)
         return;
     }
     const int32_t candidates = PickFreeUnits(-1);
-    const int32_t leaving = candidates - _profile.HomeGuard();
+    const int32_t leaving = candidates - _profile->HomeGuard();
     if (leaving < 1)
     {
         return;
     }
-    const int32_t count = std::min(leaving, _profile.WaveCapUnits());
+    const int32_t count = std::min(leaving, _profile->WaveCapUnits());
     const int64_t health = Enlist(count, slot);
     _waveNumber[At(slot)] = _wavesLaunched + _contestWaves + 1;
     _waveStage[At(slot)] = StageUplink;
@@ -287,7 +287,7 @@ bool OpponentAiV3::EnemyCapturing(const Simulation& sim, int32_t tick) const
 
 bool OpponentAiV3::AttemptsCapture() const noexcept
 {
-    const int64_t permille = _profile.UplinkAttemptArmyPermille();
+    const int64_t permille = _profile->UplinkAttemptArmyPermille();
     return permille > 0 && 1000 * static_cast<int64_t>(_armedCount) >= permille * _enemyUnitCount;
 }
 
@@ -340,7 +340,7 @@ void OpponentAiV3::UpdateWave(Simulation& sim, int32_t tick, int32_t slot)
     {
         const Entity* extractor = NearestEnemyExtractor(centre);
         target = extractor != nullptr ? extractor->Id : 0;
-        if (extractor == nullptr && !_profile.EscalateOnePerWave())
+        if (extractor == nullptr && !_profile->EscalateOnePerWave())
         {
             _waveStage[At(slot)] = StageCore;
         }

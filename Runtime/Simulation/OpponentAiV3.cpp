@@ -80,7 +80,6 @@ bool WalkableTerrain(const ScenarioDef& scenario, int32_t x, int32_t z, bool all
 
 OpponentAiV3::OpponentAiV3(const ScenarioDef* scenario, const Ruleset* rules, Duskvane::Side side,
                            const OpponentAiV3Profile* profile, const IAiBuildStep* build)
-    : _profile(profile != nullptr ? *profile : OpponentAiV3Profile::Novice())
 {
     if (scenario == nullptr)
     {
@@ -94,12 +93,12 @@ OpponentAiV3::OpponentAiV3(const ScenarioDef* scenario, const Ruleset* rules, Du
     {
         throw ArgumentNullError("profile");
     }
+    // A value outside the two sides names no seat of any scenario.
     const bool opponentSeat = side == Duskvane::Side::Opponent;
     const std::optional<SideStart>& start = opponentSeat ? scenario->Opponent : scenario->Player;
-    if (!start)
+    if (!IsDefined(side) || !start)
     {
-        throw ArgumentError(
-            opponentSeat ? "the scenario has no Opponent side" : "the scenario has no Player side", "side");
+        throw ArgumentError("the scenario has no " + ToString(side) + " side", "side");
     }
 
     _side = opponentSeat ? Duskvane::Side::Opponent : Duskvane::Side::Player;
@@ -107,6 +106,7 @@ OpponentAiV3::OpponentAiV3(const ScenarioDef* scenario, const Ruleset* rules, Du
     _issuer = opponentSeat ? Issuer::Opponent : Issuer::Player;
     _idPrefix = std::string(opponentSeat ? OpponentSeatIdPrefix : PlayerSeatIdPrefix);
     _rules = rules;
+    _profile = profile;
     if (build == nullptr)
     {
         BuildMode mode = rules->PlayerBuildMode();
@@ -117,7 +117,7 @@ OpponentAiV3::OpponentAiV3(const ScenarioDef* scenario, const Ruleset* rules, Du
         build = &AiBuildSteps::For(mode);
     }
     _build = build;
-    _period = _profile.DecisionPeriodMultiplier() * rules->AiDecisionPeriodTicks();
+    _period = _profile->DecisionPeriodMultiplier() * rules->AiDecisionPeriodTicks();
     _cellMm = scenario->CellMm;
 
     // 1. The seat's Core and the uplink.
@@ -160,7 +160,7 @@ OpponentAiV3::OpponentAiV3(const ScenarioDef* scenario, const Ruleset* rules, Du
 
     // 8.
     _mode = AiMode::Expand;
-    _nextWaveTick = _profile.FirstWaveTick();
+    _nextWaveTick = _profile->FirstWaveTick();
     _mineWave.fill(NoWave);
     _ownStructures.reserve(ScanCapacity);
     _foundries.reserve(ScanCapacity);
@@ -320,7 +320,7 @@ void OpponentAiV3::ComputeBuildOrder(const ScenarioDef& scenario)
     {
         _goals.push_back(Goal{EntityType::Extractor, _expansions[i], 0, false});
     }
-    for (int32_t count = 2; count <= _profile.Foundries(); ++count)
+    for (int32_t count = 2; count <= _profile->Foundries(); ++count)
     {
         _goals.push_back(Goal{EntityType::Foundry, GridCell{}, count, false});
     }
@@ -690,7 +690,7 @@ void OpponentAiV3::Economy(Simulation& sim)
             {
                 continue;
             }
-            if (goal.NeedsArmy && combat < _profile.ExpandMinArmy())
+            if (goal.NeedsArmy && combat < _profile->ExpandMinArmy())
             {
                 break;
             }
@@ -720,7 +720,7 @@ void OpponentAiV3::KeepWrights(Simulation& sim, int32_t& alloy, int32_t& slots, 
         return;
     }
     const int32_t have = _ownTypes[Index(EntityType::Wright)] + _queuedTypes[Index(EntityType::Wright)];
-    if (have >= _profile.WrightsKept())
+    if (have >= _profile->WrightsKept())
     {
         return;
     }
@@ -900,8 +900,8 @@ void OpponentAiV3::Produce(Simulation& sim, int32_t alloy, int32_t slots, int32_
             continue;
         }
         int32_t queue = sim.GetQueueLength(foundry->Id);
-        while (queue < _profile.QueueTarget() && queue < _rules->ProductionQueueMax() &&
-               combat < _profile.ArmyCap() && slots < _rules->UnitCapPerSide())
+        while (queue < _profile->QueueTarget() && queue < _rules->ProductionQueueMax() &&
+               combat < _profile->ArmyCap() && slots < _rules->UnitCapPerSide())
         {
             EntityType type = EntityType::Skimmer;
             if (!ChooseUnitType(sim, *foundry, type))

@@ -81,9 +81,10 @@ public:
     // Fixes the seat, the staging and uplink hold points, the Foundry sites, the build order and
     // the unit choices. A null scenario, rules or profile raises ArgumentNullError on "scenario",
     // "rules" or "profile"; a seat the scenario lacks raises ArgumentError on "side" reading
-    // "the scenario has no Player side" or "the scenario has no Opponent side". A null build step
-    // takes the one of the seat's build mode. The profile is copied; the rules and the build step
-    // must outlive the AI.
+    // "the scenario has no Player side" or "the scenario has no Opponent side" (a value naming
+    // neither side, "the scenario has no 2 side"). A null build step takes the one of the seat's
+    // build mode. The profile, the rules and the build step must outlive the AI (the shared
+    // profiles and steps always do).
     OpponentAiV3(const ScenarioDef* scenario, const Ruleset* rules, Duskvane::Side side,
                  const OpponentAiV3Profile* profile, const IAiBuildStep* build = nullptr);
     ~OpponentAiV3();
@@ -127,7 +128,7 @@ public:
 
     // --- Set-up, fixed at construction ------------------------------------------------------------
     Duskvane::Side Side() const noexcept { return _side; }
-    const OpponentAiV3Profile& Profile() const noexcept { return _profile; }
+    const OpponentAiV3Profile& Profile() const noexcept { return *_profile; }
     BuildMode BuildStepMode() const noexcept;
     // Ticks between decisions.
     int32_t Period() const noexcept { return _period; }
@@ -275,7 +276,7 @@ private:
     Issuer _issuer = Issuer::Opponent;
     std::string _idPrefix;
     const Ruleset* _rules = nullptr;
-    OpponentAiV3Profile _profile;
+    const OpponentAiV3Profile* _profile = nullptr;
     const IAiBuildStep* _build = nullptr;
     int32_t _period = 0;
     int32_t _cellMm = 0;

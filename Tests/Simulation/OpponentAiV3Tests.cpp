@@ -225,6 +225,9 @@ TEST(OpponentAiV3Creation, RefusesMissingArgumentsAndSeats)
     noPlayer.Player.reset();
     EXPECT_EQ(paramOf([&] { OpponentAiV3(&noPlayer, &rules, Side::Player, &profile); }),
               "side: the scenario has no Player side");
+    // A value that names no side is no seat, even of a scenario with both.
+    EXPECT_EQ(paramOf([&] { OpponentAiV3(scenario.get(), &rules, static_cast<Side>(2), &profile); }),
+              "side: the scenario has no 2 side");
 }
 
 TEST(OpponentAiV3Creation, OpponentSeatMirrorsHintsAndPlayerSeatTakesThemAsWritten)
@@ -275,6 +278,9 @@ TEST(OpponentAiV3Creation, OpponentSeatMirrorsHintsAndPlayerSeatTakesThemAsWritt
     EXPECT_GE(d, int64_t{4000} * 4000);
     EXPECT_LE(d, int64_t{7000} * 7000);
     EXPECT_EQ(opponent.BuildStepMode(), BuildMode::Builder);
+    // The profile given is the one it plays by, not a copy of it.
+    EXPECT_EQ(&opponent.Profile(), &OpponentAiV3Profile::Standard());
+    EXPECT_EQ(&novice.Profile(), &OpponentAiV3Profile::Novice());
     // Armed, producible unit types only: never the Wright.
     const auto choices = opponent.UnitChoices();
     EXPECT_FALSE(choices.empty());
@@ -463,6 +469,158 @@ TEST(OpponentAiV3Military, AnEnemyNearTheBaseIsAnsweredAndKeepsWavesHome)
     EXPECT_EQ(ai.WavesLaunched(), 0);
 }
 
+int32_t WaveMembers(const Simulation& sim, const OpponentAiV3& ai, int32_t slot)
+{
+    int32_t members = 0;
+    for (int32_t i = 0; i < sim.EntityCount(); ++i)
+    {
+        members += ai.WaveOf(sim.GetEntityByIndex(i).Id) == slot ? 1 : 0;
+    }
+    return members;
+}
+
+TEST(OpponentAiV3Military, AWaveLeavesTheHomeGuardBehindWithinItsSizeLimits)
+{
+    struct Case
+    {
+        int32_t HomeGuard;
+        int32_t WaveMinUnits;
+        int32_t WaveCapUnits;
+        int32_t Leaving;
+    };
+    const Case cases[] = {
+        {2, 5, 12, 5}, // seven at the staging point, two stay
+        {2, 6, 12, 0}, // five may leave: too few
+        {2, 4, 3, 3},  // the cap
+        {0, 7, 12, 7},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << "guard " << c.HomeGuard << ", min " << c.WaveMinUnits << ", cap " << c.WaveCapUnits);
+        ScenarioDef s = OpenV3Field();
+        AddUnits(*s.Player, EntityType::Bulwark, 7, LogicalPoint(6500, 8500), 1000);
+        auto sim = Simulation::Create(std::make_shared<ScenarioDef>(s), 1, Difficulty::Standard);
+        ProfileSettings settings;
+        settings.FirstWaveTick = 0;
+        settings.HomeGuard = c.HomeGuard;
+        settings.WaveMinUnits = c.WaveMinUnits;
+        settings.WaveCapUnits = c.WaveCapUnits;
+        settings.ArmyCap = 0;
+        const OpponentAiV3Profile profile = settings.Make();
+        OpponentAiV3 ai(&*sim->Scenario(), &sim->Rules(), Side::Player, &profile);
+        for (int32_t i = 0; i < sim->EntityCount(); ++i)
+        {
+            const EntityView v = sim->GetEntityByIndex(i);
+            if (v.Type == EntityType::Bulwark)
+            {
+                ASSERT_LE(v.Position.DistanceSquared(ai.StagingPoint()), int64_t{5000} * 5000);
+            }
+        }
+
+        ai.UpdateBeforeStep(*sim);
+        EXPECT_EQ(WaveMembers(*sim, ai, 0), c.Leaving);
+        EXPECT_EQ(ai.WavesLaunched(), c.Leaving > 0 ? 1 : 0);
+        EXPECT_EQ(ai.NextWaveTick(), c.Leaving > 0 ? settings.WaveTimerTicks : 0);
+    }
+}
+
+TEST(OpponentAiV3Military, OnlyAThreatCloseToTheCoreKeepsTheWavesHome)
+{
+    // The army waits far from both places the threat may stand, so nobody answers it and the
+    // wave has its full choice.
+    struct Case
+    {
+        const char* Name;
+        LogicalPoint Threat;
+        bool Launches;
+    };
+    const Case cases[] = {
+        {"beside the Core", LogicalPoint(1000, 6000), false},
+        {"by the outlying Foundry", LogicalPoint(12000, 2000), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        ScenarioDef s = OpenV3Field();
+        s.AiHints.emplace();
+        s.AiHints->Staging->push_back(LogicalPoint(24000, 20000));
+        s.ExtraEntities->push_back(ExtraEntityDef{Side::Player, EntityType::Foundry, GridCell{6, 1}});
+        AddUnits(*s.Player, EntityType::Bulwark, 6, LogicalPoint(22500, 19000), 1000);
+        AddUnits(*s.Opponent, EntityType::Skimmer, 1, c.Threat, 0);
+        auto sim = Simulation::Create(std::make_shared<ScenarioDef>(s), 1, Difficulty::Standard);
+        ProfileSettings settings;
+        settings.FirstWaveTick = 0;
+        settings.WaveMinUnits = 4;
+        settings.ArmyCap = 0;
+        const OpponentAiV3Profile profile = settings.Make();
+        OpponentAiV3 ai(&*sim->Scenario(), &sim->Rules(), Side::Player, &profile);
+
+        ai.UpdateBeforeStep(*sim);
+        EXPECT_EQ(ai.Mode(), AiMode::Defend);
+        EXPECT_EQ(ai.TargetId(), FirstUnitOf(*sim, Side::Opponent, EntityType::Skimmer));
+        EXPECT_EQ(ai.WavesLaunched(), c.Launches ? 1 : 0);
+        EXPECT_EQ(WaveMembers(*sim, ai, 0), c.Launches ? 4 : 0);
+    }
+}
+
+TEST(OpponentAiV3Military, TheSecondWaveHuntsExtractorsAndEscalatesOnlyWhereTheProfileLetsIt)
+{
+    // One-unit waves ten ticks apart: the first goes for the uplink, the second for Extractors.
+    struct Case
+    {
+        const char* Name;
+        bool EscalateOnePerWave;
+        bool EnemyExtractor;
+        int32_t Stage;
+        EntityType Target; // Core or Extractor; the Skimmer stands for no target
+        AiMode Mode;
+    };
+    const Case cases[] = {
+        {"an Extractor to hunt", false, true, OpponentAiV3::StageExpansions, EntityType::Extractor,
+         AiMode::Raid},
+        {"none left: on to the Core", false, false, OpponentAiV3::StageCore, EntityType::Core,
+         AiMode::Contest},
+        {"none left, one step per wave", true, false, OpponentAiV3::StageExpansions, EntityType::Skimmer,
+         AiMode::Contest},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        ScenarioDef s = OpenV3Field();
+        if (c.EnemyExtractor)
+        {
+            s.Deposits->push_back(GridCell{30, 2});
+            s.DepositAmountsMilli->push_back(100000);
+            s.ExtraEntities->push_back(
+                ExtraEntityDef{Side::Opponent, EntityType::Extractor, GridCell{30, 2}});
+        }
+        AddUnits(*s.Player, EntityType::Bulwark, 2, LogicalPoint(7500, 9500), 1000);
+        auto sim = Simulation::Create(std::make_shared<ScenarioDef>(s), 1, Difficulty::Standard);
+        ProfileSettings settings;
+        settings.FirstWaveTick = 0;
+        settings.WaveTimerTicks = 10;
+        settings.WaveMinUnits = 1;
+        settings.WaveCapUnits = 1;
+        settings.HomeGuard = 0;
+        settings.EscalateOnePerWave = c.EscalateOnePerWave;
+        settings.UplinkAttemptArmyPermille = 0;
+        settings.ArmyCap = 0;
+        const OpponentAiV3Profile profile = settings.Make();
+        OpponentAiV3 ai(&*sim->Scenario(), &sim->Rules(), Side::Player, &profile);
+
+        RunPlayerSeat(*sim, ai, ai.Period() + 1);
+        ASSERT_EQ(ai.WavesLaunched(), 2);
+        EXPECT_EQ(ai.WaveStageOfSlot(0), OpponentAiV3::StageUplink);
+        EXPECT_EQ(ai.WaveStageOfSlot(1), c.Stage);
+        const int32_t target =
+            c.Target == EntityType::Skimmer ? 0 : FirstUnitOf(*sim, Side::Opponent, c.Target);
+        EXPECT_EQ(ai.WaveTargetOfSlot(1), target);
+        EXPECT_EQ(ai.Mode(), c.Mode);
+        EXPECT_EQ(ai.TargetId(), target);
+    }
+}
+
 TEST(OpponentAiV3Military, WaveHealthAboveThe32BitRangeDoesNotTriggerARetreat)
 {
     // Sixteen full Bulwarks: their health times 1000 passes the 32-bit range.
@@ -617,6 +775,7 @@ TEST_P(OpponentAiV3Match, SetsUpExpandsProducesAndSendsAnUplinkWaveFirst)
     const OpponentAiV3& ai = *sim->HostedOpponentAiV3();
     const OpponentAiV3Profile& profile = OpponentAiV3Profile::For(difficulty);
     EXPECT_EQ(sim->OpponentAiV3ProfileName(), profile.Name());
+    EXPECT_EQ(&ai.Profile(), &profile);
     EXPECT_EQ(ai.Side(), Side::Opponent);
 
     int32_t firstWaveTick = -1;
