@@ -3,6 +3,7 @@
 #include "Interaction/Contact/ContactArbiter.h"
 #include "Interaction/Contact/IPanSink.h"
 #include "Interaction/Contact/PalmPanDriver.h"
+#include "Interaction/Contact/RecordingPanSink.h"
 #include "Interaction/Contact/TrajectoryBuilder.h"
 #include "Interaction/ErrorExpectations.h"
 
@@ -578,35 +579,6 @@ TEST(PalmEventTest, FormatsTypeHandSequenceTimeAndPosition)
 }
 
 // --- The frame's palm step ----------------------------------------------------------------------
-
-// What the pan sink receives, in order.
-struct PanCall
-{
-    char Kind; // 'B'egin, 'U'pdate, 'E'nd
-    double U;
-    double V;
-    double T;
-};
-
-class RecordingSink : public IPanSink
-{
-public:
-    void BeginPan(double u, double v, double t) override { Calls.push_back({'B', u, v, t}); }
-    void UpdatePan(double u, double v, double t) override { Calls.push_back({'U', u, v, t}); }
-    void EndPan(double u, double v, double t) override { Calls.push_back({'E', u, v, t}); }
-
-    std::string Kinds() const
-    {
-        std::string kinds;
-        for (const PanCall& c : Calls)
-        {
-            kinds += c.Kind;
-        }
-        return kinds;
-    }
-
-    std::vector<PanCall> Calls;
-};
 
 // The map viewport's freeze flag, as the command interpreter sets it during a touch.
 struct FreezableViewport

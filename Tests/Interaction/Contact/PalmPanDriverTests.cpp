@@ -1,6 +1,7 @@
 #include "Interaction/Contact/PalmPanDriver.h"
 
 #include "Interaction/Contact/ContactArbiter.h"
+#include "Interaction/Contact/RecordingPanSink.h"
 #include "Interaction/Contact/TrajectoryBuilder.h"
 #include "Interaction/ErrorExpectations.h"
 
@@ -19,34 +20,6 @@ namespace
 {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
-struct PanCall
-{
-    char Kind; // 'B'egin, 'U'pdate, 'E'nd
-    double U;
-    double V;
-    double T;
-};
-
-class RecordingSink : public IPanSink
-{
-public:
-    void BeginPan(double u, double v, double t) override { Calls.push_back({'B', u, v, t}); }
-    void UpdatePan(double u, double v, double t) override { Calls.push_back({'U', u, v, t}); }
-    void EndPan(double u, double v, double t) override { Calls.push_back({'E', u, v, t}); }
-
-    std::string Kinds() const
-    {
-        std::string kinds;
-        for (const PanCall& c : Calls)
-        {
-            kinds += c.Kind;
-        }
-        return kinds;
-    }
-
-    std::vector<PanCall> Calls;
-};
 
 void ExpectCall(const PanCall& call, char kind, double u, double v, double t)
 {
