@@ -8,10 +8,12 @@
 #include "Simulation/ExecutedCommandRecord.h"
 #include "Simulation/Simulation.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace Duskvane
 {
@@ -37,6 +39,32 @@ public:
                                            Difficulty difficulty,
                                            std::optional<std::span<const ExecutedCommandRecord>> log,
                                            int32_t tickCount, std::span<uint64_t> hashesOut = {});
+
+    // The same with the log or the digests written as nullptr (absent): an absent log raises as
+    // above, absent digests record nothing.
+    static std::unique_ptr<Simulation> Run(std::shared_ptr<const ScenarioDef> scenario, uint32_t seed,
+                                           Difficulty difficulty, std::nullptr_t log, int32_t tickCount,
+                                           std::span<uint64_t> hashesOut = {})
+    {
+        static_cast<void>(log);
+        return Run(std::move(scenario), seed, difficulty, std::nullopt, tickCount, hashesOut);
+    }
+    static std::unique_ptr<Simulation> Run(std::shared_ptr<const ScenarioDef> scenario, uint32_t seed,
+                                           Difficulty difficulty,
+                                           std::optional<std::span<const ExecutedCommandRecord>> log,
+                                           int32_t tickCount, std::nullptr_t hashesOut)
+    {
+        static_cast<void>(hashesOut);
+        return Run(std::move(scenario), seed, difficulty, log, tickCount, std::span<uint64_t>());
+    }
+    static std::unique_ptr<Simulation> Run(std::shared_ptr<const ScenarioDef> scenario, uint32_t seed,
+                                           Difficulty difficulty, std::nullptr_t log, int32_t tickCount,
+                                           std::nullptr_t hashesOut)
+    {
+        static_cast<void>(log);
+        static_cast<void>(hashesOut);
+        return Run(std::move(scenario), seed, difficulty, std::nullopt, tickCount, std::span<uint64_t>());
+    }
 
     SimulationReplay() = delete;
 };

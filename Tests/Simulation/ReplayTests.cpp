@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -222,15 +224,27 @@ TEST(SimulationReplay, StoresDigestsOnlyAsFarAsTheSpanReaches)
 
 TEST(SimulationReplay, RefusesAnAbsentLogAndPassesOnTheBattlesOwnErrors)
 {
-    try
+    // Absent written either way, with or without digests.
+    std::array<uint64_t, 2> hashes{};
+    const std::function<void()> absentLogs[] = {
+        [] { SimulationReplay::Run(SmallField(), 1, Difficulty::Standard, std::nullopt, 5); },
+        [] { SimulationReplay::Run(SmallField(), 1, Difficulty::Standard, nullptr, 5); },
+        [] { SimulationReplay::Run(SmallField(), 1, Difficulty::Standard, nullptr, 5, nullptr); },
+        [&] { SimulationReplay::Run(SmallField(), 1, Difficulty::Standard, nullptr, 5, hashes); },
+    };
+    for (const auto& run : absentLogs)
     {
-        SimulationReplay::Run(SmallField(), 1, Difficulty::Standard, std::nullopt, 5);
-        ADD_FAILURE() << "no error";
+        try
+        {
+            run();
+            ADD_FAILURE() << "no error";
+        }
+        catch (const ArgumentNullError& error)
+        {
+            EXPECT_EQ(error.ParamName(), "log");
+        }
     }
-    catch (const ArgumentNullError& error)
-    {
-        EXPECT_EQ(error.ParamName(), "log");
-    }
+    EXPECT_EQ(hashes, (std::array<uint64_t, 2>{}));
 
     const std::vector<ExecutedCommandRecord> empty;
     try
@@ -243,6 +257,9 @@ TEST(SimulationReplay, RefusesAnAbsentLogAndPassesOnTheBattlesOwnErrors)
         EXPECT_EQ(error.ParamName(), "difficulty");
     }
     EXPECT_THROW(SimulationReplay::Run(nullptr, 1, Difficulty::Standard, empty, 5), ArgumentNullError);
+
+    // Absent digests record nothing and the battle still runs.
+    EXPECT_EQ(SimulationReplay::Run(SmallField(), 1, Difficulty::Standard, empty, 5, nullptr)->Tick(), 5);
 }
 
 } // namespace
