@@ -512,6 +512,46 @@ TEST(Construction, TheLastRepairerKeepsItsReachOfOneMetre)
     EXPECT_EQ(EventsOf(*sim, T::Repaired)[0].OtherEntityId, 3);
 }
 
+TEST(Construction, ABuilderHeadsForTheNearestFreeCellBesideTheStructureTheLowerOnATie)
+{
+    // The Core covers cells 1..3; its east column of ring cells has centres x 4500, z 1500..3500.
+    struct Case
+    {
+        const char* Name;
+        LogicalPoint Builder;
+        std::optional<LogicalPoint> Crowder; // a Skimmer standing on a ring cell
+        LogicalPoint Expected;
+    };
+    const std::vector<Case> cases{
+        {"the nearest", {8500, 2500}, std::nullopt, {4500, 2500}},
+        {"a crowded cell is passed over, the lower index on a tie",
+         {8500, 2500},
+         LogicalPoint{4500, 2500},
+         {4500, 1500}},
+        {"a crowded cell is passed over for the nearer free one",
+         {8500, 3000},
+         LogicalPoint{4500, 2500},
+         {4500, 3500}},
+        {"a unit 601 mm off leaves the cell free", {8500, 2500}, LogicalPoint{5101, 2500}, {4500, 2500}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        ScenarioDef s = CoreField({c.Builder}); // Wright 2
+        if (c.Crowder)
+        {
+            AddUnits(s, Side::Player, EntityType::Skimmer, {*c.Crowder});
+        }
+        auto sim = Start(std::move(s), "v3");
+        EntityOf(*sim, 1).HealthMilli = 1000000;
+        ASSERT_EQ(Repair(*sim, "p-1", {2}, 1), RejectReason::None);
+        sim->Step();
+        const EntityView wright = Fixtures::ViewOf(*sim, 2);
+        EXPECT_EQ(wright.Order, OrderKind::Repair);
+        EXPECT_EQ(wright.OrderDestination, c.Expected);
+    }
+}
+
 TEST(Construction, RepairIsRefusedByTheFirstFailingCheck)
 {
     // v3-lite: the player raises structures with Wrights, the opponent builds in Range mode.

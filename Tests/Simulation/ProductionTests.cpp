@@ -206,6 +206,39 @@ TEST(Production, AWalledInProducerWaitsWithOneSpawnBlockedAndSpawnsOnceACellFree
                                            Side::Player, {4500, 2500})}));
 }
 
+TEST(Production, TheSpawnSearchGoesOnInRingOrderFromTheCellNearestTheRelayAndWraps)
+{
+    // The Foundry at [6,6] covers cells 6..8; its ring runs the row z 9 eastward, the column x 9
+    // southward (z falling), the row z 5 westward and the column x 5 northward, ending at [5,8].
+    struct Case
+    {
+        const char* Name;
+        LogicalPoint Relay;
+        LogicalPoint Blocker; // a Bulwark standing on the cell nearest the relay
+        LogicalPoint Expected;
+    };
+    const std::vector<Case> cases{
+        {"east: on down the column", {12500, 8500}, {9500, 8500}, {9500, 7500}},
+        {"west: from the last ring cell back to the first", {500, 8500}, {5500, 8500}, {5500, 9500}},
+        {"a unit 601 mm off leaves the cell free", {12500, 8500}, {10101, 8500}, {9500, 8500}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        ScenarioDef s = FoundryField();
+        s.Relay = c.Relay;
+        AddUnits(s, Side::Player, EntityType::Bulwark, {c.Blocker});
+        auto sim = Start(std::move(s));
+        const int32_t foundry = FirstOf(*sim, Side::Player, EntityType::Foundry);
+        ASSERT_EQ(Produce(*sim, "p-1", foundry, EntityType::Skimmer), RejectReason::None);
+        StepTicks(*sim, SkimmerTicks);
+        sim->Step();
+        const std::vector<SimEvent> spawned = EventsOf(*sim, T::UnitSpawned);
+        ASSERT_EQ(spawned.size(), 1u);
+        EXPECT_EQ(spawned[0].Position, c.Expected);
+    }
+}
+
 // =================================================================================================
 // Cancelling
 // =================================================================================================
@@ -414,6 +447,32 @@ TEST(Production, UnitsFillTheRallyFormationSkippingTakenAndBlockedSlots)
     StepTicks(*sim, SkimmerTicks + 1);
     EXPECT_EQ(Fixtures::ViewOf(*sim, 6).Position, LogicalPoint(14500, 5500));
     EXPECT_EQ(Fixtures::ViewOf(*sim, 8).OrderDestination, LogicalPoint(14500, 3500));
+}
+
+TEST(Production, ARallySlotIsTakenOnlyByAUnitCloserThan750Millimetres)
+{
+    struct Case
+    {
+        LogicalPoint Standing; // the Skimmer near the rally point (14500, 4500)
+        LogicalPoint Expected; // the new unit's slot; east of the point is water
+    };
+    for (const Case& c : {Case{{14500, 3750}, {14500, 4500}}, Case{{14500, 3751}, {14500, 5500}}})
+    {
+        SCOPED_TRACE(c.Standing.Z);
+        ScenarioDef s = Field();
+        Fixtures::SetTerrain(s, 15, 4, TerrainKind::Water);
+        AddUnits(s, Side::Player, EntityType::Skimmer, {c.Standing});
+        AddStructure(s, Side::Player, EntityType::Foundry, GridCell{6, 6});
+        auto sim = Start(std::move(s), "v3");
+        const int32_t foundry = FirstOf(*sim, Side::Player, EntityType::Foundry);
+        ASSERT_EQ(SetRally(*sim, "p-1", foundry, LogicalPoint{14500, 4500}), RejectReason::None);
+        ASSERT_EQ(Produce(*sim, "p-2", foundry, EntityType::Skimmer), RejectReason::None);
+        StepTicks(*sim, SkimmerTicks);
+        sim->Step();
+        const std::vector<SimEvent> spawned = EventsOf(*sim, T::UnitSpawned);
+        ASSERT_EQ(spawned.size(), 1u);
+        EXPECT_EQ(Fixtures::ViewOf(*sim, spawned[0].EntityId).OrderDestination, c.Expected);
+    }
 }
 
 TEST(Production, ARallyPointOnTheOwnFootprintClearsItAndUnitsRallyTowardTheRelayAgain)
