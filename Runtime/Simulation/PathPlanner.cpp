@@ -16,13 +16,14 @@ PathPlanner::PathPlanner(const NavGrid& grid) : _grid(grid), _astar(grid)
 
 int32_t PathPlanner::Plan(LogicalPoint start, LogicalPoint goal, int32_t maxExpanded) noexcept
 {
-    _waypointCount = 0;
     const int32_t startCell = _grid.CellIndexOf(start);
     const int32_t goalCell = _grid.CellIndexOf(goal);
     if (!_astar.FindPath(startCell, goalCell, maxExpanded))
     {
+        // A failed plan writes nothing: the last successful plan's waypoints stay readable.
         return -1;
     }
+    _waypointCount = 0;
     const int32_t length = _astar.PathLength();
     if (length == 1)
     {

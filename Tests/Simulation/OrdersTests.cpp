@@ -560,5 +560,32 @@ TEST(FootprintChanges, ARemovedStructureMakesEveryPathFollowerReplan)
     EXPECT_EQ(sim->PathRequestsWaiting(), 0);
 }
 
+TEST(FootprintChanges, ANewStructureReplansOnlyTheUnitsWhosePathCrossesIt)
+{
+    ScenarioDef s = OpenMap(24, 24);
+    s.Deposits->push_back(GridCell{18, 18});
+    AddUnits(s, Side::Player, EntityType::Skimmer, {{18500, 12500}, {14500, 12500}});
+    auto sim = Start(s);
+    // Unit 2 walks straight through the deposit's cells, unit 3 well clear of them.
+    ASSERT_EQ(Move(*sim, "p-1", {2}, {18500, 23500}, Issuer::Player, 1), RejectReason::None);
+    ASSERT_EQ(Move(*sim, "p-2", {3}, {14500, 23500}, Issuer::Player, 2), RejectReason::None);
+    sim->Step();
+    ASSERT_EQ(sim->FullPlansTotal(), 2);
+
+    const int32_t version = sim->NavigationVersion();
+    ASSERT_EQ(sim->Submit(GameCommand::Build("p-3", Issuer::Player, 0, sim->Tick(), EntityType::Extractor,
+                                             GridCell{18, 18})),
+              RejectReason::None);
+    sim->Step();
+    ASSERT_EQ(EventsOf(*sim, SimEventType::StructurePlaced).size(), 1u);
+    ASSERT_GT(sim->NavigationVersion(), version);
+    EXPECT_EQ(sim->FullPlansTotal(), 3) << "only the crossing unit plans again";
+    EXPECT_GT(Waypoints(*sim, 2).size(), 1u) << "its new path goes round the footprint";
+    // The other keeps its path, now stamped with the new version, so it never asks again.
+    sim->Step();
+    EXPECT_EQ(sim->FullPlansTotal(), 3);
+    EXPECT_EQ(Waypoints(*sim, 3), std::vector<LogicalPoint>{LogicalPoint(14500, 23500)});
+}
+
 } // namespace
 } // namespace Duskvane

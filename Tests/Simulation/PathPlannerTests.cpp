@@ -155,6 +155,11 @@ TEST(PathPlannerTest, UnreachableGoalExhaustsItsRegion)
     EXPECT_EQ(planner.Plan({500, 500}, {4500, 1500}, Unlimited), -1);
     EXPECT_EQ(planner.Pathfinder().LastExpanded(), 4) << "every cell of the start's region, then no more";
     EXPECT_EQ(planner.Pathfinder().PathLength(), 0);
+
+    // A failed plan writes nothing: the waypoints of the last successful one can still be read.
+    ASSERT_EQ(planner.Plan({500, 500}, {1500, 1300}, Unlimited), 1);
+    EXPECT_EQ(planner.Plan({500, 500}, {4500, 1500}, Unlimited), -1);
+    EXPECT_EQ(planner.GetWaypoint(0), LogicalPoint(1500, 1300));
 }
 
 TEST(PathPlannerTest, StraightCorridorGivesOnlyTheGoal)
