@@ -4,13 +4,17 @@
 
 #include "Simulation/Simulation.h"
 
+#include "Contracts/EnumNames.h"
 #include "Contracts/Ruleset.h"
 #include "Simulation/CombatRules.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace Duskvane
 {
@@ -35,6 +39,17 @@ void GrowToHold(std::vector<T>& table, int32_t id, const T& fill)
 // =================================================================================================
 // Guard
 // =================================================================================================
+
+std::string ToString(Simulation::GuardState value)
+{
+    static constexpr std::array<std::string_view, 4> names = {
+        "None",
+        "Engaged",
+        "Returning",
+        "Passive",
+    };
+    return EnumName(value, names);
+}
 
 void Simulation::UpdateGuard(int32_t t)
 {

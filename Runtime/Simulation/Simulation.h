@@ -739,7 +739,7 @@ private:
     // One direct shot: damage, the shot's events, and the kill's credit.
     void Fire(Entity& shooter, Entity& target, int32_t t);
     // What every shot does to its shooter and tells: the target taken, the next shot due, and
-    // ShotFired carrying value (the damage, or a shell's flight ticks).
+    // ShotFired carrying value (the damage, or the splash a shell's target would take).
     void RecordShot(Entity& shooter, const Entity& target, int32_t periodTicks, int32_t value, int32_t t);
     // The target lies within the shooter's effective range (high ground included).
     bool InAttackRange(const Entity& e, const Entity& target) const;
@@ -842,5 +842,7 @@ private:
     // Side experience for a kill of an enemy by a direct shot or a shell.
     void CreditSideXp(Side side, const Entity& victim, int32_t t);
 };
+
+std::string ToString(Simulation::GuardState value);
 
 } // namespace Duskvane

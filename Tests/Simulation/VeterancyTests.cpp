@@ -219,6 +219,28 @@ TEST(Veterancy, ViewsAnswerZeroWhereThereIsNothingToRead)
 // Guard
 // =================================================================================================
 
+TEST(Guard, GuardStatesAreOneByteWithTheirNumbersAndNames)
+{
+    using G = Simulation::GuardState;
+    static_assert(sizeof(G) == 1);
+    struct Case
+    {
+        G State;
+        int Number;
+        const char* Text;
+    };
+    // A value past the members reads as its number.
+    const Case cases[] = {
+        {G::None, 0, "None"},       {G::Engaged, 1, "Engaged"},  {G::Returning, 2, "Returning"},
+        {G::Passive, 3, "Passive"}, {static_cast<G>(4), 4, "4"}, {static_cast<G>(255), 255, "255"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(static_cast<int>(c.State), c.Number);
+        EXPECT_EQ(ToString(c.State), c.Text);
+    }
+}
+
 // A player Skimmer and an opponent Bulwark 1.8 m away, in each other's reach.
 ScenarioDef Standoff()
 {
