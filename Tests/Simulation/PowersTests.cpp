@@ -5,6 +5,7 @@
 
 #include "Contracts/CommandPowers.h"
 #include "Contracts/GameCommand.h"
+#include "MovementFixtures.h"
 #include "Simulation/DeterministicRng.h"
 #include "Simulation/IntMath.h"
 #include "SimulationFixtures.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +33,7 @@ using Fixtures::Battlefield;
 using Fixtures::LastEvents;
 using Fixtures::StepTo;
 using Fixtures::ViewOf;
+using MovementFixtures::EntityOf;
 
 constexpr int32_t MapWidthMm = 24000; // the fixture battlefield: 24 x 16 cells of 1 m
 constexpr int32_t MapDepthMm = 16000;
@@ -303,6 +306,97 @@ TEST(PowerChecks, RefusalsNameTheFirstFailingCheckAndChangeNothing)
         EXPECT_EQ(sim->GetPowerReadyTick(Side::Player, c.Power), c.Power == PowerKind::Barrage ? 2400 : 0);
         EXPECT_EQ(sim->Rng().State0(), rngBefore);
         EXPECT_EQ(sim->ImpactCount(), 0);
+    }
+}
+
+// Twenty player Howlers (ids 2..21) in a 5 x 4 block, all 4..8.2 m from one unarmed opponent
+// Wright (id 23). They hold fire until told, so the test decides how many shells are in flight.
+constexpr int32_t FirstHowler = 2;
+constexpr int32_t HowlerCount = 20;
+
+std::unique_ptr<Simulation> ArtilleryField()
+{
+    ScenarioDef s = V3Field();
+    for (int32_t row = 0; row < 4; ++row)
+    {
+        for (int32_t col = 0; col < 5; ++col)
+        {
+            AddUnit(s, Side::Player, EntityType::Howler, {8000 + 1000 * col, 2500 + 1000 * row});
+        }
+    }
+    AddUnit(s, Side::Opponent, EntityType::Wright, {16000, 4000});
+    auto sim = Battle(s, 6);
+    for (int32_t id = FirstHowler; id < FirstHowler + HowlerCount; ++id)
+    {
+        EntityOf(*sim, id).NextAttackTick = std::numeric_limits<int32_t>::max();
+    }
+    return sim;
+}
+
+// Fires volleys of at most twenty shells on the ticks up to lastTick, the smallest volley
+// first; every shell is still in flight for twenty ticks after the last volley.
+void FillQueueBy(Simulation& sim, int32_t shells, int32_t lastTick)
+{
+    const int32_t volleys = (shells + HowlerCount - 1) / HowlerCount;
+    StepTo(sim, lastTick - volleys + 1);
+    int32_t left = shells;
+    while (left > 0)
+    {
+        const int32_t volley = left % HowlerCount == 0 ? HowlerCount : left % HowlerCount;
+        for (int32_t id = FirstHowler; id < FirstHowler + volley; ++id)
+        {
+            EntityOf(sim, id).NextAttackTick = 0;
+        }
+        sim.Step();
+        ASSERT_EQ(EventsOf(sim, SimEventType::ShotFired).size(), static_cast<size_t>(volley));
+        left -= volley;
+    }
+}
+
+TEST(PowerChecks, ABarrageNeedsRoomForAllSixShellsAndReadinessIsCheckedFirst)
+{
+    struct Case
+    {
+        int32_t InFlight;
+        int32_t Tick;
+        RejectReason Reason;
+    };
+    const std::array<Case, 5> cases{{
+        {0, 2400, RejectReason::None},
+        {58, 2400, RejectReason::None},
+        {59, 2400, RejectReason::QueueFull},
+        {64, 2400, RejectReason::QueueFull},
+        {59, 2399, RejectReason::PowerNotReady},
+    }};
+    const LogicalPoint target{8000, 12000};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.InFlight << " in flight at " << c.Tick);
+        const auto sim = ArtilleryField();
+        FillQueueBy(*sim, c.InFlight, c.Tick - 1);
+        ASSERT_EQ(sim->Tick(), c.Tick);
+        ASSERT_EQ(sim->ImpactCount(), c.InFlight);
+        EXPECT_EQ(sim->CheckPower(Side::Player, PowerKind::Barrage, target), c.Reason);
+        // The Field Repair does not use the queue; it still lacks the second star.
+        EXPECT_EQ(sim->CheckPower(Side::Player, PowerKind::FieldRepair, target),
+                  RejectReason::NotEnoughStars);
+
+        ASSERT_EQ(sim->Submit(UsePower("p-b", Side::Player, c.Tick, PowerKind::Barrage, target)),
+                  RejectReason::None);
+        sim->Step();
+        if (c.Reason == RejectReason::None)
+        {
+            EXPECT_EQ(EventsOf(*sim, SimEventType::PowerActivated).size(), 1u);
+            EXPECT_EQ(sim->ImpactCount(), c.InFlight + 6);
+            EXPECT_EQ(sim->GetPowerReadyTick(Side::Player, PowerKind::Barrage), c.Tick + 3000);
+            continue;
+        }
+        const std::vector<SimEvent> rejected = EventsOf(*sim, SimEventType::CommandRejected);
+        ASSERT_EQ(rejected.size(), 1u);
+        EXPECT_EQ(rejected[0].Reason, c.Reason);
+        EXPECT_TRUE(EventsOf(*sim, SimEventType::PowerActivated).empty());
+        EXPECT_EQ(sim->ImpactCount(), c.InFlight);
+        EXPECT_EQ(sim->GetPowerReadyTick(Side::Player, PowerKind::Barrage), 2400);
     }
 }
 
