@@ -4,6 +4,9 @@
 #include "Contracts/Text.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 namespace Duskvane
 {
@@ -29,15 +32,15 @@ void RequireNotNegative(int32_t value, const char* param, const char* message)
 }
 
 // The checks every command passes, in the order callers rely on: id, then sequence, then tick.
-void Validate(const std::string& id, int32_t sequence, int32_t targetTick)
+void Validate(std::optional<std::string_view> id, int32_t sequence, int32_t targetTick)
 {
-    const int32_t length = Utf16Length(id);
+    const int32_t length = id ? Utf16Length(*id) : 0;
     if (length < 1 || length > MaxIdLength)
     {
         throw ArgumentError("command id must be 1..128 chars", "id");
     }
     // Ids are hashed and compared as UTF-16, so text that does not decode has no meaning here.
-    if (!IsValidUtf8(id))
+    if (!IsValidUtf8(*id))
     {
         throw ArgumentError("command id must be valid UTF-8", "id");
     }
@@ -45,26 +48,33 @@ void Validate(const std::string& id, int32_t sequence, int32_t targetTick)
     RequireNotNegative(targetTick, "targetTick", "targetTick must not be negative");
 }
 
-} // namespace
-
-GameCommand::GameCommand(std::string id, Duskvane::Issuer issuer, int32_t sequence, int32_t targetTick,
-                         CommandAction action, std::shared_ptr<const std::vector<int32_t>> unitIds)
-    : _id(std::move(id)), _issuer(issuer), _sequence(sequence), _targetTick(targetTick), _action(action),
-      _unitIds(std::move(unitIds))
+// The id once every check has passed: a command is never built around an absent one.
+std::string CheckedId(std::optional<std::string>&& id, int32_t sequence, int32_t targetTick)
 {
-    Validate(_id, _sequence, _targetTick);
+    Validate(id, sequence, targetTick);
+    return std::move(*id);
 }
 
-GameCommand::GameCommand(std::string id, Duskvane::Issuer issuer, int32_t sequence, int32_t targetTick,
-                         PowerKind power, LogicalPoint targetPoint)
+} // namespace
+
+GameCommand::GameCommand(std::optional<std::string> id, Duskvane::Issuer issuer, int32_t sequence,
+                         int32_t targetTick, CommandAction action,
+                         std::shared_ptr<const std::vector<int32_t>> unitIds)
+    : _id(CheckedId(std::move(id), sequence, targetTick)), _issuer(issuer), _sequence(sequence),
+      _targetTick(targetTick), _action(action), _unitIds(std::move(unitIds))
+{
+}
+
+GameCommand::GameCommand(std::optional<std::string> id, Duskvane::Issuer issuer, int32_t sequence,
+                         int32_t targetTick, PowerKind power, LogicalPoint targetPoint)
     : GameCommand(std::move(id), issuer, sequence, targetTick, CommandAction::UsePower, EmptyUnitIds())
 {
     _power = power;
     _destination = targetPoint;
 }
 
-std::shared_ptr<GameCommand> GameCommand::Make(std::string id, Duskvane::Issuer issuer, int32_t sequence,
-                                               int32_t targetTick, CommandAction action,
+std::shared_ptr<GameCommand> GameCommand::Make(std::optional<std::string> id, Duskvane::Issuer issuer,
+                                               int32_t sequence, int32_t targetTick, CommandAction action,
                                                std::span<const int32_t> unitIds)
 {
     return std::shared_ptr<GameCommand>(
@@ -83,7 +93,7 @@ std::shared_ptr<const std::vector<int32_t>> GameCommand::CopyDistinct(std::span<
     return std::make_shared<const std::vector<int32_t>>(std::move(copy));
 }
 
-std::shared_ptr<const GameCommand> GameCommand::Move(std::string id, Duskvane::Issuer issuer,
+std::shared_ptr<const GameCommand> GameCommand::Move(std::optional<std::string> id, Duskvane::Issuer issuer,
                                                      int32_t sequence, int32_t targetTick,
                                                      std::span<const int32_t> unitIds,
                                                      LogicalPoint destination)
@@ -93,7 +103,7 @@ std::shared_ptr<const GameCommand> GameCommand::Move(std::string id, Duskvane::I
     return command;
 }
 
-std::shared_ptr<const GameCommand> GameCommand::Attack(std::string id, Duskvane::Issuer issuer,
+std::shared_ptr<const GameCommand> GameCommand::Attack(std::optional<std::string> id, Duskvane::Issuer issuer,
                                                        int32_t sequence, int32_t targetTick,
                                                        std::span<const int32_t> unitIds, int32_t targetId)
 {
@@ -102,14 +112,14 @@ std::shared_ptr<const GameCommand> GameCommand::Attack(std::string id, Duskvane:
     return command;
 }
 
-std::shared_ptr<const GameCommand> GameCommand::Build(std::string id, Duskvane::Issuer issuer,
+std::shared_ptr<const GameCommand> GameCommand::Build(std::optional<std::string> id, Duskvane::Issuer issuer,
                                                       int32_t sequence, int32_t targetTick,
                                                       EntityType structure, GridCell cell)
 {
     return Build(std::move(id), issuer, sequence, targetTick, structure, cell, 0);
 }
 
-std::shared_ptr<const GameCommand> GameCommand::Build(std::string id, Duskvane::Issuer issuer,
+std::shared_ptr<const GameCommand> GameCommand::Build(std::optional<std::string> id, Duskvane::Issuer issuer,
                                                       int32_t sequence, int32_t targetTick,
                                                       EntityType structure, GridCell cell, int32_t builderId)
 {
@@ -120,7 +130,7 @@ std::shared_ptr<const GameCommand> GameCommand::Build(std::string id, Duskvane::
     return command;
 }
 
-std::shared_ptr<const GameCommand> GameCommand::Repair(std::string id, Duskvane::Issuer issuer,
+std::shared_ptr<const GameCommand> GameCommand::Repair(std::optional<std::string> id, Duskvane::Issuer issuer,
                                                        int32_t sequence, int32_t targetTick,
                                                        std::span<const int32_t> unitIds, int32_t targetId)
 {
@@ -129,16 +139,17 @@ std::shared_ptr<const GameCommand> GameCommand::Repair(std::string id, Duskvane:
     return command;
 }
 
-std::shared_ptr<const GameCommand> GameCommand::Stop(std::string id, Duskvane::Issuer issuer,
+std::shared_ptr<const GameCommand> GameCommand::Stop(std::optional<std::string> id, Duskvane::Issuer issuer,
                                                      int32_t sequence, int32_t targetTick,
                                                      std::span<const int32_t> unitIds)
 {
     return Make(std::move(id), issuer, sequence, targetTick, CommandAction::Stop, unitIds);
 }
 
-std::shared_ptr<const GameCommand> GameCommand::Produce(std::string id, Duskvane::Issuer issuer,
-                                                        int32_t sequence, int32_t targetTick,
-                                                        int32_t producerId, EntityType unitType)
+std::shared_ptr<const GameCommand> GameCommand::Produce(std::optional<std::string> id,
+                                                        Duskvane::Issuer issuer, int32_t sequence,
+                                                        int32_t targetTick, int32_t producerId,
+                                                        EntityType unitType)
 {
     auto command = Make(std::move(id), issuer, sequence, targetTick, CommandAction::Produce);
     command->_foundryId = producerId;
@@ -146,9 +157,10 @@ std::shared_ptr<const GameCommand> GameCommand::Produce(std::string id, Duskvane
     return command;
 }
 
-std::shared_ptr<const GameCommand> GameCommand::SetRally(std::string id, Duskvane::Issuer issuer,
-                                                         int32_t sequence, int32_t targetTick,
-                                                         int32_t producerId, LogicalPoint rallyPoint)
+std::shared_ptr<const GameCommand> GameCommand::SetRally(std::optional<std::string> id,
+                                                         Duskvane::Issuer issuer, int32_t sequence,
+                                                         int32_t targetTick, int32_t producerId,
+                                                         LogicalPoint rallyPoint)
 {
     auto command = Make(std::move(id), issuer, sequence, targetTick, CommandAction::SetRally);
     command->_foundryId = producerId;
@@ -156,27 +168,28 @@ std::shared_ptr<const GameCommand> GameCommand::SetRally(std::string id, Duskvan
     return command;
 }
 
-std::shared_ptr<const GameCommand> GameCommand::CancelProduction(std::string id, Duskvane::Issuer issuer,
-                                                                 int32_t sequence, int32_t targetTick,
-                                                                 int32_t reservationId)
+std::shared_ptr<const GameCommand> GameCommand::CancelProduction(std::optional<std::string> id,
+                                                                 Duskvane::Issuer issuer, int32_t sequence,
+                                                                 int32_t targetTick, int32_t reservationId)
 {
     auto command = Make(std::move(id), issuer, sequence, targetTick, CommandAction::CancelProduction);
     command->_reservationId = reservationId;
     return command;
 }
 
-std::shared_ptr<const GameCommand> GameCommand::CancelConstruction(std::string id, Duskvane::Issuer issuer,
-                                                                   int32_t sequence, int32_t targetTick,
-                                                                   int32_t reservationId)
+std::shared_ptr<const GameCommand> GameCommand::CancelConstruction(std::optional<std::string> id,
+                                                                   Duskvane::Issuer issuer, int32_t sequence,
+                                                                   int32_t targetTick, int32_t reservationId)
 {
     auto command = Make(std::move(id), issuer, sequence, targetTick, CommandAction::CancelConstruction);
     command->_reservationId = reservationId;
     return command;
 }
 
-std::shared_ptr<const GameCommand> GameCommand::UsePower(std::string id, Duskvane::Issuer issuer,
-                                                         int32_t sequence, int32_t targetTick,
-                                                         PowerKind power, LogicalPoint targetPoint)
+std::shared_ptr<const GameCommand> GameCommand::UsePower(std::optional<std::string> id,
+                                                         Duskvane::Issuer issuer, int32_t sequence,
+                                                         int32_t targetTick, PowerKind power,
+                                                         LogicalPoint targetPoint)
 {
     return std::make_shared<const GameCommand>(std::move(id), issuer, sequence, targetTick, power,
                                                targetPoint);

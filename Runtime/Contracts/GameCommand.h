@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,48 +22,51 @@ class GameCommand
 {
 public:
     // --- Factories -----------------------------------------------------------------------
-    // Each validates (id, issuer, sequence, targetTick) in this order: an id that is empty or
-    // longer than 128 UTF-16 units raises ArgumentError "command id must be 1..128 chars" on
+    // Each validates (id, issuer, sequence, targetTick) in this order: an id that is absent, empty
+    // or longer than 128 UTF-16 units raises ArgumentError "command id must be 1..128 chars" on
     // "id", and one that is not valid UTF-8 raises ArgumentError "command id must be valid
     // UTF-8" on "id"; a negative sequence raises ArgumentOutOfRangeError on "sequence"; a
     // negative target tick one on "targetTick".
     // Unit ids are copied sorted ascending without repeats; an empty span stands for absent.
 
-    static std::shared_ptr<const GameCommand> Move(std::string id, Duskvane::Issuer issuer, int32_t sequence,
-                                                   int32_t targetTick, std::span<const int32_t> unitIds,
+    static std::shared_ptr<const GameCommand> Move(std::optional<std::string> id, Duskvane::Issuer issuer,
+                                                   int32_t sequence, int32_t targetTick,
+                                                   std::span<const int32_t> unitIds,
                                                    LogicalPoint destination);
-    static std::shared_ptr<const GameCommand> Attack(std::string id, Duskvane::Issuer issuer,
+    static std::shared_ptr<const GameCommand> Attack(std::optional<std::string> id, Duskvane::Issuer issuer,
                                                      int32_t sequence, int32_t targetTick,
                                                      std::span<const int32_t> unitIds, int32_t targetId);
     // A Build with no builder chosen (BuilderId 0).
-    static std::shared_ptr<const GameCommand> Build(std::string id, Duskvane::Issuer issuer, int32_t sequence,
-                                                    int32_t targetTick, EntityType structure, GridCell cell);
-    static std::shared_ptr<const GameCommand> Build(std::string id, Duskvane::Issuer issuer, int32_t sequence,
-                                                    int32_t targetTick, EntityType structure, GridCell cell,
-                                                    int32_t builderId);
-    static std::shared_ptr<const GameCommand> Repair(std::string id, Duskvane::Issuer issuer,
+    static std::shared_ptr<const GameCommand> Build(std::optional<std::string> id, Duskvane::Issuer issuer,
+                                                    int32_t sequence, int32_t targetTick,
+                                                    EntityType structure, GridCell cell);
+    static std::shared_ptr<const GameCommand> Build(std::optional<std::string> id, Duskvane::Issuer issuer,
+                                                    int32_t sequence, int32_t targetTick,
+                                                    EntityType structure, GridCell cell, int32_t builderId);
+    static std::shared_ptr<const GameCommand> Repair(std::optional<std::string> id, Duskvane::Issuer issuer,
                                                      int32_t sequence, int32_t targetTick,
                                                      std::span<const int32_t> unitIds, int32_t targetId);
-    static std::shared_ptr<const GameCommand> Stop(std::string id, Duskvane::Issuer issuer, int32_t sequence,
-                                                   int32_t targetTick, std::span<const int32_t> unitIds);
-    static std::shared_ptr<const GameCommand> Produce(std::string id, Duskvane::Issuer issuer,
+    static std::shared_ptr<const GameCommand> Stop(std::optional<std::string> id, Duskvane::Issuer issuer,
+                                                   int32_t sequence, int32_t targetTick,
+                                                   std::span<const int32_t> unitIds);
+    static std::shared_ptr<const GameCommand> Produce(std::optional<std::string> id, Duskvane::Issuer issuer,
                                                       int32_t sequence, int32_t targetTick,
                                                       int32_t producerId, EntityType unitType);
-    static std::shared_ptr<const GameCommand> SetRally(std::string id, Duskvane::Issuer issuer,
+    static std::shared_ptr<const GameCommand> SetRally(std::optional<std::string> id, Duskvane::Issuer issuer,
                                                        int32_t sequence, int32_t targetTick,
                                                        int32_t producerId, LogicalPoint rallyPoint);
-    static std::shared_ptr<const GameCommand> CancelProduction(std::string id, Duskvane::Issuer issuer,
-                                                               int32_t sequence, int32_t targetTick,
-                                                               int32_t reservationId);
-    static std::shared_ptr<const GameCommand> CancelConstruction(std::string id, Duskvane::Issuer issuer,
-                                                                 int32_t sequence, int32_t targetTick,
-                                                                 int32_t reservationId);
-    static std::shared_ptr<const GameCommand> UsePower(std::string id, Duskvane::Issuer issuer,
+    static std::shared_ptr<const GameCommand> CancelProduction(std::optional<std::string> id,
+                                                               Duskvane::Issuer issuer, int32_t sequence,
+                                                               int32_t targetTick, int32_t reservationId);
+    static std::shared_ptr<const GameCommand> CancelConstruction(std::optional<std::string> id,
+                                                                 Duskvane::Issuer issuer, int32_t sequence,
+                                                                 int32_t targetTick, int32_t reservationId);
+    static std::shared_ptr<const GameCommand> UsePower(std::optional<std::string> id, Duskvane::Issuer issuer,
                                                        int32_t sequence, int32_t targetTick, PowerKind power,
                                                        LogicalPoint targetPoint);
 
     // The same command as the UsePower factory builds, with the same checks.
-    GameCommand(std::string id, Duskvane::Issuer issuer, int32_t sequence, int32_t targetTick,
+    GameCommand(std::optional<std::string> id, Duskvane::Issuer issuer, int32_t sequence, int32_t targetTick,
                 PowerKind power, LogicalPoint targetPoint);
 
     // The shared empty array for an empty input; otherwise a sorted copy without repeats. Ids of
@@ -112,11 +116,11 @@ public:
     std::string ToString() const;
 
 private:
-    GameCommand(std::string id, Duskvane::Issuer issuer, int32_t sequence, int32_t targetTick,
+    GameCommand(std::optional<std::string> id, Duskvane::Issuer issuer, int32_t sequence, int32_t targetTick,
                 CommandAction action, std::shared_ptr<const std::vector<int32_t>> unitIds);
 
-    static std::shared_ptr<GameCommand> Make(std::string id, Duskvane::Issuer issuer, int32_t sequence,
-                                             int32_t targetTick, CommandAction action,
+    static std::shared_ptr<GameCommand> Make(std::optional<std::string> id, Duskvane::Issuer issuer,
+                                             int32_t sequence, int32_t targetTick, CommandAction action,
                                              std::span<const int32_t> unitIds = {});
 
     std::string _id;

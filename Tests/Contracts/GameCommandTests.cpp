@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -13,8 +14,8 @@ using namespace Duskvane;
 namespace
 {
 
-using Factory =
-    std::function<std::shared_ptr<const GameCommand>(std::string id, int32_t sequence, int32_t tick)>;
+using Factory = std::function<std::shared_ptr<const GameCommand>(std::optional<std::string> id,
+                                                                 int32_t sequence, int32_t tick)>;
 
 const std::vector<int32_t> SomeUnits = {4, 2};
 
@@ -23,39 +24,39 @@ const std::vector<std::pair<const char*, Factory>>& AllFactories()
 {
     static const std::vector<std::pair<const char*, Factory>> factories = {
         {"Move",
-         [](std::string id, int32_t s, int32_t t) {
+         [](std::optional<std::string> id, int32_t s, int32_t t) {
              return GameCommand::Move(std::move(id), Issuer::Player, s, t, SomeUnits, {1, 2});
          }},
-        {"Attack", [](std::string id, int32_t s, int32_t t)
+        {"Attack", [](std::optional<std::string> id, int32_t s, int32_t t)
          { return GameCommand::Attack(std::move(id), Issuer::Player, s, t, SomeUnits, 9); }},
         {"Build",
-         [](std::string id, int32_t s, int32_t t) {
+         [](std::optional<std::string> id, int32_t s, int32_t t) {
              return GameCommand::Build(std::move(id), Issuer::Player, s, t, EntityType::Foundry, {3, 4});
          }},
         {"BuildWithBuilder",
-         [](std::string id, int32_t s, int32_t t) {
+         [](std::optional<std::string> id, int32_t s, int32_t t) {
              return GameCommand::Build(std::move(id), Issuer::Player, s, t, EntityType::Foundry, {3, 4}, 6);
          }},
-        {"Repair", [](std::string id, int32_t s, int32_t t)
+        {"Repair", [](std::optional<std::string> id, int32_t s, int32_t t)
          { return GameCommand::Repair(std::move(id), Issuer::Player, s, t, SomeUnits, 9); }},
-        {"Stop", [](std::string id, int32_t s, int32_t t)
+        {"Stop", [](std::optional<std::string> id, int32_t s, int32_t t)
          { return GameCommand::Stop(std::move(id), Issuer::Player, s, t, SomeUnits); }},
-        {"Produce", [](std::string id, int32_t s, int32_t t)
+        {"Produce", [](std::optional<std::string> id, int32_t s, int32_t t)
          { return GameCommand::Produce(std::move(id), Issuer::Player, s, t, 5, EntityType::Lancer); }},
         {"SetRally",
-         [](std::string id, int32_t s, int32_t t) {
+         [](std::optional<std::string> id, int32_t s, int32_t t) {
              return GameCommand::SetRally(std::move(id), Issuer::Player, s, t, 5, {7, 8});
          }},
-        {"CancelProduction", [](std::string id, int32_t s, int32_t t)
+        {"CancelProduction", [](std::optional<std::string> id, int32_t s, int32_t t)
          { return GameCommand::CancelProduction(std::move(id), Issuer::Player, s, t, 11); }},
-        {"CancelConstruction", [](std::string id, int32_t s, int32_t t)
+        {"CancelConstruction", [](std::optional<std::string> id, int32_t s, int32_t t)
          { return GameCommand::CancelConstruction(std::move(id), Issuer::Player, s, t, 11); }},
         {"UsePower",
-         [](std::string id, int32_t s, int32_t t) {
+         [](std::optional<std::string> id, int32_t s, int32_t t) {
              return GameCommand::UsePower(std::move(id), Issuer::Player, s, t, PowerKind::Barrage, {7, 8});
          }},
         {"Constructor",
-         [](std::string id, int32_t s, int32_t t)
+         [](std::optional<std::string> id, int32_t s, int32_t t)
          {
              return std::make_shared<const GameCommand>(std::move(id), Issuer::Player, s, t,
                                                         PowerKind::Barrage, LogicalPoint(7, 8));
@@ -111,7 +112,7 @@ TEST(GameCommand, EveryFactoryChecksIdThenSequenceThenTargetTick)
     struct Case
     {
         const char* Name;
-        std::string Id;
+        std::optional<std::string> Id; // absent: no id at all
         int32_t Sequence;
         int32_t Tick;
         const ExpectedError* Error; // null: accepted
@@ -122,6 +123,8 @@ TEST(GameCommand, EveryFactoryChecksIdThenSequenceThenTargetTick)
         {"64 supplementary characters", Repeat("\xF0\x9F\x98\x80", 64), 0, 0, nullptr},
         {"one character", "p", 2147483647, 2147483647, nullptr},
         {"empty id", "", 0, 0, &idError},
+        {"absent id", std::nullopt, 0, 0, &idError},
+        {"absent id before a negative sequence", std::nullopt, -1, -1, &idError},
         {"129 ASCII characters", Repeat("a", 129), 0, 0, &idError},
         {"129 two-byte characters", Repeat("\xC3\xA9", 129), 0, 0, &idError},
         {"127 characters and a surrogate pair", Repeat("a", 127) + "\xF0\x9F\x98\x80", 0, 0, &idError},
