@@ -8,11 +8,11 @@ namespace Duskvane::Interaction
 std::string ContactEvent::ToString() const
 {
     std::string text = Interaction::ToString(Type) + " " + Interaction::ToString(Hand) + "#" +
-                       IntegerText(Sequence) + " t=" + Fixed(Time, 3) + " " + Position.ToString();
+                       IntegerText(Sequence) + " t=" + Padded(Time, 3) + " " + Position.ToString();
     if (Type == ContactEventType::Up)
     {
-        text += " " + Interaction::ToString(Classification) + " " + Fixed(DurationSeconds * 1000.0, 0) +
-                "ms " + Fixed(DisplacementM * 1000.0, 1) + "mm";
+        text += " " + Interaction::ToString(Classification) + " " + Padded(DurationSeconds * 1000.0, 0) +
+                "ms " + Padded(DisplacementM * 1000.0, 1) + "mm";
     }
     else if (Type == ContactEventType::Cancelled)
     {

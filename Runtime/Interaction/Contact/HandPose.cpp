@@ -106,7 +106,7 @@ std::string HandPose::ToString() const
     {
         return text + " untracked";
     }
-    text += " @" + Fixed(TimeSeconds, 3) + " tip " + IndexTip.ToString();
+    text += " @" + Padded(TimeSeconds, 3) + " tip " + IndexTip.ToString();
     if (HasPalmPose)
     {
         return text + " palm " + Palm.ToString() + " back " + BackNormal.ToString();

@@ -44,8 +44,14 @@ std::shared_ptr<SurfaceCalibration> RequiredCalibration(std::shared_ptr<SurfaceC
     return calibration;
 }
 
-std::shared_ptr<PalmTuning> ValidTuning(std::shared_ptr<PalmTuning> tuning)
+// The calibration is checked first, then the tuning.
+std::shared_ptr<PalmTuning> ValidTuning(const std::shared_ptr<SurfaceCalibration>& calibration,
+                                        std::shared_ptr<PalmTuning> tuning)
 {
+    if (calibration == nullptr)
+    {
+        throw ArgumentNullError("calibration");
+    }
     if (tuning == nullptr)
     {
         return PalmTuning::CreateDefault();
@@ -81,7 +87,7 @@ std::string ToString(PalmState value)
 
 PalmDetector::PalmDetector(Handedness hand, std::shared_ptr<SurfaceCalibration> calibration,
                            std::shared_ptr<PalmTuning> tuning)
-    : _hand(hand), _tuning(ValidTuning(std::move(tuning))),
+    : _hand(hand), _tuning(ValidTuning(calibration, std::move(tuning))),
       _filter(_tuning->FilterMinCutoffHz, _tuning->FilterBeta, _tuning->FilterDerivativeCutoffHz),
       _anchorFilter(_tuning->FilterMinCutoffHz, _tuning->FilterBeta, _tuning->FilterDerivativeCutoffHz),
       _calibration(RequiredCalibration(std::move(calibration)))

@@ -13,6 +13,7 @@
 #include "Interaction/Geometry/TablePoint.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -66,6 +67,11 @@ public:
             viewport->SetFrozen(false);
         }
         return false;
+    }
+    // The same without a viewport, so that a bare nullptr needs no cast.
+    static bool FrozenAfterPalmSync(const ContactArbiter* arbiter, std::nullptr_t) noexcept
+    {
+        return arbiter != nullptr && arbiter->AnyContactDown();
     }
 
     // --- State ------------------------------------------------------------------------------

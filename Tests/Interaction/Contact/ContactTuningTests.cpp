@@ -196,6 +196,22 @@ TEST(ContactEvent, TextCarriesTypeHandSequenceTimeAndPosition)
     EXPECT_EQ("Cancelled " + head + " PalmGesture", e.ToString());
 }
 
+TEST(ContactEvent, TextRoundsFromTheShortDecimalFormNotTheBinaryValue)
+{
+    // 1.2345, 500.49999999999994 (0.5005 s in ms) and 3.4499999999999997 (0.00345 m in mm) lie
+    // just below a half in binary; the event text rounds the value as written, half away from zero.
+    ContactEvent e;
+    e.Type = ContactEventType::Up;
+    e.Hand = Handedness::Left;
+    e.Sequence = 1;
+    e.Time = 1.2345;
+    e.Position = TablePoint(0.1, 0.2);
+    e.Classification = ContactClassification::Hold;
+    e.DurationSeconds = 0.5005;
+    e.DisplacementM = 0.00345;
+    EXPECT_EQ("Up Left#1 t=1.235 " + e.Position.ToString() + " Hold 501ms 3.5mm", e.ToString());
+}
+
 TEST(ContactEnums, NamesAndNumbersOfStrayValues)
 {
     EXPECT_EQ("Armed", ToString(ContactState::Armed));

@@ -158,6 +158,9 @@ TEST(HandPose, TextNamesTheHandTimeTipAndPalm)
     EXPECT_EQ("Left @0.000 tip " + noPalm.IndexTip.ToString() + " no-palm", noPalm.ToString());
     EXPECT_EQ("Left untracked", HandPose::Untracked(Handedness::Left, 1.0).ToString());
     EXPECT_EQ("2 untracked", HandPose::Untracked(static_cast<Handedness>(2), 1.0).ToString());
+    // 1.2345 is just below the half in binary; the time is rounded as written.
+    const HandPose late = FlatHand(Handedness::Left, true, false, 1.2345);
+    EXPECT_EQ("Left @1.235 tip " + late.IndexTip.ToString() + " no-palm", late.ToString());
 }
 
 // --- One Euro filter -----------------------------------------------------------------------------

@@ -207,6 +207,9 @@ TEST(PalmDetectorConstructionTest, RefusesAMissingCalibrationAndAnInvalidTuning)
     tuning->ReleaseDwellS = NaN;
     ExpectError<ArgumentError>([&] { PalmDetector detector(Handedness::Left, Table(), tuning); },
                                "invalid palm tuning: dwell times must be non-negative", "tuning");
+    // Both wrong: the missing calibration is reported.
+    ExpectError<ArgumentNullError>([&] { PalmDetector detector(Handedness::Left, nullptr, tuning); },
+                                   "Value cannot be null.", "calibration");
 
     const PalmDetector detector(Handedness::Left, Table(), nullptr);
     ASSERT_NE(nullptr, detector.Tuning());

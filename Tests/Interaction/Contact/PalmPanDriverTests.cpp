@@ -263,11 +263,13 @@ TEST(PalmPanDriverFreezeTest, LiftsTheFreezeOnlyOnceNoContactIsDown)
     EXPECT_TRUE(viewport.frozen);
     EXPECT_EQ(0, viewport.writes);
     EXPECT_TRUE(PalmPanDriver::FrozenAfterPalmSync(&arbiter, static_cast<FreezableViewport*>(nullptr)));
+    EXPECT_TRUE(PalmPanDriver::FrozenAfterPalmSync(&arbiter, nullptr));
 
     // Without an arbiter nothing is down; without a viewport there is nothing to unfreeze.
     EXPECT_FALSE(PalmPanDriver::FrozenAfterPalmSync(nullptr, &viewport));
     EXPECT_FALSE(viewport.frozen);
     EXPECT_FALSE(PalmPanDriver::FrozenAfterPalmSync(nullptr, static_cast<FreezableViewport*>(nullptr)));
+    EXPECT_FALSE(PalmPanDriver::FrozenAfterPalmSync(nullptr, nullptr));
 }
 
 } // namespace
