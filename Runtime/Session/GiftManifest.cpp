@@ -1,5 +1,6 @@
 #include "Session/GiftManifest.h"
 
+#include "Contracts/Errors.h"
 #include "Contracts/Text.h"
 #include "Simulation/JsonReader.h"
 
@@ -289,6 +290,16 @@ void GiftManifest::CheckText(std::string_view field, std::u16string_view text, i
             break;
         }
     }
+}
+
+void GiftManifest::CheckText(std::string_view field, std::string_view text, int32_t maximum, Result& result)
+{
+    std::u16string units;
+    if (!TryUtf8ToUtf16(text, units))
+    {
+        throw ArgumentError("invalid UTF-8 text", "text");
+    }
+    CheckText(field, std::u16string_view(units), maximum, result);
 }
 
 // --- Forms -------------------------------------------------------------------------------------

@@ -64,11 +64,14 @@ public:
     // Exactly 64 characters of 0-9 and a-f.
     static bool IsSha256(std::u16string_view text) noexcept;
 
-private:
+    // --- Helpers of the check -----------------------------------------------------------------
     // One string member, or its "missing or non-string field" problem and nothing.
     static std::optional<std::u16string> Str(const JsonObject& object, std::string_view key, Result& result);
-    // The length, control-character and plain-text problems of one free text.
+    // The length, control-character and plain-text problems of one free text, each at most once
+    // and in that order; the length counts UTF-16 code units.
     static void CheckText(std::string_view field, std::u16string_view text, int32_t maximum, Result& result);
+    // The same for UTF-8 text; malformed UTF-8 raises ArgumentError on "text".
+    static void CheckText(std::string_view field, std::string_view text, int32_t maximum, Result& result);
 };
 
 } // namespace Duskvane

@@ -64,6 +64,9 @@ public:
     bool CanSkip(int64_t nowMs) const noexcept;
     // Milliseconds until a skip is allowed: 0 once complete, SkipAfterMs before the step began.
     int64_t SkipInMs(int64_t nowMs) const noexcept;
+    // Moves to the next step of the track (Rally left out when unavailable), or to Complete
+    // after the last; the next observation takes new baselines and restarts the skip timer.
+    void Advance() noexcept;
 
     // --- State --------------------------------------------------------------------------------
     TutorialStepV3 Step() const noexcept { return _step; }
@@ -105,8 +108,6 @@ public:
 private:
     // Takes the step's baselines and starts its skip timer.
     void Begin(const TutorialObservationV3& observation) noexcept;
-    // Moves to the next step of the track, or to Complete after the last.
-    void Advance() noexcept;
     bool GoalMet(const TutorialObservationV3& observation, int64_t elapsedMs) noexcept;
 
     TutorialPointsV3 _points;

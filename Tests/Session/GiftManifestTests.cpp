@@ -1,10 +1,13 @@
 #include "Session/GiftManifest.h"
 
+#include "Contracts/Errors.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -308,6 +311,44 @@ TEST(GiftManifest, TellsIdsAndHashes)
     EXPECT_TRUE(GiftManifest::IsSha256(u"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"));
     EXPECT_FALSE(GiftManifest::IsSha256(u"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdeg"));
     EXPECT_FALSE(GiftManifest::IsSha256(u"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcde"));
+}
+
+TEST(GiftManifest, CheckTextRecordsEachKindOfProblemOnceInOrder)
+{
+    const std::string tooLong(61, 'a');
+    const std::string length = "recipient_label exceeds 60 characters";
+    const std::string control = "recipient_label contains control characters";
+    const std::string plain = "recipient_label must be plain text (no links, paths or markup)";
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"For Ada\nwith love", {}},
+        {std::string(60, 'a'), {}},
+        {tooLong, {length}},
+        {tooLong + "\t<b>www.", {length, control, plain}},
+        {"a\x01"
+         "b\x7f",
+         {control}},
+        {"\xC2\x85", {control}}, // U+0085 is a control character too
+        {"See HTTPS://X and FILE:", {plain}},
+        {"F\xC4\xB0LE:", {plain}}, // the dotted capital I lower-cases to i
+        {"a\\\\b", {plain}},
+        {"\xF0\x9F\x8E\x81", {}}, // one character, two UTF-16 units
+    };
+    for (const auto& [text, expected] : cases)
+    {
+        GiftManifest::Result result;
+        GiftManifest::CheckText("recipient_label", text, GiftManifest::RecipientMax, result);
+        EXPECT_EQ(expected, result.Errors) << text;
+    }
+    // Lengths count UTF-16 units: 31 of these characters are 62 units.
+    std::string gifts;
+    for (int i = 0; i < 31; ++i)
+    {
+        gifts += "\xF0\x9F\x8E\x81";
+    }
+    GiftManifest::Result result;
+    GiftManifest::CheckText("recipient_label", gifts, GiftManifest::RecipientMax, result);
+    EXPECT_EQ(std::vector<std::string>{length}, result.Errors);
+    EXPECT_THROW(GiftManifest::CheckText("dedication", std::string_view("\xFF"), 280, result), ArgumentError);
 }
 
 // --- Display -----------------------------------------------------------------------------------

@@ -482,6 +482,37 @@ TEST(TutorialScriptV3, WithoutRallyTheFoundryStepLeadsToTheArmy)
     EXPECT_EQ(script.TrackStepCount(), 11);
 }
 
+TEST(TutorialScriptV3, AdvanceFollowsTheTrackAndStartsTheNextStepAfresh)
+{
+    struct Case
+    {
+        bool Interim;
+        bool Rally;
+        TutorialStepV3 From;
+        TutorialStepV3 To;
+    };
+    using S = TutorialStepV3;
+    const Case cases[] = {
+        {false, false, S::Produce, S::SelectArmy},  {false, true, S::Produce, S::Rally},
+        {true, true, S::BackToScreen, S::Complete}, {false, true, S::AttackOutpost, S::Complete},
+        {false, true, S::Complete, S::Complete},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(ToString(c.From));
+        TutorialScriptV3 script(SomePoints, c.Interim, c.Rally, true);
+        const int64_t now = SkipTo(script, c.From);
+        script.Observe(At(now));
+        script.Advance();
+        EXPECT_EQ(script.Step(), c.To);
+        // The moved-to step has not taken its baselines yet.
+        EXPECT_EQ(script.StepStartMs(), -1);
+        EXPECT_FALSE(script.CanSkip(now + TutorialScriptV3::SkipAfterMs));
+        // Moving on is not skipping.
+        EXPECT_FALSE(script.WasSkipped(c.From));
+    }
+}
+
 // --- Skipping ---------------------------------------------------------------------------------
 
 TEST(TutorialScriptV3, AStepCanBeSkippedTwentySecondsAfterItBegan)
