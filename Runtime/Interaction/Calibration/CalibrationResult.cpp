@@ -21,8 +21,8 @@ std::optional<std::string> CalibrationResult::ScreenLogLine() const
     {
         return std::nullopt;
     }
-    return "[Calibration] v3 size=" + IntegerText(ScreenInches) + "in w=" + Fixed(Layout->BoardSizeU(), 3) +
-           " d=" + Fixed(Layout->BoardSizeV(), 3) + " mode=" + (ScreenSizeOverridden ? "override" : "auto");
+    return "[Calibration] v3 size=" + IntegerText(ScreenInches) + "in w=" + Padded(Layout->BoardSizeU(), 3) +
+           " d=" + Padded(Layout->BoardSizeV(), 3) + " mode=" + (ScreenSizeOverridden ? "override" : "auto");
 }
 
 SurfaceCalibrationData CalibrationResult::CreateData(std::string_view id, std::string_view referenceSpaceId,

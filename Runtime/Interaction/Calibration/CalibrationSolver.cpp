@@ -88,8 +88,8 @@ CalibrationSolver::Solve(const Vec3d& nearLeft, const Vec3d& nearRight, const Ve
     if (separation < separationThreshold)
     {
         return Fail(result, CalibrationError::PointsTooClose,
-                    "points " + Fixed(separation, 3) + " m apart; need at least " +
-                        Fixed(separationThreshold, 2) + " m");
+                    "points " + Padded(separation, 3) + " m apart; need at least " +
+                        Padded(separationThreshold, 2) + " m");
     }
 
     // Shape.
@@ -101,9 +101,9 @@ CalibrationSolver::Solve(const Vec3d& nearLeft, const Vec3d& nearRight, const Ve
     if (!(result->TriangleAreaM2 >= areaThreshold && result->MinAngleDegrees >= t.MinTriangleAngleDeg))
     {
         return Fail(result, CalibrationError::Degenerate,
-                    "triangle area " + Fixed(result->TriangleAreaM2, 4) + " m^2, min angle " +
-                        Fixed(result->MinAngleDegrees, 1) + " deg (need " + Fixed(areaThreshold, 2) +
-                        " m^2, " + Fixed(t.MinTriangleAngleDeg, 0) + " deg)");
+                    "triangle area " + Padded(result->TriangleAreaM2, 4) + " m^2, min angle " +
+                        Padded(result->MinAngleDegrees, 1) + " deg (need " + Padded(areaThreshold, 2) +
+                        " m^2, " + Padded(t.MinTriangleAngleDeg, 0) + " deg)");
     }
 
     // Level.
@@ -116,8 +116,8 @@ CalibrationSolver::Solve(const Vec3d& nearLeft, const Vec3d& nearRight, const Ve
     if (!(result->TiltDegrees <= t.MaxTiltDeg))
     {
         return Fail(result, CalibrationError::Tilted,
-                    "plane tilted " + Fixed(result->TiltDegrees, 1) + " deg from up (max " +
-                        Fixed(t.MaxTiltDeg, 1) + ")");
+                    "plane tilted " + Padded(result->TiltDegrees, 1) + " deg from up (max " +
+                        Padded(t.MaxTiltDeg, 1) + ")");
     }
 
     // Axes.
@@ -179,9 +179,9 @@ CalibrationSolver::Solve(const Vec3d& nearLeft, const Vec3d& nearRight, const Ve
 
     result->ValidationTargets = result->Layout->CreateValidationTargets();
     result->Error = CalibrationError::None;
-    result->Message = "board " + Fixed(boardW, 2) + " x " + Fixed(boardD, 2) + " m in usable " +
-                      Fixed(width, 3) + " x " + Fixed(depth, 3) + " m, tilt " +
-                      Fixed(result->TiltDegrees, 1) + " deg, radius " + Fixed(radius * 1000.0, 1) + " mm" +
+    result->Message = "board " + Padded(boardW, 2) + " x " + Padded(boardD, 2) + " m in usable " +
+                      Padded(width, 3) + " x " + Padded(depth, 3) + " m, tilt " +
+                      Padded(result->TiltDegrees, 1) + " deg, radius " + Padded(radius * 1000.0, 1) + " mm" +
                       (result->CalibratingRadiusWasDefault ? " (default)" : "");
     return result;
 }
@@ -242,9 +242,9 @@ std::shared_ptr<CalibrationResult> CalibrationSolver::Resize(const CalibrationRe
     result->Calibration = calibration;
     result->ValidationTargets = layout->CreateValidationTargets();
     result->Error = CalibrationError::None;
-    result->Message = "screen " + IntegerText(result->ScreenInches) + " in (" + Fixed(boardW, 3) + " x " +
-                      Fixed(boardD, 3) + " m, " + Mode(result->ScreenSizeOverridden) + ") in usable " +
-                      Fixed(width, 3) + " x " + Fixed(depth, 3) + " m";
+    result->Message = "screen " + IntegerText(result->ScreenInches) + " in (" + Padded(boardW, 3) + " x " +
+                      Padded(boardD, 3) + " m, " + Mode(result->ScreenSizeOverridden) + ") in usable " +
+                      Padded(width, 3) + " x " + Padded(depth, 3) + " m";
     return result;
 }
 
@@ -275,9 +275,9 @@ bool CalibrationSolver::FitBoard(double width, double depth, const CalibrationTu
             boardD = Tuning::SmallBoardDepthM;
             return true;
         }
-        error = "usable " + Fixed(width, 3) + " x " + Fixed(depth, 3) + " m; need at least " +
-                Fixed(Tuning::SmallBoardWidthM, 2) + " x " + Fixed(reserve + Tuning::SmallBoardDepthM, 2) +
-                " m (board + " + Fixed(reserve, 2) + " m rail)";
+        error = "usable " + Padded(width, 3) + " x " + Padded(depth, 3) + " m; need at least " +
+                Padded(Tuning::SmallBoardWidthM, 2) + " x " + Padded(reserve + Tuning::SmallBoardDepthM, 2) +
+                " m (board + " + Padded(reserve, 2) + " m rail)";
         return false;
     }
 
@@ -303,9 +303,9 @@ bool CalibrationSolver::FitBoard(double width, double depth, const CalibrationTu
             result.ScreenInches = Tuning::DiagonalInches(boardW, boardD);
             return true;
         }
-        error = "usable " + Fixed(width, 3) + " x " + Fixed(depth, 3) +
-                " m; a 30 inch screen needs at least " + Fixed(side + Tuning::Screen30WidthM, 3) + " x " +
-                Fixed(reserve + Tuning::Screen30DepthM + far, 3) + " m (deck " + Fixed(reserve, 2) + " m)";
+        error = "usable " + Padded(width, 3) + " x " + Padded(depth, 3) +
+                " m; a 30 inch screen needs at least " + Padded(side + Tuning::Screen30WidthM, 3) + " x " +
+                Padded(reserve + Tuning::Screen30DepthM + far, 3) + " m (deck " + Padded(reserve, 2) + " m)";
         return false;
     }
 
@@ -324,9 +324,9 @@ bool CalibrationSolver::FitBoard(double width, double depth, const CalibrationTu
         result.ScreenSizeOverridden = true;
         return true;
     }
-    error = "a " + IntegerText(inches) + " inch screen (" + Fixed(screenW, 3) + " x " + Fixed(screenD, 3) +
-            " m) needs usable " + Fixed(screenW + side, 3) + " x " + Fixed(reserve + screenD + far, 3) +
-            " m; have " + Fixed(width, 3) + " x " + Fixed(depth, 3) + " m";
+    error = "a " + IntegerText(inches) + " inch screen (" + Padded(screenW, 3) + " x " + Padded(screenD, 3) +
+            " m) needs usable " + Padded(screenW + side, 3) + " x " + Padded(reserve + screenD + far, 3) +
+            " m; have " + Padded(width, 3) + " x " + Padded(depth, 3) + " m";
     return false;
 }
 
@@ -366,7 +366,7 @@ bool CalibrationSolver::FitClearArea(double width, double depth, const Calibrati
 
     if (compact && !(deckW >= CompactDeckMinWidthM - Eps))
     {
-        error = "clear width " + Fixed(width, 3) + " m cannot hold the " + Fixed(CompactDeckMinWidthM, 3) +
+        error = "clear width " + Padded(width, 3) + " m cannot hold the " + Padded(CompactDeckMinWidthM, 3) +
                 " m compact controls plus edge margins; mark a wider clear area";
         return false;
     }

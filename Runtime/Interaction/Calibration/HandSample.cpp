@@ -21,7 +21,7 @@ std::string HandSample::ToString() const
     {
         return Interaction::ToString(Hand) + " untracked";
     }
-    return Interaction::ToString(Hand) + " @" + Fixed(TimeSeconds, 3) + " " + TipPosition.ToString();
+    return Interaction::ToString(Hand) + " @" + Padded(TimeSeconds, 3) + " " + TipPosition.ToString();
 }
 
 } // namespace Duskvane::Interaction

@@ -372,6 +372,9 @@ TEST(HandSample, UsabilityAndText)
     const HandSample sample(true, 1.23456, Vec3d(0.1, 0.75, -0.2), 0.008, Handedness::Right);
     EXPECT_TRUE(sample.IsUsable());
     EXPECT_EQ("Right @1.235 (0.1, 0.75, -0.2)", sample.ToString());
+    // 1.2345 lies just below the tie in binary: the time rounds from its 15-digit decimal form.
+    EXPECT_EQ("Right @1.235 (0.1, 0.75, -0.2)",
+              HandSample(true, 1.2345, Vec3d(0.1, 0.75, -0.2), 0.008, Handedness::Right).ToString());
     EXPECT_FALSE(HandSample(true, NaN, Vec3d::Zero, 0.008, Handedness::Right).IsUsable());
     EXPECT_FALSE(HandSample(true, 1.0, Vec3d(0, NaN, 0), 0.008, Handedness::Right).IsUsable());
 }

@@ -147,6 +147,17 @@ TEST(CalibrationSolver, FitsEachModeOrRefusesWithItsSentence)
     }
 }
 
+TEST(CalibrationSolver, SentencesRoundFromTheFifteenDigitDecimalForm)
+{
+    // 0.4695 and 0.5005 lie just below their ties in binary; the sentence still rounds them up.
+    const CalibrationTuning tuning = TuningFor(Mode::FixedBoards);
+    const auto result =
+        CalibrationSolver::Solve(Vec3d(0, 0, 0), Vec3d(0.4695, 0, 0), Vec3d(0.23475, 0, 0.5005), Vec3d::UnitY,
+                                 Handedness::Right, Tip, NaN, &tuning);
+    EXPECT_EQ(CalibrationError::TableTooSmall, result->Error);
+    EXPECT_EQ("usable 0.470 x 0.501 m; need at least 0.48 x 0.40 m (board + 0.08 m rail)", result->Message);
+}
+
 TEST(CalibrationSolver, FixedBoardsLieBehindTheDerivedRail)
 {
     const auto result = SolveArea(Area(0.62, 0.5), TuningFor(Mode::FixedBoards));
