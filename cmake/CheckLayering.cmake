@@ -42,6 +42,12 @@ check_folder(Session Contracts/ Simulation/ Session/ Platform/Services/)
 check_folder(Interaction ${engineFree})
 check_folder(View ${engineFree})
 
+# Engine-bound areas: the engine-free libraries, the engine stand-in, and their own folder.
+check_folder(XR ${engineFree} Platform/ XR/)
+check_folder(Presentation ${engineFree} Platform/ Presentation/)
+# The chart's pure computations need no engine.
+check_folder(Presentation/Chart/Pure ${engineFree} Presentation/Chart/Pure/)
+
 # The engine stand-in: Contracts and the plain services, and its own folders.
 file(GLOB platformDirs LIST_DIRECTORIES true "${SOURCE_DIR}/Runtime/Platform/*")
 foreach(dir IN LISTS platformDirs)

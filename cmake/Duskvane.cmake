@@ -42,7 +42,8 @@ function(duskvane_library name)
 endfunction()
 
 # duskvane_tests(<target> DIRS <dir>... [EXCLUDE <dir>...] [DEPS <target>...])
-# One GoogleTest executable made of every source under the given folders of Tests/.
+# One GoogleTest executable made of every source under the given folders of Tests/, with the
+# shared support of Tests/Support.
 function(duskvane_tests name)
     cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;DEPS" ${ARGN})
     set(sources "")
@@ -58,7 +59,9 @@ function(duskvane_tests name)
     if(NOT sources)
         return()
     endif()
-    add_executable(${name} ${sources})
+    # Every test program links the shared support (the counting allocator among it).
+    file(GLOB support CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/Tests/Support/*.cpp")
+    add_executable(${name} ${sources} ${support})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/Tests")
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock
         duskvane_options Threads::Threads)

@@ -1,7 +1,5 @@
-// The battle's tick allocates nothing in the steady state. This file replaces the global
-// allocation functions of the test program with malloc-backed ones that count, but only on a
-// thread whose counting scope is open: every other test of the program runs with the plain
-// behaviour (the replacements cost one thread-local test per call).
+// The battle's tick allocates nothing in the steady state (counted with the test programs'
+// counting allocator).
 
 #include "Simulation/Simulation.h"
 
@@ -10,6 +8,7 @@
 #include "Simulation/OpponentAi.h"
 #include "Simulation/OpponentAiV3.h"
 #include "SimulationFixtures.h"
+#include "Support/AllocationScope.h"
 
 #include <gtest/gtest.h>
 
@@ -19,97 +18,14 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-
-thread_local bool t_counting = false;
-thread_local int64_t t_allocations = 0;
-void* volatile g_sink = nullptr;
-
-void* CountedAllocate(std::size_t size) noexcept
-{
-    if (t_counting)
-    {
-        ++t_allocations;
-    }
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-// Counts the allocations made on this thread while it lives.
-class AllocationScope
-{
-public:
-    AllocationScope() noexcept
-    {
-        t_allocations = 0;
-        t_counting = true;
-    }
-    ~AllocationScope() { t_counting = false; }
-    AllocationScope(const AllocationScope&) = delete;
-    AllocationScope& operator=(const AllocationScope&) = delete;
-
-    // Stops counting and answers the count.
-    int64_t Close() noexcept
-    {
-        t_counting = false;
-        return t_allocations;
-    }
-};
-
-} // namespace
-
-// The replaceable allocation functions (the over-aligned forms keep their defaults, which pair
-// with the default deallocation of the same forms).
-void* operator new(std::size_t size)
-{
-    void* p = CountedAllocate(size);
-    if (p == nullptr)
-    {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return CountedAllocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return CountedAllocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-
 namespace Duskvane
 {
 namespace
 {
+
+using Testing::AllocationScope;
+
+void* volatile g_sink = nullptr;
 
 using Fixtures::AddUnit;
 using Fixtures::Battle;
@@ -126,7 +42,7 @@ TEST(SimulationAllocation, TheCounterSeesOnlyItsOwnScope)
     EXPECT_EQ(scope.Close(), 2);
     std::string outside(100, 'x'); // not counted once closed
     g_sink = outside.data();
-    EXPECT_EQ(t_allocations, 2);
+    EXPECT_EQ(Testing::CountedAllocations(), 2);
 }
 
 // Steps a battle for `ticks` ticks and answers how many allocations they made.
