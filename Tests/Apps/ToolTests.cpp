@@ -350,7 +350,8 @@ TEST_F(ToolFiles, ReplayOfABadFileOrARefusedLogFails)
         {Write("headless.rec", "duskvane-record 1\ndigest 0 0000000000000000\n"),
          "record line 2: no 'scenario' line before the first command or digest line"},
         // A hand-made log that names one command id twice.
-        {Write("twice.rec", header + "command 5" + move + "command 6" + move + "digest 0 0000000000000000\n"),
+        {Write("twice.rec", header + "command 5" + move + "command 6" + move +
+                                    "digest 0 0000000000000000\ndigest 20 0000000000000000\n"),
          "Replay could not resubmit @6 Move#p-1@5 accepted: DuplicateCommandId"},
     };
     for (const Case& c : cases)

@@ -247,6 +247,13 @@ private:
 
     void Error(std::string_view path, std::string_view message)
     {
+        // Past the cap only counted: a file of a hundred thousand bad entries is told in a
+        // screenful, not in as many lines.
+        if (_errors.size() >= static_cast<std::size_t>(MaxReportedErrors))
+        {
+            ++_unreported;
+            return;
+        }
         std::string text(path);
         text += ": ";
         text += message;
@@ -808,12 +815,28 @@ private:
     }
 
     std::vector<std::string>& _errors; // shared list of problem texts, in the order found
+
+public:
+    // Problems found past MaxReportedErrors.
+    std::size_t Unreported() const noexcept { return _unreported; }
+
+private:
+    std::size_t _unreported = 0;
 };
 
 void ScenarioLoader::ReadTree(const JsonValue& root, ScenarioDef& scenario, std::vector<std::string>& errors)
 {
     FieldReader reader(errors);
     reader.ReadScenario(root, scenario);
+    if (reader.Unreported() > 0)
+    {
+        errors.push_back(MoreProblemsText(reader.Unreported()));
+    }
+}
+
+std::string ScenarioLoader::MoreProblemsText(std::size_t count)
+{
+    return "... " + IntegerText(count) + (count == 1 ? " more problem" : " more problems");
 }
 
 } // namespace Duskvane
