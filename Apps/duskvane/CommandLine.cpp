@@ -98,7 +98,8 @@ std::string Printable(std::string_view text)
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         const auto byte = static_cast<unsigned char>(text[i]);
-        const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                         static_cast<unsigned char>(text[i + 1]) <= 0x9F;
         if (byte < 0x20 || byte == 0x7F)
         {
@@ -200,7 +201,7 @@ bool TryReadBoundedFile(const std::string& path, std::size_t maxBytes, std::stri
         reason = OpenFailure(errno);
         return false;
     }
-    struct stat info{};
+    struct stat info = {};
     if (::fstat(file.Get(), &info) != 0)
     {
         reason = OpenFailure(errno);
@@ -253,8 +254,8 @@ std::optional<std::string> PackedName(const std::string& file)
 {
     std::error_code code;
     const auto resources = Platform::Resources::Default();
-    const std::filesystem::path folder = std::filesystem::canonical(
-        resources->Root() / std::string(ScenarioTable::ResourceFolder), code);
+    const std::filesystem::path folder =
+        std::filesystem::canonical(resources->Root() / std::string(ScenarioTable::ResourceFolder), code);
     if (code)
     {
         return std::nullopt;
@@ -390,8 +391,8 @@ bool TryParseBattleOptions(const std::vector<std::string>& args, BattleOptions& 
         }
         else if (haveId)
         {
-            error = "only one scenario id may be given (got '" + Shown(options.ScenarioId) + "' and '" + Shown(arg) +
-                    "')";
+            error = "only one scenario id may be given (got '" + Shown(options.ScenarioId) + "' and '" +
+                    Shown(arg) + "')";
             return false;
         }
         else
@@ -469,7 +470,7 @@ bool TryWriteRecordFile(const std::string& path, const BattleRecord& record, std
         return false;
     }
     std::optional<mode_t> keptMode;
-    struct stat target{};
+    struct stat target = {};
     if (::lstat(path.c_str(), &target) == 0)
     {
         if (S_ISDIR(target.st_mode))
@@ -525,7 +526,8 @@ bool TryWriteRecordFile(const std::string& path, const BattleRecord& record, std
     }
     if (fd < 0)
     {
-        reason = "cannot create a file in its folder (" + Lowered(std::generic_category().message(errno)) + ")";
+        reason =
+            "cannot create a file in its folder (" + Lowered(std::generic_category().message(errno)) + ")";
         return false;
     }
     Descriptor file(fd);

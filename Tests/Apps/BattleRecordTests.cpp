@@ -355,6 +355,9 @@ TEST(BattleRecordText, MalformedRecordsAreRefusedWithTheirLine)
          "record line 5: unknown difficulty 'standard'"},
         {Replaced(Sound, "ticks 40", "ticks 10000001"),
          "record line 6: ticks must be a whole number from 0 to 10000000, not '10000001'"},
+        // A record saved with CR LF line ends says so on its first line.
+        {Replaced(Sound, "duskvane-record 1\n", "duskvane-record 1\r\n"),
+         "record line 1: carriage return (lines end with a line feed alone)"},
         {Replaced(Sound, "seed 7\n", "seed 7\r\n"),
          "record line 4: carriage return (lines end with a line feed alone)"},
         {Replaced(Sound, "seed 7\n", "seed 7\n\n"), "record line 5: empty line"},

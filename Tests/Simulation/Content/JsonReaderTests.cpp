@@ -128,6 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"HexNumber", "0x10", "Unexpected trailing content at line 1, column 2"},
         // Encoding.
         RefusalCase{"TruncatedByteOrderMark", "\xEF\xBB", "Invalid UTF-8 byte sequence at line 1, column 1"},
+        // A character outside the BMP is two code units, as the parser counts columns.
+        RefusalCase{"BadByteAfterAnAstralCharacter", "\"\xF0\x9F\x9A\x80\xFF\"",
+                    "Invalid UTF-8 byte sequence at line 1, column 4"},
         RefusalCase{"BadByteLate", "[1,\n2, \"\xC3\"]", "Invalid UTF-8 byte sequence at line 2, column 5"},
         RefusalCase{"OverlongSlash", "\"\xC0\xAF\"", "Invalid UTF-8 byte sequence at line 1, column 2"},
         RefusalCase{"EncodedSurrogate", "\"\xED\xA0\x80\"",
