@@ -53,6 +53,8 @@ commands:
                            prints "replay ok: ..." or the first mismatch
   --help                   show this text
   --version                show the version
+
+A "--" ends the options: a FILE after it may start with '-'.
 )";
 
 // A progress line every 20 s of battle time.
