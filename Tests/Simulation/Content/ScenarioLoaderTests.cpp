@@ -339,6 +339,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"KeyInWrongCase",
                 [] { return ScenarioFile::Sound().Remove("kind").Set("Kind", "\"Scenario\"").Text(); },
                 {"kind: is required", "Kind: is not a recognised key"}},
+        // A key of any length still gives a line one can read.
+        BadFile{"LongUnknownKey",
+                With(std::string(300, 'k'), "1"),
+                {std::string(100, 'k') + "...: is not a recognised key"}},
         BadFile{"MissingAndUnknownKeys",
                 []
                 {
