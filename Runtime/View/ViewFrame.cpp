@@ -109,10 +109,11 @@ ViewVec3 ViewFrame::LogicalToBoard(double xL, double heightL, double zL) const n
 
 ViewVec3 ViewFrame::ModelToBoard(const ViewVec3& modelPoint) const noexcept
 {
+    // Grouped as the world matrix applies it: scale, then one offset per axis.
     const double zeta = SafeZeta();
     const double k = BoardPerLogical();
-    return {modelPoint.X * zeta + WindowCentreX() - Safe(CentreX) * k, modelPoint.Y * zeta + Safe(YOffset),
-            modelPoint.Z * zeta + WindowCentreZ() - Safe(CentreZ) * k};
+    return {modelPoint.X * zeta + (WindowCentreX() - Safe(CentreX) * k), modelPoint.Y * zeta + Safe(YOffset),
+            modelPoint.Z * zeta + (WindowCentreZ() - Safe(CentreZ) * k)};
 }
 
 ViewVec3 ViewFrame::BoardToLogical(const ViewVec3& board) const noexcept

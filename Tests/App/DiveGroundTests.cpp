@@ -1,6 +1,7 @@
 #include "App/DiveGround.h"
 #include "App/DiveLocalPose.h"
 #include "App/HeightFieldAdapter.h"
+#include "Support/AllocationScope.h"
 
 #include <gtest/gtest.h>
 
@@ -217,4 +218,13 @@ TEST(DiveLocalPose, LocalMatrixTurnsAndScalesAndToleratesABadQuaternion)
         EXPECT_EQ(2.0, plain.M00) << bad;
         EXPECT_EQ(0.0, plain.M01) << bad;
     }
+}
+
+TEST(DiveGround, AMeasurementAllocatesNothing)
+{
+    Field hill([](double, double z) { return std::fabs(z - 5.0) < 0.3 ? 5.0 : 1.0; }, 5.0);
+    Duskvane::Testing::AllocationScope scope;
+    const DiveGroundResult ground = DiveGround::Measure(&hill, 0.0, 0.025, 12.0, 2.0, 12.0, 8.0, 0.002, 0.025);
+    EXPECT_EQ(0, scope.Close());
+    EXPECT_EQ("sight", ground.HighestAt);
 }

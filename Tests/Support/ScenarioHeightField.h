@@ -23,10 +23,10 @@ namespace Duskvane::Testing
 class ScenarioHeightField final : public View::IHeightField
 {
 public:
-    // The packed scenario of that id under the repository's Resources/.
-    static std::shared_ptr<const ScenarioDef> LoadPacked(const std::string& sourceDir, const std::string& id)
+    // The packed scenario of that id under a resource root.
+    static std::shared_ptr<const ScenarioDef> LoadPacked(const std::string& resourcesRoot, const std::string& id)
     {
-        const std::string path = sourceDir + "/Resources/Scenarios/" + id + ".json";
+        const std::string path = resourcesRoot + "/Scenarios/" + id + ".json";
         std::ifstream in(path, std::ios::binary);
         if (!in)
         {
