@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Contracts/ScenarioDef.h"
-#include "Simulation/ScenarioLoader.h"
+#include "Simulation/Content/ScenarioLoader.h"
 #include "View/IHeightField.h"
 
 #include <algorithm>
