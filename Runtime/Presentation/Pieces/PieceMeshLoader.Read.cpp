@@ -155,8 +155,9 @@ PieceMeshData PieceMeshLoader::Read(const uint8_t* data, std::size_t length, std
         }
         mesh.Indices[j] = static_cast<int32_t>(value);
     }
-    mesh.Bounds.center = (min + max) * 0.5f;
-    mesh.Bounds.extents = (max - min) * 0.5f;
+    // Halved before adding so that coordinates near the float range cannot overflow the box.
+    mesh.Bounds.center = min * 0.5f + max * 0.5f;
+    mesh.Bounds.extents = max * 0.5f - min * 0.5f;
     return mesh;
 }
 
