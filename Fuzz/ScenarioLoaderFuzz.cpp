@@ -2,9 +2,9 @@
 // as an exception or a crash; an accepted file must be sound to the validator and carry the
 // hash of exactly the bytes given.
 
-#include "Simulation/JsonReader.h"
-#include "Simulation/ScenarioLoader.h"
-#include "Simulation/ScenarioValidator.h"
+#include "Simulation/Content/JsonReader.h"
+#include "Simulation/Content/ScenarioLoader.h"
+#include "Simulation/Content/ScenarioValidator.h"
 
 #include <cstddef>
 #include <cstdint>

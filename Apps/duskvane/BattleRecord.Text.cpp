@@ -4,7 +4,7 @@
 #include "Contracts/GameCommand.h"
 #include "Contracts/Ruleset.h"
 #include "Contracts/Text.h"
-#include "Simulation/ScenarioLoader.h"
+#include "Simulation/Content/ScenarioLoader.h"
 
 #include <algorithm>
 #include <array>

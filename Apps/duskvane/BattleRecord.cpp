@@ -3,8 +3,8 @@
 #include "CommandLine.h"
 #include "Contracts/Errors.h"
 #include "Contracts/Text.h"
-#include "Simulation/Simulation.h"
-#include "Simulation/SimulationReplay.h"
+#include "Simulation/Battle/Simulation.h"
+#include "Simulation/Battle/SimulationReplay.h"
 
 #include <array>
 #include <exception>

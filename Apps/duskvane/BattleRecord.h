@@ -32,7 +32,7 @@
 // Digest lines hold the tick (0: before the first tick) and 16 lower-case hexadecimal digits.
 
 #include "Contracts/Enums.h"
-#include "Simulation/ExecutedCommandRecord.h"
+#include "Simulation/Battle/ExecutedCommandRecord.h"
 
 #include <cstddef>
 #include <cstdint>

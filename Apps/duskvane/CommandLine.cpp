@@ -6,8 +6,8 @@
 #include "Contracts/ScenarioTable.h"
 #include "Contracts/Text.h"
 #include "Platform/Services/Resources.h"
-#include "Simulation/ScenarioLoader.h"
-#include "Simulation/Simulation.h"
+#include "Simulation/Battle/Simulation.h"
+#include "Simulation/Content/ScenarioLoader.h"
 
 #include <algorithm>
 #include <array>

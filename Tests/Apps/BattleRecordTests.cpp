@@ -8,7 +8,7 @@
 #include "Contracts/Errors.h"
 #include "Contracts/GameCommand.h"
 #include "Platform/Services/Resources.h"
-#include "Simulation/Simulation.h"
+#include "Simulation/Battle/Simulation.h"
 
 #include <gtest/gtest.h>
 
@@ -415,8 +415,9 @@ TEST(BattleRecordText, MalformedRecordsAreRefusedWithTheirLine)
         // Digest lines.
         {Replaced(Sound, "digest 40", "digest 41"),
          "record line 10: a digest of tick 41 in a run of 40 ticks"},
-        {Replaced(Sound, "digest 40", "digest 0"), "record line 10: the digest of tick 0 follows that of tick "
-                                                   "0 (digests go by ascending tick, one per tick)"},
+        {Replaced(Sound, "digest 40", "digest 0"),
+         "record line 10: the digest of tick 0 follows that of tick "
+         "0 (digests go by ascending tick, one per tick)"},
         {Replaced(Sound, "fedcba9876543210", "FEDCBA9876543210"),
          "record line 10: a digest is 16 lower-case hexadecimal digits, not 'FEDCBA9876543210'"},
         {Replaced(Sound, "fedcba9876543210", "fedcba987654321"),
