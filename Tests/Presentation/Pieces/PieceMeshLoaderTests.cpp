@@ -209,6 +209,20 @@ TEST(PieceMeshLoader, HelpersReadLittleEndianAndTestTheExponent)
     EXPECT_FALSE(PieceMeshLoader::Finite(std::bit_cast<float>(NanBits)));
 }
 
+TEST(PieceMeshLoader, BoundsOfCoordinatesNearTheFloatRangeStayFinite)
+{
+    auto bytes = Fixture(3, 1);
+    const float big = 3.0e38f;
+    Poke(bytes, 16, std::bit_cast<uint32_t>(-big));     // x of vertex 0
+    Poke(bytes, 16 + 12, std::bit_cast<uint32_t>(big)); // x of vertex 1
+    Poke(bytes, 16 + 4, std::bit_cast<uint32_t>(big));  // y of vertex 0
+    Poke(bytes, 16 + 16, std::bit_cast<uint32_t>(big)); // y of vertex 1
+    const Presentation::PieceMeshData mesh = PieceMeshLoader::Read(bytes, "wide");
+    EXPECT_FLOAT_EQ(mesh.Bounds.center.x, 0.0f);
+    EXPECT_FLOAT_EQ(mesh.Bounds.extents.x, big);
+    EXPECT_FLOAT_EQ(mesh.Bounds.Max().y, big);
+}
+
 TEST(PieceMeshLoader, SwitchesTo32BitIndicesAt65536Vertices)
 {
     EXPECT_EQ(PieceMeshLoader::Load(Fixture(65535, 1), "a")->IndexFormat(), Platform::IndexFormat::Bits16);
