@@ -1,7 +1,7 @@
 #pragma once
-// The switches of the touch input: Deck (the command deck beside the screen takes touches and
-// is drawn; a product flag, on in the default product) and Gestures (the debug switch of the
-// input's extra gestures). Both start off.
+// The interaction layer's two global switches, set once at load. Gestures (box select,
+// double-tap type select and the ALL key) comes only from a debug switch; Deck (the command
+// deck) from the product switch. A tuning reads them when it is made.
 
 namespace Duskvane::Interaction
 {
@@ -11,16 +11,14 @@ class InputFeatures
 public:
     InputFeatures() = delete;
 
+    static bool Gestures() noexcept { return _gestures; }
+    static void SetGestures(bool on) noexcept { _gestures = on; }
     static bool Deck() noexcept { return _deck; }
     static void SetDeck(bool on) noexcept { _deck = on; }
 
-    static bool Gestures() noexcept { return _gestures; }
-    static void SetGestures(bool on) noexcept { _gestures = on; }
-
 private:
-    // Written once at load on the main thread (and by debug switches), read everywhere after.
-    static inline bool _deck = false;
     static inline bool _gestures = false;
+    static inline bool _deck = false;
 };
 
 } // namespace Duskvane::Interaction
