@@ -46,6 +46,13 @@ commands:
                            the state digest every battle second
   replay FILE              replay a battle record and compare every digest it holds;
                            prints "replay ok: ..." or the first mismatch
+  play --headless          run the whole game headless on the simulated headset, stepping
+                           frames at 72 Hz as fast as the machine allows
+      --frames N           stop after N frames (default: 60 s of frames)
+      --seconds S          stop after S seconds of game time
+      --product P          v3 (the default product) or r2
+      --hands FILE         play a scripted timeline of both hands and the headset's
+                           events (format in the README)
   --help                   show this text
   --version                show the version
 )";
@@ -65,44 +72,6 @@ bool TryParseNumber(std::string_view text, T& value)
     }
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
-
-// The whole file as bytes, reading no more than `maxBytes`: a larger file, or an endless one such
-// as a device, is refused once the limit is passed. False with a reason when it can't be read.
-bool TryReadBoundedFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
-                        std::string& reason)
-{
-    std::error_code code;
-    if (std::filesystem::is_directory(path, code))
-    {
-        reason = "is a folder, not a file";
-        return false;
-    }
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-    {
-        reason = std::filesystem::exists(path, code) ? "cannot be opened" : "no such file";
-        return false;
-    }
-    bytes.clear();
-    std::array<char, 65536> chunk{};
-    while (stream)
-    {
-        stream.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        bytes.append(chunk.data(), static_cast<std::size_t>(stream.gcount()));
-        if (bytes.size() > maxBytes)
-        {
-            reason = "larger than " + IntegerText(maxBytes) + " bytes";
-            bytes.clear();
-            return false;
-        }
-    }
-    if (stream.bad())
-    {
-        reason = "could not be read";
-        return false;
-    }
-    return true;
 }
 
 bool TryReadFile(const std::string& path, std::string& bytes, std::string& reason)
@@ -391,6 +360,45 @@ int RunBattle(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
 } // namespace
 
+// The whole file as bytes, reading no more than `maxBytes`: a larger file, or an endless one such
+// as a device, is refused once the limit is passed. False with a reason when it can't be read.
+bool TryReadBoundedFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                        std::string& reason)
+{
+    std::error_code code;
+    if (std::filesystem::is_directory(path, code))
+    {
+        reason = "is a folder, not a file";
+        return false;
+    }
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream)
+    {
+        reason = std::filesystem::exists(path, code) ? "cannot be opened" : "no such file";
+        return false;
+    }
+    bytes.clear();
+    std::array<char, 65536> chunk{};
+    while (stream)
+    {
+        stream.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        bytes.append(chunk.data(), static_cast<std::size_t>(stream.gcount()));
+        if (bytes.size() > maxBytes)
+        {
+            reason = "larger than " + IntegerText(maxBytes) + " bytes";
+            bytes.clear();
+            return false;
+        }
+    }
+    if (stream.bad())
+    {
+        reason = "could not be read";
+        return false;
+    }
+    return true;
+}
+
+
 std::shared_ptr<const ScenarioDef> LoadPackedScenario(std::string_view id, std::string& error)
 {
     if (id.empty() || !ScenarioLoader::IsValidId(id))
@@ -560,6 +568,18 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             return ExitUsage;
         }
         return ReplayRecord(args[1], out, err);
+    }
+    if (command == "play")
+    {
+        for (std::size_t i = 1; i < args.size(); ++i)
+        {
+            if (args[i] == "--help")
+            {
+                out << Usage;
+                return ExitOk;
+            }
+        }
+        return RunPlay(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
     }
     err << "duskvane: unknown command '" << command << "' (try --help)\n";
     return ExitUsage;

@@ -3,6 +3,7 @@
 #include "App/GameBootstrap.h"
 
 #include "Interaction/Command/InputFeatures.h"
+#include "Platform/Services/Log.h"
 
 namespace Duskvane::App
 {
@@ -49,6 +50,8 @@ void GameBootstrap::ShowResultsPrompt()
         _resultsTitle = std::move(title);
         _resultsPrompt = std::move(body);
         _resultsComposed = true;
+        Platform::Log::Info("[Duskvane] Results: " + _resultsTitle + " - " +
+                            _resultsPrompt.substr(0, _resultsPrompt.find('\n')));
     }
     _prompt->Show(_resultsTitle, _resultsPrompt);
 }

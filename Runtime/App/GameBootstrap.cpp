@@ -10,6 +10,8 @@
 #include "Platform/Services/Log.h"
 #include "Platform/XR/HeadsetRuntime.h"
 #include "View/ViewFeatures.h"
+#include "XR/HandOcclusionMask.h"
+#include "XR/SceneTableSource.h"
 
 namespace Duskvane::App
 {
@@ -64,7 +66,9 @@ void GameBootstrap::Start()
     // 5. The saved-table lookup of the four-corner placement.
     if (View::ViewFeatures::ScreenFlatten())
     {
-        CallSeam(_seams.Placement.BeginSceneTableQuery);
+        _sceneTable = Node().AddComponent<XR::SceneTableSource>();
+        _sceneTable->Initialize(cameraRig);
+        _sceneTable->BeginStartupQuery();
     }
     // 6. The table UI.
     CallSeam(_seams.TableUi.Build);
@@ -78,6 +82,9 @@ void GameBootstrap::Start()
     {
         _perf = Node().AddComponent<PerfProbe>();
     }
+    // 14. The hand occlusion mask.
+    _occlusion = Node().AddComponent<XR::HandOcclusionMask>();
+    _occlusion->Configure(cameraRig);
     // 15. The three-point calibration sampler.
     _calibration = std::make_unique<Interaction::CalibrationSampler>(Interaction::Vec3d(0.0, 1.0, 0.0));
     // 16. The gift.
@@ -99,6 +106,7 @@ void GameBootstrap::Start()
     line += " synthetic=";
     line += _hands != nullptr && _hands->IsSynthetic() ? "True" : "False";
     Platform::Log::Info(line);
+    LogStageChange();
 }
 
 void GameBootstrap::FindHead()
@@ -220,6 +228,28 @@ void GameBootstrap::Update()
     RenderBoard();
     CallSeam(_seams.Deck.DeckUpdate);
     CallSeam(_seams.Deck.UpdateHandAdornment);
+    LogStageChange();
+}
+
+void GameBootstrap::LogStageChange()
+{
+    if (_session.Stage() == _loggedStage && _session.Overlay() == _loggedOverlay)
+    {
+        return;
+    }
+    std::string line = "[Duskvane] Stage " + ToString(_loggedStage);
+    if (_loggedOverlay != SessionOverlay::None)
+    {
+        line += "/" + ToString(_loggedOverlay);
+    }
+    line += " -> " + ToString(_session.Stage());
+    if (_session.Overlay() != SessionOverlay::None)
+    {
+        line += "/" + ToString(_session.Overlay());
+    }
+    Platform::Log::Info(line);
+    _loggedStage = _session.Stage();
+    _loggedOverlay = _session.Overlay();
 }
 
 void GameBootstrap::TrackHands(bool anyTracked, double now)
@@ -282,7 +312,10 @@ void GameBootstrap::StageWork(const Interaction::HandSample& left, const Interac
         {
             CallSeam(_seams.Placement.HidePlacementPanel);
             CallSeam(_seams.Placement.CancelPlacementGesture);
-            CallSeam(_seams.Placement.CancelSceneTableQuery);
+            if (_sceneTable != nullptr)
+            {
+                _sceneTable->Cancel();
+            }
             CallSeam(_seams.Placement.UpdateCalibration, left, right);
         }
         return;

@@ -41,6 +41,12 @@
 #include <string_view>
 #include <utility>
 
+namespace Duskvane::XR
+{
+class HandOcclusionMask;
+class SceneTableSource;
+} // namespace Duskvane::XR
+
 namespace Duskvane::App
 {
 
@@ -95,6 +101,7 @@ public:
     const AlertFeed& Alerts() const noexcept { return _alerts; }
     PromptPanel* Prompt() const noexcept { return _prompt; }
     PerfProbe* Perf() const noexcept { return _perf; }
+    XR::SceneTableSource* SceneTable() const noexcept { return _sceneTable; }
     const GiftManifest::Result& Gift() const noexcept { return _gift; }
     BattleSink& Sink() noexcept { return _sink; }
     Interaction::IHandPoseSource* HandSource() const noexcept { return _hands; }
@@ -140,6 +147,8 @@ private:
 
     // --- The frame ------------------------------------------------------------------------------
     void TrackHands(bool anyTracked, double now);
+    // "[Duskvane] Stage A -> B" (with the overlay after a "/") whenever either changed.
+    void LogStageChange();
     void StageWork(const Interaction::HandSample& left, const Interaction::HandSample& right, float delta);
     void ShowOverlayPrompt();
     void ShowResultsPrompt();
@@ -169,6 +178,8 @@ private:
     std::unique_ptr<Simulation> _sim;
     SimulationClock _clock;
     PerfProbe* _perf = nullptr;
+    XR::SceneTableSource* _sceneTable = nullptr;
+    XR::HandOcclusionMask* _occlusion = nullptr;
     std::unique_ptr<TutorialScript> _tutorial;
     int32_t _builtGeneration = -1;
     int32_t _devSequence = 0;
@@ -215,6 +226,9 @@ private:
     Platform::SubscriptionId _recenteredSubscription{};
     bool _subscribed = false;
     bool _recenterSubscribed = false;
+
+    SessionStage _loggedStage = SessionStage::Boot;
+    SessionOverlay _loggedOverlay = SessionOverlay::None;
 
     GameSeams _seams;
 };

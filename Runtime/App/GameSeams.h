@@ -25,8 +25,6 @@ struct PlacementSeam
     std::function<void()> HidePlacementPanel;
     std::function<void()> ResetPlacementPinches;
     std::function<void()> ResetPlacement;
-    std::function<void()> BeginSceneTableQuery;
-    std::function<void()> CancelSceneTableQuery;
     std::function<void()> DestroyPlacement;
 };
 
