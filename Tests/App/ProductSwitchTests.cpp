@@ -1,4 +1,7 @@
 #include "App/AppMath.h"
+#include "App/AppShaders.h"
+#include "Platform/Render/ShaderLibrary.h"
+#include "Platform/Services/Log.h"
 #include "App/ProductSwitch.h"
 #include "Interaction/Command/InputFeatures.h"
 #include "Session/SessionFlow.h"
@@ -75,6 +78,32 @@ TEST(AppMath, BoardAndRailPosesStandOnTheTableLookingAlongV)
     EXPECT_NEAR(static_cast<float>(1.0 + railRect.MinV), rail.position.x, 1e-6f);
     EXPECT_NEAR(static_cast<float>(2.0 - railRect.MinU), rail.position.z, 1e-6f);
     EXPECT_EQ("1.0000,0.7000,-2.5000", App::AppMath::F3({1.0, 0.7, -2.5}));
+}
+
+} // namespace
+} // namespace Duskvane::Tests
+
+namespace Duskvane::Tests
+{
+namespace
+{
+
+TEST(AppShaders, TheUnlitShaderIsLookedUpUntilFound)
+{
+    Platform::Log::Capture log;
+    App::AppShaders::Reset();
+    Platform::ShaderLibrary::Remove(Platform::ShaderLibrary::UnlitShaderName);
+    EXPECT_EQ(nullptr, App::AppShaders::Unlit());
+    EXPECT_EQ(nullptr, App::AppShaders::Unlit());
+    const auto errors = log.Texts(Platform::LogLevel::Error);
+    ASSERT_EQ(2u, errors.size()) << "every failed look-up says so";
+    EXPECT_EQ("[Duskvane] The unlit shader 'Builtin/Unlit' is missing from the build", errors[0]);
+
+    Platform::ShaderLibrary::Reset();
+    const auto found = App::AppShaders::Unlit();
+    ASSERT_NE(nullptr, found);
+    EXPECT_EQ(found, App::AppShaders::Unlit());
+    EXPECT_EQ(2u, log.Texts(Platform::LogLevel::Error).size());
 }
 
 } // namespace
