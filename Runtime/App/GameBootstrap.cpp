@@ -36,11 +36,7 @@ void GameBootstrap::Configure(Interaction::IHandPoseSource* handSource, Platform
 
 const Platform::Resources& GameBootstrap::GameResources() const
 {
-    if (resources == nullptr)
-    {
-        // Held for the life of the component once asked for.
-        const_cast<GameBootstrap*>(this)->resources = Platform::Resources::Default();
-    }
+    // Set by Start at the latest.
     return *resources;
 }
 
@@ -53,6 +49,11 @@ Platform::Preferences& GameBootstrap::GamePreferences() const
 
 void GameBootstrap::Start()
 {
+    // The resources of the whole run are the ones in place when the game starts.
+    if (resources == nullptr)
+    {
+        resources = Platform::Resources::Default();
+    }
     // 1. The hand source: the configured one, else one beside the bootstrap.
     _hands = handSourceBehaviour != nullptr ? handSourceBehaviour : Node().GetComponent<Interaction::IHandPoseSource>();
     // 2. The head.
