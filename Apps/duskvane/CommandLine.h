@@ -40,9 +40,15 @@ int ReplayRecord(const std::string& file, std::ostream& out, std::ostream& err);
 // with nothing run; 2 for a usage error.
 int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// The whole file as bytes, reading no more than `maxBytes`: a larger file, or an endless one such
-// as a device, is refused once the limit is passed. False with a reason when it can't be read.
-bool TryReadBoundedFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& reason);
+// The whole file as bytes, reading no more than `maxBytes` (a larger file's reason ends with
+// `limitNote`): a larger file, or an endless one such as a device, is refused once the limit is
+// passed. False with a reason when it can't be read.
+bool TryReadBoundedFile(const std::string& path, std::size_t maxBytes, std::string_view limitNote,
+                        std::string& bytes, std::string& reason);
+
+// An id, path or argument from the user or a file, echoed in a message: printable, and cut short
+// with "..." past about 100 bytes.
+std::string Shown(std::string_view text);
 
 // The packed scenario `id`, read and validated from the default resources as every command reads
 // it; null with a one-line reason when no such scenario is packed or its file is rejected.

@@ -44,7 +44,7 @@ bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& options
         const auto value = [&](std::string& text) {
             if (i + 1 >= args.size())
             {
-                error = arg + " needs a value";
+                error = Shown(arg) + " needs a value";
                 return false;
             }
             text = args[++i];
@@ -103,7 +103,7 @@ bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& options
             }
             else
             {
-                error = "--product is v3 or r2, not '" + text + "'";
+                error = "--product is v3 or r2, not '" + Shown(text) + "'";
                 return false;
             }
         }
@@ -117,7 +117,7 @@ bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& options
         }
         else
         {
-            error = "unknown option " + arg;
+            error = "unknown option " + Shown(arg);
             return false;
         }
     }
@@ -151,9 +151,10 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     {
         std::string bytes;
         std::string reason;
-        if (!TryReadBoundedFile(*options.HandsFile, App::HandScript::MaxBytes, bytes, reason))
+        const std::string shownPath = Shown(*options.HandsFile);
+        if (!TryReadBoundedFile(*options.HandsFile, App::HandScript::MaxBytes, "", bytes, reason))
         {
-            err << *options.HandsFile << ": " << reason << "\n";
+            err << shownPath << ": " << reason << "\n";
             return ExitProblems;
         }
         script = App::HandScript::Parse(bytes);
@@ -161,7 +162,7 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         {
             for (const std::string& problem : script.Errors())
             {
-                err << *options.HandsFile << ": " << problem << "\n";
+                err << shownPath << ": " << problem << "\n";
             }
             return ExitProblems;
         }

@@ -287,7 +287,7 @@ void SceneTableSource::FetchRooms(const std::shared_ptr<Query>& query)
     query->Room->FetchAnchors(
         Platform::AnchorFetchKind::RoomLayout, query->Rooms,
         [query](AnchorList& list, int32_t) { OnBatch(*query, list); },
-        [this, query](bool success) { OnRoomsDone(query, success); });
+        [query](bool success) { OnRoomsDone(query, success); });
 }
 
 void SceneTableSource::OnRoomsDone(const std::shared_ptr<Query>& query, bool success)
@@ -375,7 +375,7 @@ void SceneTableSource::FetchNextChildren(const std::shared_ptr<Query>& query)
         const std::span<const AnchorUuid> batch = NextIdBatch(&query->ChildIds, query->NextChild);
         query->NextChild += static_cast<int32_t>(batch.size());
         const auto onBatch = [query](AnchorList& list, int32_t) { OnBatch(*query, list); };
-        const auto onDone = [this, query](bool success) { OnChildrenDone(query, success); };
+        const auto onDone = [query](bool success) { OnChildrenDone(query, success); };
         if (query->ChildIds.empty())
         {
             // No room lists its children: every labelled anchor is a candidate.

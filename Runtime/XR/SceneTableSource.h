@@ -175,10 +175,11 @@ private:
 
     // --- The query ---
     void StartQuery();
-    void FetchRooms(const std::shared_ptr<Query>& query);
-    void OnRoomsDone(const std::shared_ptr<Query>& query, bool success);
-    void FetchNextChildren(const std::shared_ptr<Query>& query);
-    void OnChildrenDone(const std::shared_ptr<Query>& query, bool success);
+    // The fetch steps hold only the query: their answers may arrive after the component is gone.
+    static void FetchRooms(const std::shared_ptr<Query>& query);
+    static void OnRoomsDone(const std::shared_ptr<Query>& query, bool success);
+    static void FetchNextChildren(const std::shared_ptr<Query>& query);
+    static void OnChildrenDone(const std::shared_ptr<Query>& query, bool success);
     static void OnBatch(Query& query, Platform::AnchorList& list);
     void UpdateQuery(double now);
     void PrepareLocations(Query& query, double now);

@@ -8,6 +8,7 @@
 #include "Platform/XR/CameraRig.h"
 #include "Platform/XR/HeadsetRuntime.h"
 #include "XR/SampleConversion.h"
+#include "XR/SampleText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,11 +27,6 @@ namespace
 bool Finite(Vector3 v) noexcept
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-std::string Triple(Vector3 v, int decimals)
-{
-    return "(" + Fixed(v.x, decimals) + ", " + Fixed(v.y, decimals) + ", " + Fixed(v.z, decimals) + ")";
 }
 
 } // namespace
@@ -291,7 +287,7 @@ bool TrackedHandPoseSource::LogConventionOnce(const HandPoseSample& sample) cons
     line += sample.IsLeft ? "L" : "R";
     line += " back=normalize(cross(";
     line += sample.IsLeft ? "little-wrist, index-wrist" : "index-wrist, little-wrist";
-    line += ")) backNormal=" + Triple(back, 3);
+    line += ")) backNormal=" + Triple(sample.BackNormal, 3);
     line += " back.up=" + Fixed(backUp, 3);
     line += " reads=";
     line += backUp > 0.0f ? "PALM_DOWN" : "PALM_UP";
