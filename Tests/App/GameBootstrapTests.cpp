@@ -194,6 +194,7 @@ TEST(GameBootstrap, AMatchEndsInResultsWithTheResultsPrompt)
     EXPECT_EQ(title, game.Game().Prompt()->Title());
     EXPECT_EQ(body, game.Game().Prompt()->Body());
     EXPECT_TRUE(body.ends_with(".\nTouch AGAIN on the rail to play another battle.")) << body;
+    EXPECT_TRUE(game.Game().Prompt()->Globe()->Node().ActiveSelf()) << "the harbour globe stands on the results";
     EXPECT_NE(MatchPhase::Running, game.Game().Sim()->Phase());
     const std::vector<std::string> info = log.Texts(LogLevel::Info);
     EXPECT_EQ(1, CountStarting(info, "[Sim] MatchEnded"));
@@ -244,6 +245,7 @@ TEST(GameBootstrap, AGiftGreetsForSixSecondsAndSetsItsScenariosBattle)
     EXPECT_EQ("A gift for Ada", game.Game().Prompt()->Title());
     EXPECT_EQ("Happy birthday!\nHold the harbour.\n\nHold your hands in front of you to begin.\nControllers are not used.",
               game.Game().Prompt()->Body());
+    EXPECT_TRUE(game.Game().Prompt()->Globe()->Node().ActiveSelf()) << "the greeting shows the globe";
     game.RunFor(5.8);
     EXPECT_EQ(SessionStage::AwaitingHands, game.Stage()) << "tracked hands wait for the greeting";
     ASSERT_TRUE(game.RunUntil(SessionStage::Match, 0.5));
@@ -282,6 +284,7 @@ TEST(GameBootstrap, AGiftForAnotherScenarioOrABrokenGiftChangesNothing)
         TestGame game(options);
         game.Frame();
         EXPECT_EQ("Show your hands", game.Game().Prompt()->Title());
+        EXPECT_FALSE(game.Game().Prompt()->Globe()->Node().ActiveSelf());
         const std::vector<std::string> warnings = log.Texts(LogLevel::Warning);
         EXPECT_EQ(1, CountStarting(warnings, "[Gift] ignored: asset manifest hash mismatch (bundled missing)"));
         EXPECT_TRUE(game.RunUntil(SessionStage::Tutorial, 0.5)) << "no greeting holds the hands";
