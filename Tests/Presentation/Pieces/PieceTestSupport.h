@@ -85,6 +85,18 @@ inline std::string DvmsBox(float x0, float y0, float z0, float x1, float y1, flo
 
 class PieceResourcesTest : public ::testing::Test
 {
+public:
+    static void ResetCaches()
+    {
+        Platform::RenderResources::UnloadAll();
+        Platform::AnimationResources::UnloadAll();
+        Platform::ShaderLibrary::Reset();
+        Platform::Application::Reset();
+        Platform::Time::Reset();
+        Presentation::PieceSet::ForgetManifest();
+        Presentation::RiggedFigure::ResetSharedMaterials();
+    }
+
 protected:
     void SetUp() override
     {
@@ -96,17 +108,6 @@ protected:
     {
         ResetCaches();
         Platform::Resources::SetDefaultRoot(Platform::Resources::DefaultRoot());
-    }
-
-    static void ResetCaches()
-    {
-        Platform::RenderResources::UnloadAll();
-        Platform::AnimationResources::UnloadAll();
-        Platform::ShaderLibrary::Reset();
-        Platform::Application::Reset();
-        Platform::Time::Reset();
-        Presentation::PieceSet::ForgetManifest();
-        Presentation::RiggedFigure::ResetSharedMaterials();
     }
 
     void Write(const std::string& relative, const std::string& bytes) const { folder.Write(relative, bytes); }
