@@ -4,11 +4,13 @@
 #include "Platform/Animation/Animator.h"
 #include "Platform/Render/Material.h"
 #include "Platform/Render/Mesh.h"
+#include "Platform/Render/MeshRenderer.h"
 #include "Platform/Render/SkinnedMeshRenderer.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Services/Log.h"
 #include "Presentation/EntityVisualPool.h"
 #include "Presentation/MiniatureFactory.h"
+#include "Presentation/EntityVisual.h"
 #include "Presentation/Pieces/PieceDims.h"
 #include "Presentation/Pieces/WrightActivity.h"
 #include "Presentation/PresentationMaterials.h"
@@ -279,6 +281,47 @@ TEST_F(RiggedFigureTest, TryApplyFigureBuildsBothSidesWithTokenBaseAndMeasuremen
     EXPECT_FLOAT_EQ(dims.Center(EntityType::Wright), 1.2f + 18.0f);
     EXPECT_FLOAT_EQ(dims.Reach(EntityType::Wright), 12.0f);
     EXPECT_EQ(owned.size(), 4u); // two tokens, two bases
+}
+
+TEST_F(RiggedFigureTest, PooledVisualsSpawnTheirFigureOnceAndShowItWithTheirScale)
+{
+    auto materials = std::make_unique<PresentationMaterials>(nullptr, nullptr);
+    std::array<MiniatureLook, 26> looks{};
+    MiniatureFactory factory{2.0f, 400, false, true, true};
+    PieceDims dims;
+    PieceSet::OwnedMeshes owned;
+    Platform::Log::Capture quiet;
+    ASSERT_TRUE(PieceSet::TryApplyFigure(EntityType::Wright, looks, factory, 2.0f, materials.get(), owned, dims, parent));
+    Platform::SceneNode* minis = scene.CreateNode("Miniatures");
+    EntityVisualPool pool(minis, looks, materials->Miniature());
+    pool.Prewarm(2, 0);
+    const MiniatureLook& look = looks[static_cast<std::size_t>(EntityVisualPool::MeshIndex(EntityType::Wright, Side::Player))];
+    EXPECT_EQ(pool.PrewarmFigures(look.Figure.get()), 2);
+    EXPECT_FALSE(minis->GetChild(0)->ActiveSelf()); // back to inactive after the prewarm
+
+    EntityVisual* visual = pool.Acquire(4, EntityType::Wright, Side::Player);
+    ASSERT_NE(visual->Figure, nullptr);
+    EXPECT_TRUE(visual->FigureActive);
+    EXPECT_EQ(pool.CreatedCount(), 2);
+    Platform::SceneNode& node = visual->Figure->Node();
+    EXPECT_TRUE(node.ActiveSelf());
+    EXPECT_TRUE(node.Generated());
+    EXPECT_NEAR(node.LocalPosition().y, look.Figure->LiftMeters, 1e-7f);
+    EXPECT_EQ(visual->Figure->Renderer()->SharedMaterial(), look.Figure->Normal);
+    EXPECT_EQ(visual->Figure->Current(), "idle");
+    EXPECT_FALSE(visual->Figure->Renderer()->Enabled());
+    visual->ApplyScale(1.0f);
+    EXPECT_TRUE(visual->Figure->Renderer()->Enabled());
+    EXPECT_TRUE(visual->Renderer->Enabled()); // the base
+    visual->UseMaterials(&look.Flash, look.Figure->Flash);
+    EXPECT_EQ(visual->Figure->Renderer()->SharedMaterial(), look.Figure->Flash);
+
+    // Bound to a look without a figure, the figure stays with the visual, hidden.
+    pool.Release(visual);
+    EntityVisual* tank = pool.Acquire(5, EntityType::Bulwark, Side::Player);
+    ASSERT_EQ(tank, visual);
+    EXPECT_FALSE(tank->FigureActive);
+    EXPECT_FALSE(tank->Figure->Node().ActiveSelf());
 }
 
 TEST(WrightActivity, ClipFollowsMotionOrderAndDeath)
