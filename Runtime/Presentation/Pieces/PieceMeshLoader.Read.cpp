@@ -16,9 +16,9 @@ namespace
 
 constexpr uint8_t Magic[4] = {'D', 'V', 'M', 'S'};
 
-[[noreturn]] void Bad(std::string_view name, const std::string& what)
+[[noreturn]] void Refuse(std::string_view name, const std::string& what)
 {
-    throw InvalidDataError(PieceMeshLoader::BadMessage(name, what));
+    throw PieceMeshLoader::Bad(name, what);
 }
 
 uint32_t ReadBits(const uint8_t* d, std::size_t o) noexcept
@@ -44,14 +44,14 @@ bool PieceMeshLoader::Finite(float f) noexcept
     return (std::bit_cast<uint32_t>(f) & 0x7F800000u) != 0x7F800000u;
 }
 
-std::string PieceMeshLoader::BadMessage(std::string_view name, std::string_view what)
+InvalidDataError PieceMeshLoader::Bad(std::string_view name, std::string_view what)
 {
     std::string message = "Piece mesh '";
     message += name;
     message += "' ";
     message += what;
     message += ".";
-    return message;
+    return InvalidDataError(message);
 }
 
 PieceMeshData PieceMeshLoader::Read(std::span<const uint8_t> data, std::string_view name)
@@ -69,32 +69,32 @@ PieceMeshData PieceMeshLoader::Read(const uint8_t* data, std::size_t length, std
     }
     if (length < static_cast<std::size_t>(HeaderBytes))
     {
-        Bad(name, "is " + std::to_string(length) + " bytes, shorter than its header");
+        Refuse(name, "is " + std::to_string(length) + " bytes, shorter than its header");
     }
     for (std::size_t i = 0; i < 4; ++i)
     {
         if (data[i] != Magic[i])
         {
-            Bad(name, "has no DVMS magic");
+            Refuse(name, "has no DVMS magic");
         }
     }
     const int32_t version = ReadInt(data, 4);
     if (version != Version)
     {
-        Bad(name, "is version " + std::to_string(version) + ", expected " + std::to_string(Version));
+        Refuse(name, "is version " + std::to_string(version) + ", expected " + std::to_string(Version));
     }
     const int32_t v = ReadInt(data, 8);
     const int32_t indexCount = ReadInt(data, 12);
     if (v <= 0 || indexCount <= 0 || indexCount % 3 != 0)
     {
-        Bad(name, "has " + std::to_string(v) + " vertices and " + std::to_string(indexCount) + " indices");
+        Refuse(name, "has " + std::to_string(v) + " vertices and " + std::to_string(indexCount) + " indices");
     }
     // In 64 bits, so that large counts cannot wrap into a plausible length.
     const int64_t needed = HeaderBytes + static_cast<int64_t>(VertexBytes) * v + 4 * static_cast<int64_t>(indexCount);
     if (length > static_cast<std::size_t>(std::numeric_limits<int64_t>::max()) ||
         static_cast<int64_t>(length) != needed)
     {
-        Bad(name, "is " + std::to_string(length) + " bytes, its counts need " + std::to_string(needed));
+        Refuse(name, "is " + std::to_string(length) + " bytes, its counts need " + std::to_string(needed));
     }
 
     const auto vertices = static_cast<std::size_t>(v);
@@ -119,7 +119,7 @@ PieceMeshData PieceMeshLoader::Read(const uint8_t* data, std::size_t length, std
         const Platform::Vector3 p{ReadFloat(data, o), ReadFloat(data, o + 4), ReadFloat(data, o + 8)};
         if (!Finite(p.x) || !Finite(p.y) || !Finite(p.z))
         {
-            Bad(name, "has a non-finite position at vertex " + std::to_string(k));
+            Refuse(name, "has a non-finite position at vertex " + std::to_string(k));
         }
         mesh.Positions[k] = p;
         min = Platform::Vector3::Min(min, p);
@@ -131,7 +131,7 @@ PieceMeshData PieceMeshLoader::Read(const uint8_t* data, std::size_t length, std
         const Platform::Vector3 n{ReadFloat(data, o), ReadFloat(data, o + 4), ReadFloat(data, o + 8)};
         if (!Finite(n.x) || !Finite(n.y) || !Finite(n.z))
         {
-            Bad(name, "has a non-finite normal at vertex " + std::to_string(k));
+            Refuse(name, "has a non-finite normal at vertex " + std::to_string(k));
         }
         mesh.Normals[k] = n;
     }
@@ -141,7 +141,7 @@ PieceMeshData PieceMeshLoader::Read(const uint8_t* data, std::size_t length, std
         const Platform::Vector2 uv{ReadFloat(data, o), ReadFloat(data, o + 4)};
         if (!Finite(uv.x) || !Finite(uv.y))
         {
-            Bad(name, "has a non-finite uv at vertex " + std::to_string(k));
+            Refuse(name, "has a non-finite uv at vertex " + std::to_string(k));
         }
         mesh.Uvs[k] = uv;
     }
@@ -150,13 +150,14 @@ PieceMeshData PieceMeshLoader::Read(const uint8_t* data, std::size_t length, std
         const uint32_t value = ReadBits(data, indicesAt + 4 * j);
         if (value >= static_cast<uint32_t>(v))
         {
-            Bad(name, "has index " + std::to_string(static_cast<int32_t>(value)) + " at " + std::to_string(j) +
+            Refuse(name, "has index " + std::to_string(static_cast<int32_t>(value)) + " at " + std::to_string(j) +
                           ", outside 0.." + std::to_string(v - 1));
         }
         mesh.Indices[j] = static_cast<int32_t>(value);
     }
-    mesh.Bounds.center = (min + max) * 0.5f;
-    mesh.Bounds.extents = (max - min) * 0.5f;
+    // Halved before adding so that coordinates near the float range cannot overflow the box.
+    mesh.Bounds.center = min * 0.5f + max * 0.5f;
+    mesh.Bounds.extents = max * 0.5f - min * 0.5f;
     return mesh;
 }
 

@@ -6,6 +6,7 @@
 // anything is made and refuses a fault with an InvalidDataError "Piece mesh '<name>' ...".
 // Stateless: every call reads the bytes again and returns a new mesh owned by the caller.
 
+#include "Contracts/Errors.h"
 #include "Presentation/Pieces/PieceMeshData.h"
 
 #include <cstddef>
@@ -55,7 +56,8 @@ public:
     static float ReadFloat(const uint8_t* d, std::size_t o) noexcept;
     // False exactly when the exponent bits are all ones (an infinity or NaN).
     static bool Finite(float f) noexcept;
-    static std::string BadMessage(std::string_view name, std::string_view what);
+    // The invalid-data error "Piece mesh '<name>' <what>.".
+    static InvalidDataError Bad(std::string_view name, std::string_view what);
 };
 
 } // namespace Duskvane::Presentation
