@@ -1,12 +1,31 @@
 #include "Contracts/Errors.h"
 #include "Platform/Render/Mesh.h"
 #include "Platform/Services/Log.h"
+#include "Platform/Services/Resources.h"
 #include "Presentation/Pieces/PieceMeshLoader.h"
 #include "Presentation/Pieces/PieceParts.h"
 #include "Presentation/Pieces/TurretRig.h"
 
 namespace Duskvane::Presentation
 {
+
+std::unique_ptr<PieceParts::Catalogue> PieceParts::LoadCatalogue()
+{
+    const std::shared_ptr<const Platform::Resources> resources = Platform::Resources::Default();
+    if (resources == nullptr)
+    {
+        return nullptr;
+    }
+    std::shared_ptr<const Platform::TextResource> text = resources->LoadText(CataloguePath);
+    if (text == nullptr)
+    {
+        return nullptr;
+    }
+    std::unique_ptr<Catalogue> catalogue = Parse(text->Text());
+    Platform::Resources::Release(text);
+    return catalogue;
+}
+
 
 std::unique_ptr<Platform::Mesh> PieceParts::LoadPartMesh(std::string_view id, std::string_view part)
 {

@@ -1,7 +1,6 @@
 #include "Presentation/Pieces/PieceParts.h"
 
 #include "Platform/Services/JsonRecords.h"
-#include "Platform/Services/Resources.h"
 
 namespace Duskvane::Presentation
 {
@@ -72,23 +71,6 @@ void JsonFields(Fields& fields, PieceParts::Catalogue& record)
 {
     fields("format", record.format);
     fields("pieces", record.pieces);
-}
-
-std::unique_ptr<PieceParts::Catalogue> PieceParts::LoadCatalogue()
-{
-    const std::shared_ptr<const Platform::Resources> resources = Platform::Resources::Default();
-    if (resources == nullptr)
-    {
-        return nullptr;
-    }
-    std::shared_ptr<const Platform::TextResource> text = resources->LoadText(CataloguePath);
-    if (text == nullptr)
-    {
-        return nullptr;
-    }
-    std::unique_ptr<Catalogue> catalogue = Parse(text->Text());
-    Platform::Resources::Release(text);
-    return catalogue;
 }
 
 std::unique_ptr<PieceParts::Catalogue> PieceParts::Parse(std::string_view json)

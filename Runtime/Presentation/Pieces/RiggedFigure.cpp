@@ -11,7 +11,6 @@
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Scene/Time.h"
-#include "Platform/Services/JsonRecords.h"
 #include "Platform/Services/Log.h"
 #include "Platform/Services/Resources.h"
 #include "Presentation/RenderSetup.h"
@@ -21,38 +20,6 @@
 
 namespace Duskvane::Presentation
 {
-
-template <class Fields>
-void JsonFields(Fields& fields, RiggedFigure::Textures& record)
-{
-    fields("teal", record.teal);
-    fields("rust", record.rust);
-    fields("normal", record.normal);
-    fields("mask", record.mask);
-}
-
-template <class Fields>
-void JsonFields(Fields& fields, RiggedFigure::ClipInfo& record)
-{
-    fields("name", record.name);
-    fields("resource", record.resource);
-    fields("loop", record.loop);
-    fields("travelMmPerSecond", record.travelMmPerSecond);
-}
-
-template <class Fields>
-void JsonFields(Fields& fields, RiggedFigure::Manifest& record)
-{
-    fields("format", record.format);
-    fields("id", record.id);
-    fields("model", record.model);
-    fields("forward", record.forward);
-    fields("heightMm", record.heightMm);
-    fields("handBone", record.handBone);
-    fields("socketTip", record.socketTip);
-    fields("textures", record.textures);
-    fields("clips", record.clips);
-}
 
 namespace
 {
@@ -77,24 +44,6 @@ std::unordered_map<std::string, std::unique_ptr<Platform::Material>>& Shared()
 } // namespace
 
 // --- Static --------------------------------------------------------------------------------------
-
-std::shared_ptr<const RiggedFigure::Manifest> RiggedFigure::ParseManifest(std::string_view json, std::string& error,
-                                                                          bool& wrongFormat)
-{
-    wrongFormat = false;
-    auto manifest = std::make_shared<Manifest>();
-    if (!Platform::JsonRecords::TryParse(json, *manifest, error))
-    {
-        return nullptr;
-    }
-    if (manifest->format != ManifestFormat || manifest->model.empty() || manifest->clips.empty())
-    {
-        wrongFormat = true;
-        error = "manifest is not duskvane-rigged/1";
-        return nullptr;
-    }
-    return manifest;
-}
 
 std::shared_ptr<const RiggedFigure::Manifest> RiggedFigure::LoadManifest(std::string_view id)
 {
