@@ -320,17 +320,21 @@ TEST_F(BoardOverlaysTest, AFullFrameOfMarksAllocatesNothing)
         active.push_back(visuals.back().get());
     }
     const std::vector<LogicalPoint> waypoints{{20000, 0}, {40000, 0}};
+    const auto frame = [&](float time) {
+        batch.Begin();
+        const OverlayFrame f = OverlayFrame::At(0.5f, time);
+        overlays.EmitRelay(batch, &scenario, 0.4f, true, false, time);
+        overlays.EmitPath(batch, active[1], waypoints, 2);
+        overlays.EmitImpostors(batch, active, f);
+        overlays.EmitTokens(batch, active, f);
+        overlays.EmitHighlights(batch, active, f);
+        overlays.EmitStatus(batch, active, f);
+        overlays.EmitConnectors(batch, active, f);
+        overlays.EmitCursor(batch, {100, 100}, 0.01f, false, 0.3f);
+    };
+    frame(1.0f); // the first frame builds the shared glyphs
     Testing::AllocationScope scope;
-    batch.Begin();
-    const OverlayFrame frame = OverlayFrame::At(0.5f, 1.25f);
-    overlays.EmitRelay(batch, &scenario, 0.4f, true, false, 1.25f);
-    overlays.EmitPath(batch, active[1], waypoints, 2);
-    overlays.EmitImpostors(batch, active, frame);
-    overlays.EmitTokens(batch, active, frame);
-    overlays.EmitHighlights(batch, active, frame);
-    overlays.EmitStatus(batch, active, frame);
-    overlays.EmitConnectors(batch, active, frame);
-    overlays.EmitCursor(batch, {100, 100}, 0.01f, false, 0.3f);
+    frame(1.25f);
     EXPECT_EQ(scope.Close(), 0);
     EXPECT_EQ(batch.DroppedPrimitives(), 0);
 }
