@@ -327,6 +327,26 @@ TEST_F(PieceCompositionTest, PropsAndObjectivePieces)
     EXPECT_EQ(PieceSet::CreateProp("relay", root, Scale, materials.get(), owned), nullptr);
 }
 
+TEST_F(PieceCompositionTest, TheOlderManifestIsReadOnceAndKept)
+{
+    Write("Pieces/pieces.json", R"({"pieces": [null, {"id": "relay", "bounds": {"max": [0.01, 0.04]}},
+                                                {"id": "lancer", "centerHeightMm": 7}, {"id": "lancer"}]})");
+    const PieceSet::Entry* lancer = PieceSet::FindEntry("lancer");
+    ASSERT_NE(lancer, nullptr);
+    EXPECT_FLOAT_EQ(lancer->centerHeightMm, 7.0f); // the first of two
+    EXPECT_EQ(PieceSet::FindEntry("skimmer"), nullptr);
+    // Later look-ups scan the kept records: the text is not read again.
+    std::filesystem::remove(folder.Path() / "Pieces/pieces.json");
+    EXPECT_EQ(PieceSet::FindEntry("lancer"), lancer);
+    PieceSet::ApplyRelayDims(dims);
+    EXPECT_NEAR(dims.RelayDishMm, 32.0f, 1e-4f);
+    PieceSet::ForgetManifest();
+    EXPECT_EQ(PieceSet::FindEntry("lancer"), nullptr);
+    PieceDims fresh;
+    PieceSet::ApplyRelayDims(fresh);
+    EXPECT_FLOAT_EQ(fresh.RelayDishMm, 50.0f);
+}
+
 // The packed catalogue of the repository, read by the program's own loaders.
 class PackedPiecesTest : public ::testing::Test
 {
