@@ -51,6 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     {
         Broken("a syntax error must be the only problem");
     }
+    // A capped list, and one more line that counts the rest (or the loader's last resort).
+    if (result.Errors().size() > static_cast<std::size_t>(ScenarioLoader::MaxReportedErrors) + 2)
+    {
+        Broken("more problems listed than the cap");
+    }
     for (const std::string& error : result.Errors())
     {
         if (error.empty())

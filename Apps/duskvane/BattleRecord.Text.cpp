@@ -548,6 +548,10 @@ public:
         {
             return;
         }
+        if (line.find('\r') != std::string_view::npos)
+        {
+            Refuse("carriage return (lines end with a line feed alone)");
+        }
         constexpr std::string_view Tag = "duskvane-record ";
         if (line.starts_with(Tag))
         {

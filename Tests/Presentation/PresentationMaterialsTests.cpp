@@ -117,7 +117,7 @@ TEST_F(PresentationMaterialsTest, AMissingOverlayShaderSendsBothToThePipelinesSh
     EXPECT_EQ(materials.BlobShadow(), nullptr);
 }
 
-TEST_F(PresentationMaterialsTest, UnitLightsOnlyFallBackAlongTheChainAndNothingUsableRaises)
+TEST_F(PresentationMaterialsTest, FallbackFollowsThePipelineChainAndNothingUsableRaises)
 {
     Unsupported("Duskvane/ReliefLit");
     Unsupported("Builtin/SimpleLit");
@@ -256,6 +256,21 @@ TEST_F(PresentationMaterialsTest, GeneratedObjectsAreMarkedOnlyWhileEditing)
     RenderSetup::DestroySafe(static_cast<Platform::SceneNode*>(nullptr));
     std::unique_ptr<Platform::Mesh> none;
     RenderSetup::DestroySafe(none);
+
+    // A generated mesh, too, lives on until the frame's end while playing, and goes at once
+    // otherwise.
+    auto mesh = std::make_unique<Platform::Mesh>("Duskvane.Deferred");
+    const Platform::RenderRef<Platform::Mesh> deferred(mesh.get());
+    RenderSetup::DestroySafe(mesh);
+    EXPECT_EQ(mesh, nullptr);
+    EXPECT_NE(deferred.Get(), nullptr);
+    scene.RunFrame(0.016f);
+    EXPECT_EQ(deferred.Get(), nullptr);
+    Platform::Application::SetPlaying(false);
+    auto now = std::make_unique<Platform::Mesh>("Duskvane.Now");
+    const Platform::RenderRef<Platform::Mesh> immediate(now.get());
+    RenderSetup::DestroySafe(now);
+    EXPECT_EQ(immediate.Get(), nullptr);
 }
 
 TEST_F(PresentationMaterialsTest, MeshObjectsComeConfigured)

@@ -460,9 +460,44 @@ JsonValue JsonReader::Parse(std::span<const uint8_t> utf8)
     std::u16string text;
     if (!StrictUtf8(bytes, text))
     {
-        throw JsonParseException("Invalid UTF-8 byte sequence", 1, 1);
+        int32_t line = 1;
+        int32_t column = 1;
+        FirstInvalidUtf8(bytes, line, column);
+        throw JsonParseException("Invalid UTF-8 byte sequence", line, column);
     }
     return Parse(std::u16string_view(text));
+}
+
+void JsonReader::FirstInvalidUtf8(std::string_view bytes, int32_t& line, int32_t& column)
+{
+    // Lines and columns as every other problem counts them: decoded code units, a line feed
+    // starting a new line.
+    constexpr int32_t Most = std::numeric_limits<int32_t>::max();
+    line = 1;
+    column = 1;
+    std::size_t i = 0;
+    while (i < bytes.size())
+    {
+        const auto lead = static_cast<uint8_t>(bytes[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
+                                                 : (lead >> 3) == 0x1E  ? 4
+                                                                        : 0;
+        if (length == 0 || length > bytes.size() - i || !IsValidUtf8(bytes.substr(i, length)))
+        {
+            return;
+        }
+        if (lead == '\n')
+        {
+            line = line < Most ? line + 1 : Most;
+            column = 1;
+        }
+        else
+        {
+            const int32_t units = length == 4 ? 2 : 1;
+            column = column <= Most - units ? column + units : Most;
+        }
+        i += length;
+    }
 }
 
 bool JsonReader::StrictUtf8(std::string_view bytes, std::u16string& text)

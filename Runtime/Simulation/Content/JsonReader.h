@@ -27,8 +27,9 @@ public:
     // --- Reading ------------------------------------------------------------------------------
     // UTF-8 bytes as a file holds them. A leading byte-order mark (EF BB BF) is skipped; the
     // rest must be well-formed UTF-8 (strictly decoded: overlong forms, encoded surrogates and
-    // code points past U+10FFFF are refused with "Invalid UTF-8 byte sequence" at line 1,
-    // column 1). Lines and columns count the decoded code units after the mark.
+    // code points past U+10FFFF are refused with "Invalid UTF-8 byte sequence" at the line and
+    // column of the first byte that is not part of a well-formed character). Lines and columns
+    // count the decoded code units after the mark.
     static JsonValue Parse(std::span<const uint8_t> utf8);
     // Text already decoded. A byte-order-mark character at its start is not skipped: it is an
     // unexpected character like any other. Messages are UTF-8; a lone surrogate they quote
@@ -39,6 +40,8 @@ private:
     // The one decoder of byte input: strict, never replacing an ill-formed sequence (false
     // then, and `text` left empty), and never adding a byte-order mark.
     static bool StrictUtf8(std::string_view bytes, std::u16string& text);
+    // Where the first ill-formed sequence of `bytes` starts, counted as the parser counts.
+    static void FirstInvalidUtf8(std::string_view bytes, int32_t& line, int32_t& column);
 
     // The state of one read; a new one is made for every call.
     class Parser;

@@ -47,6 +47,23 @@ std::string Quoted(std::string_view text)
     return quoted;
 }
 
+// A key of the file as a path shows it: cut at a character boundary with "..." past 100 bytes, so
+// that a key of any length still gives a problem line one can read.
+std::string ShownKey(std::string_view key)
+{
+    constexpr std::size_t MostShown = 100;
+    if (key.size() <= MostShown)
+    {
+        return std::string(key);
+    }
+    std::size_t cut = MostShown;
+    while (cut > 0 && (static_cast<unsigned char>(key[cut]) & 0xC0) == 0x80)
+    {
+        --cut;
+    }
+    return std::string(key.substr(0, cut)) + "...";
+}
+
 std::string Indexed(std::string_view prefix, std::size_t index)
 {
     std::string path(prefix);
@@ -247,6 +264,13 @@ private:
 
     void Error(std::string_view path, std::string_view message)
     {
+        // Past the cap only counted: a file of a hundred thousand bad entries is told in a
+        // screenful, not in as many lines.
+        if (_errors.size() >= static_cast<std::size_t>(MaxReportedErrors))
+        {
+            ++_unreported;
+            return;
+        }
         std::string text(path);
         text += ": ";
         text += message;
@@ -269,7 +293,7 @@ private:
             const std::string key = U8(member.Key);
             if (!Contains(required, key) && !Contains(optional, key))
             {
-                Error(Join(path, key), "is not a recognised key");
+                Error(Join(path, ShownKey(key)), "is not a recognised key");
             }
         }
     }
@@ -515,7 +539,7 @@ private:
         int32_t valid = 0;
         for (const JsonMember& member : legendObject.Members())
         {
-            const std::string path = "legend[" + Quoted(U8(member.Key)) + "]";
+            const std::string path = "legend[" + Quoted(ShownKey(U8(member.Key))) + "]";
             // One UTF-16 code unit: a character outside the basic plane cannot be a key.
             const bool keyOk = member.Key.size() == 1;
             if (!keyOk)
@@ -808,12 +832,28 @@ private:
     }
 
     std::vector<std::string>& _errors; // shared list of problem texts, in the order found
+
+public:
+    // Problems found past MaxReportedErrors.
+    std::size_t Unreported() const noexcept { return _unreported; }
+
+private:
+    std::size_t _unreported = 0;
 };
 
 void ScenarioLoader::ReadTree(const JsonValue& root, ScenarioDef& scenario, std::vector<std::string>& errors)
 {
     FieldReader reader(errors);
     reader.ReadScenario(root, scenario);
+    if (reader.Unreported() > 0)
+    {
+        errors.push_back(MoreProblemsText(reader.Unreported()));
+    }
+}
+
+std::string ScenarioLoader::MoreProblemsText(std::size_t count)
+{
+    return "... " + IntegerText(count) + (count == 1 ? " more problem" : " more problems");
 }
 
 } // namespace Duskvane

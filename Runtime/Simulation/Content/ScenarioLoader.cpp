@@ -108,6 +108,12 @@ ScenarioLoadResult ScenarioLoader::Load(std::span<const uint8_t> bytes)
         {
             // Both tiers: the content checks run only on a sound structure.
             std::vector<std::string> findings = ScenarioValidator::Validate(*scenario);
+            if (findings.size() > static_cast<std::size_t>(MaxReportedErrors))
+            {
+                const std::size_t unreported = findings.size() - static_cast<std::size_t>(MaxReportedErrors);
+                findings.resize(static_cast<std::size_t>(MaxReportedErrors));
+                findings.push_back(MoreProblemsText(unreported));
+            }
             errors.insert(errors.end(), std::make_move_iterator(findings.begin()),
                           std::make_move_iterator(findings.end()));
         }

@@ -8,6 +8,7 @@
 #include "Contracts/ScenarioDef.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -61,6 +62,8 @@ public:
     static constexpr int32_t MaxDisplayNameLength = 60;
     // Most entries of objectives, extra_entities and every ai_hints list.
     static constexpr int32_t MaxListLength = 32;
+    // Most problems listed for one file; the rest are counted in one last "... N more problems".
+    static constexpr int32_t MaxReportedErrors = 100;
 
     // --- Keys of each object of the file, in the order they are checked ----------------------
     static constexpr std::array<std::string_view, 15> TopKeys{"kind",
@@ -125,6 +128,8 @@ public:
 private:
     // Reads the tree into a definition and collects the problems (ScenarioLoader.Fields.cpp).
     class FieldReader;
+    // "... " count " more problems" ("problem" for one).
+    static std::string MoreProblemsText(std::size_t count);
     static void ReadTree(const JsonValue& root, ScenarioDef& scenario, std::vector<std::string>& errors);
 };
 

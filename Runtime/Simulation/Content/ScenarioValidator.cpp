@@ -170,7 +170,10 @@ void ScenarioValidator::AddStructureErrors(const ScenarioDef* scenario, std::vec
         return;
     }
     const std::vector<GridCell>& deposits = *s.Deposits;
-    if (deposits.size() > static_cast<size_t>(MaxDeposits))
+    // A list already over its limit is refused as a whole; comparing it pair by pair would cost
+    // the square of its length and tell nothing more.
+    const bool tooManyDeposits = deposits.size() > static_cast<size_t>(MaxDeposits);
+    if (tooManyDeposits)
     {
         Report(errors, "too many deposits (", deposits.size(), " > ", MaxDeposits, ")");
     }
@@ -178,7 +181,7 @@ void ScenarioValidator::AddStructureErrors(const ScenarioDef* scenario, std::vec
     {
         const std::string label = Compose("deposit ", i, " ", deposits[i]);
         AddFootprintErrors(s, label, deposits[i], DepositFootprintCells, errors);
-        for (size_t j = 0; j < i; ++j)
+        for (size_t j = 0; j < i && !tooManyDeposits; ++j)
         {
             if (FootprintsOverlap(deposits[i], DepositFootprintCells, deposits[j], DepositFootprintCells))
             {

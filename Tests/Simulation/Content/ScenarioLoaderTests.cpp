@@ -329,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"invalid JSON: Expected ':' after object key at line 2, column 7"}},
         BadFile{"NotUtf8",
                 Raw("{\"kind\": \"\xC3\"}"),
-                {"invalid JSON: Invalid UTF-8 byte sequence at line 1, column 1"}},
+                {"invalid JSON: Invalid UTF-8 byte sequence at line 1, column 11"}},
         BadFile{"DuplicateKey",
                 Raw(R"({"kind": "Scenario", "kind": "Scenario"})"),
                 {"invalid JSON: Duplicate object key \"kind\" at line 1, column 22"}},
@@ -339,6 +339,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"KeyInWrongCase",
                 [] { return ScenarioFile::Sound().Remove("kind").Set("Kind", "\"Scenario\"").Text(); },
                 {"kind: is required", "Kind: is not a recognised key"}},
+        // A key of any length still gives a line one can read.
+        BadFile{"LongUnknownKey",
+                With(std::string(300, 'k'), "1"),
+                {std::string(100, 'k') + "...: is not a recognised key"}},
         BadFile{"MissingAndUnknownKeys",
                 []
                 {

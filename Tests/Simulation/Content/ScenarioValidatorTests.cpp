@@ -338,6 +338,13 @@ TEST(ScenarioValidatorTest, Deposits)
              s.Deposits = cells;
          },
          {"too many deposits (17 > 16)", "deposit 16 [15,9]: 2x2 footprint leaves the 16x16 grid"}},
+        {"a list over its limit is not compared pair by pair, each deposit still checked alone",
+         [](ScenarioDef& s)
+         {
+             s.Deposits = std::vector<GridCell>(17, GridCell{5, 5});
+             s.Deposits->back() = {1, 1};
+         },
+         {"too many deposits (17 > 16)", "deposit 16 [1,1] overlaps the player Core"}},
         {"three deposits on one cell",
          [](ScenarioDef& s) {
              s.Deposits = std::vector<GridCell>{{5, 5}, {5, 5}, {5, 5}};
