@@ -286,6 +286,14 @@ TEST_F(BoardOverlaysTest, ImpostorsConnectorsPreviewLassoAndCursor)
     EXPECT_TRUE(Same(ColorAt(batch.VertexCount() - 1), colors.White) ||
                 Same(ColorAt(batch.VertexCount() - 1), colors.PreviewValid));
 
+    // Only catalogued structures have a footprint; an unknown type value is one cell, not an error.
+    EXPECT_EQ(BoardOverlays::FootprintCells(EntityType::Foundry), 3);
+    EXPECT_EQ(BoardOverlays::FootprintCells(EntityType::Skimmer), 1);
+    EXPECT_EQ(BoardOverlays::FootprintCells(static_cast<EntityType>(40)), 1);
+    batch.Begin();
+    overlays.EmitBuildPreview(batch, static_cast<EntityType>(40), {0, 0}, false);
+    EXPECT_EQ(batch.VertexCount(), invalid);
+
     batch.Begin();
     const std::vector<LogicalPoint> lasso{{0, 0}, {4000, 0}, {4000, 4000}};
     overlays.EmitLasso(batch, lasso, 1);

@@ -10,6 +10,7 @@
 #include "Presentation/MiniatureFactory.h"
 #include "Presentation/Pieces/PieceDims.h"
 #include "Presentation/Pieces/PieceMeshLoader.h"
+#include "Presentation/Pieces/TurretRig.h"
 #include "Presentation/PresentationMaterials.h"
 #include "Presentation/RenderSetup.h"
 
@@ -325,6 +326,29 @@ TEST_F(PieceCompositionTest, PropsAndObjectivePieces)
     EXPECT_EQ(owned.back()->Name(), "Duskvane.Prop.derrick");
     EXPECT_NEAR(owned.back()->Bounds().Max().y, 0.04f * Scale, 1e-6f);
     EXPECT_EQ(PieceSet::CreateProp("relay", root, Scale, materials.get(), owned), nullptr);
+}
+
+TEST_F(PieceCompositionTest, StandaloneRigStraightFromASplitEntry)
+{
+    Platform::Scene scene;
+    Platform::SceneNode* parent = scene.CreateNode("Showcase");
+    std::unique_ptr<Platform::Mesh> hull;
+    std::unique_ptr<Platform::Mesh> turret;
+    auto rig = PieceParts::BuildTurretRig(*PieceParts::Find(catalogue.get(), "bulwark"), parent, {}, Scale, hull, turret);
+    ASSERT_NE(rig, nullptr);
+    EXPECT_EQ(hull->Name(), "Duskvane.Piece.bulwark.hull");
+    EXPECT_EQ(rig->PartMesh(), turret.get());
+    EXPECT_EQ(rig->Root()->Name(), "Duskvane.Piece.bulwark");
+    EXPECT_NEAR(rig->Pivot()->Position().y, 0.008f * Scale, 1e-6f);
+    // Not split, or a part missing: no rig and nothing handed out.
+    EXPECT_EQ(PieceParts::BuildTurretRig(*PieceParts::Find(catalogue.get(), "lancer"), parent, {}, Scale, hull, turret),
+              nullptr);
+    EXPECT_EQ(hull, nullptr);
+    std::filesystem::remove(folder.Path() / "Pieces/bulwark.turret.bytes");
+    EXPECT_EQ(PieceParts::BuildTurretRig(*PieceParts::Find(catalogue.get(), "bulwark"), parent, {}, Scale, hull, turret),
+              nullptr);
+    EXPECT_EQ(hull, nullptr);
+    EXPECT_EQ(turret, nullptr);
 }
 
 TEST_F(PieceCompositionTest, TheOlderManifestIsReadOnceAndKept)
