@@ -23,7 +23,7 @@ InteractionContext::InteractionContext(const ISimulationView* sim, std::shared_p
 InteractionContext::InteractionContext(const ISimulationView* sim, std::shared_ptr<const BoardMapping> mapping,
                                        Duskvane::View::ViewTransition* view, bool paused, bool recovery, double timeSeconds,
                                        bool hasHover, const TablePoint& hover, Duskvane::View::ViewLadder* ladder,
-                                       Duskvane::View::ViewProjections* views, Duskvane::View::MapViewport* viewport,
+                                       Interaction::ViewProjections* views, Duskvane::View::MapViewport* viewport,
                                        const DeckLayout* deck, Interaction::DeckModel* deckModel)
     : Sim(sim), Mapping(std::move(mapping)), View(view), Paused(paused), Recovery(recovery),
       TimeSeconds(timeSeconds), HasHover(hasHover && hover.IsFinite()), Hover(hover), Ladder(ladder), Views(views),
@@ -37,7 +37,7 @@ InteractionContext InteractionContext::WithHover(bool hasHover, const TablePoint
             DeckModel};
 }
 
-InteractionContext InteractionContext::WithViews(Duskvane::View::ViewLadder* ladder, Duskvane::View::ViewProjections* views,
+InteractionContext InteractionContext::WithViews(Duskvane::View::ViewLadder* ladder, Interaction::ViewProjections* views,
                                                  Duskvane::View::MapViewport* viewport) const
 {
     return {Sim, Mapping, View, Paused, Recovery, TimeSeconds, HasHover, Hover, ladder, views, viewport, Deck,

@@ -18,7 +18,6 @@ namespace Duskvane::View
 {
 class MapViewport;
 class ViewLadder;
-class ViewProjections;
 class ViewTransition;
 } // namespace Duskvane::View
 
@@ -27,6 +26,7 @@ namespace Duskvane::Interaction
 
 class DeckLayout;
 class DeckModel;
+class ViewProjections;
 
 struct InteractionContext
 {
@@ -39,7 +39,7 @@ struct InteractionContext
     bool HasHover = false; // only with a finite Hover
     TablePoint Hover;
     Duskvane::View::ViewLadder* Ladder = nullptr;
-    Duskvane::View::ViewProjections* Views = nullptr;
+    Interaction::ViewProjections* Views = nullptr;
     Duskvane::View::MapViewport* Viewport = nullptr;
     const DeckLayout* Deck = nullptr;
     Interaction::DeckModel* DeckModel = nullptr; // present exactly when Deck is
@@ -51,13 +51,13 @@ struct InteractionContext
                        const TablePoint& hover);
     InteractionContext(const ISimulationView* sim, std::shared_ptr<const BoardMapping> mapping,
                        Duskvane::View::ViewTransition* view, bool paused, bool recovery, double timeSeconds, bool hasHover,
-                       const TablePoint& hover, Duskvane::View::ViewLadder* ladder, Duskvane::View::ViewProjections* views,
+                       const TablePoint& hover, Duskvane::View::ViewLadder* ladder, Interaction::ViewProjections* views,
                        Duskvane::View::MapViewport* viewport, const DeckLayout* deck, Interaction::DeckModel* deckModel);
 
     bool Halted() const noexcept { return Paused || Recovery; }
 
     InteractionContext WithHover(bool hasHover, const TablePoint& hover) const;
-    InteractionContext WithViews(Duskvane::View::ViewLadder* ladder, Duskvane::View::ViewProjections* views,
+    InteractionContext WithViews(Duskvane::View::ViewLadder* ladder, Interaction::ViewProjections* views,
                                  Duskvane::View::MapViewport* viewport) const;
     // Keeps the pair only when both are given.
     InteractionContext WithDeck(const DeckLayout* deck, Interaction::DeckModel* model) const;

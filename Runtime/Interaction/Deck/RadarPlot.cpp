@@ -3,6 +3,7 @@
 #include "Contracts/ISimulationView.h"
 #include "Contracts/ScenarioDef.h"
 #include "Interaction/Deck/RadarMath.h"
+#include "View/MapViewport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,6 +175,19 @@ void RadarPlot::SetViewRect(double x0, double z0, double x1, double z1) noexcept
     _viewV0 = static_cast<float>(v0);
     _viewU1 = static_cast<float>(u1);
     _viewV1 = static_cast<float>(v1);
+}
+
+void RadarPlot::SetViewRect(const View::MapViewport* viewport) noexcept
+{
+    if (viewport == nullptr)
+    {
+        ClearViewRect();
+        return;
+    }
+    const double halfW = viewport->VisibleWidth() / 2.0;
+    const double halfD = viewport->VisibleDepth() / 2.0;
+    SetViewRect(viewport->CentreX() - halfW, viewport->CentreZ() - halfD, viewport->CentreX() + halfW,
+                viewport->CentreZ() + halfD);
 }
 
 void RadarPlot::ClearViewRect() noexcept

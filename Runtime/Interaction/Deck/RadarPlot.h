@@ -18,6 +18,11 @@ class ISimulationView;
 struct ScenarioDef;
 } // namespace Duskvane
 
+namespace Duskvane::View
+{
+class MapViewport;
+}
+
 namespace Duskvane::Interaction
 {
 
@@ -67,19 +72,7 @@ public:
     // The view rectangle in logical metres, clipped to the map.
     void SetViewRect(double x0, double z0, double x1, double z1) noexcept;
     // The viewport's visible area around its centre; no viewport clears the rectangle.
-    template <typename Viewport>
-    void SetViewRect(const Viewport* viewport) noexcept
-    {
-        if (viewport == nullptr)
-        {
-            ClearViewRect();
-            return;
-        }
-        const double halfW = viewport->VisibleWidth() / 2.0;
-        const double halfD = viewport->VisibleDepth() / 2.0;
-        SetViewRect(viewport->CentreX() - halfW, viewport->CentreZ() - halfD, viewport->CentreX() + halfW,
-                    viewport->CentreZ() + halfD);
-    }
+    void SetViewRect(const View::MapViewport* viewport) noexcept;
     void ClearViewRect() noexcept;
 
     // A ping at a map point (logical metres) at a time in seconds; false when refused (off the
