@@ -408,3 +408,69 @@ TEST(GameBootstrap, DevMoveAndTheSinkNeedABattle)
 
 } // namespace
 } // namespace Duskvane::Tests
+
+namespace Duskvane::Tests
+{
+namespace
+{
+
+TEST(GameBootstrap, ACapturedRelayCompletesTheTutorialAndOnlyReleaseBuildsRememberIt)
+{
+    for (const bool debug : {false, true})
+    {
+        GameOptions options;
+        options.Product = App::ProductKind::R2;
+        options.DebugBuild = debug;
+        TestGame game(options);
+        ASSERT_TRUE(game.RunUntil(SessionStage::Tutorial, 1.0));
+        game.Frame();
+        const ISimulationView& battle = *game.Game().Sim();
+        const LogicalPoint relay = battle.Scenario()->Relay;
+        for (int32_t i = 0; i < battle.EntityCount(); ++i)
+        {
+            const EntityView entity = battle.GetEntityByIndex(i);
+            if (entity.Side == Side::Player && Catalog::IsUnit(entity.Type))
+            {
+                ASSERT_EQ(RejectReason::None, game.Game().DevMove(entity.Id, relay.X, relay.Z));
+            }
+        }
+        for (int i = 0; i < 400 && game.Stage() == SessionStage::Tutorial; ++i)
+        {
+            game.Frame(0.25f);
+        }
+        ASSERT_EQ(SessionStage::TutorialComplete, game.Stage()) << debug;
+        game.Frame();
+        EXPECT_EQ("Objective complete!", game.Game().Prompt()->Title());
+        EXPECT_EQ("Relay captured.\nTouch PLAY on the rail to start the battle,\nor RESTART to practise again.",
+                  game.Game().Prompt()->Body());
+        EXPECT_EQ(debug ? 0 : 1, game.Preferences().GetInt(App::GameBootstrap::TutorialDonePref, 0))
+            << (debug ? "debug builds never store it" : "release builds store it at once");
+    }
+}
+
+} // namespace
+} // namespace Duskvane::Tests
+
+namespace Duskvane::Tests
+{
+namespace
+{
+
+TEST(GameBootstrap, DestroyDropsTheHeadsetSubscriptionsAndThePlacementPieces)
+{
+    TestGame game;
+    int destroyed = 0;
+    game.Game().Seams().Placement.DestroyPlacement = [&] { ++destroyed; };
+    game.Frame();
+    Platform::HeadsetDisplay& display = *game.Host().Headset().Display();
+    const int32_t subscribed = display.RecenteredSubscriberCount();
+    EXPECT_GE(subscribed, 1);
+    game.Host().GetScene().Destroy(&game.Game());
+    game.Frame();
+    EXPECT_EQ(subscribed - 1, display.RecenteredSubscriberCount());
+    EXPECT_EQ(1, destroyed);
+    game.Host().Headset().SetMounted(false); // nobody listens any more
+}
+
+} // namespace
+} // namespace Duskvane::Tests
