@@ -1,11 +1,12 @@
 // Cost of building the layered terrain of the harbour-delta scenario (64 x 40 cells of 500 mm):
-// the terrain field, the tile plans of every tile at all three levels of detail, and the chart
-// height field of the same map.
+// the terrain field, the tile plans of every tile at all three levels of detail, the border plan
+// (headlands, ridge and islands beyond the map edge), and the chart height field of the same map.
 //
 //     build/<dir>/Bench/TerrainBench
 
 #include "Contracts/ScenarioDef.h"
 #include "Presentation/Chart/Pure/ChartHeightField.h"
+#include "Presentation/Terrain/TerrainBorderPlan.h"
 #include "Presentation/Terrain/TerrainField.h"
 #include "Presentation/Terrain/TerrainTiles.h"
 #include "Simulation/ScenarioLoader.h"
@@ -59,6 +60,18 @@ void BM_TilePlans(benchmark::State& state)
     benchmark::DoNotOptimize(triangles);
 }
 BENCHMARK(BM_TilePlans)->Unit(benchmark::kMillisecond);
+
+void BM_BorderPlan(benchmark::State& state)
+{
+    const auto scenario = HarbourDelta();
+    const TerrainField f = TerrainField::Build(scenario.get());
+    for (auto _ : state)
+    {
+        TerrainBorderPlan plan = TerrainBorderPlan::Build(&f);
+        benchmark::DoNotOptimize(plan.Features().data());
+    }
+}
+BENCHMARK(BM_BorderPlan)->Unit(benchmark::kMillisecond);
 
 void BM_ChartHeightField(benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 
 #include "Presentation/Chart/Pure/ChartHeightField.h"
 #include "Presentation/PackedScenario.h"
+#include "Presentation/Terrain/TerrainBorderPlan.h"
 #include "Presentation/Terrain/TerrainField.h"
 #include "Presentation/Terrain/TerrainTiles.h"
 
@@ -68,6 +69,19 @@ TEST(TerrainDeterminism, HarbourDeltaGivesThePinnedBytes)
     EXPECT_EQ(chartDigest.Value(), 0xf15f54c6fbd51e78ull);
     EXPECT_EQ(fieldDigest, 0x495380cf48fa47dbull);
     EXPECT_EQ(plansDigest, 0x372501a11dea32c9ull);
+    const TerrainBorderPlan border = TerrainBorderPlan::Build(&field);
+    Digest borderDigest;
+    borderDigest.AddValue(border.Seed());
+    for (const TerrainBorderFeature& b : border.Features())
+    {
+        const double values[] = {b.CentreX, b.CentreZ, b.AxisX, b.AxisZ, b.A, b.B, b.PeakY, b.Exponent,
+                                 b.Phase2, b.Phase3, b.Phase5, b.PhaseCrest};
+        borderDigest.Add(std::span<const double>(values));
+        borderDigest.AddValue(b.Chunk);
+        borderDigest.AddValue(b.Kind);
+    }
+    EXPECT_EQ(borderDigest.Value(), 0x474cd0e4d66bc231ull);
+    EXPECT_EQ(border.Features().size(), 12u);
     // A second build is the same.
     EXPECT_EQ(FieldDigest(TerrainField::Build(scenario.get())), fieldDigest);
 }
