@@ -7,11 +7,13 @@
 // name the four border chunks.
 
 #include "Presentation/Terrain/TerrainBorderFeature.h"
+#include "Presentation/Terrain/TerrainBorderMesh.h"
 #include "Presentation/Terrain/TerrainClass.h"
 #include "Presentation/Terrain/TerrainField.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -115,6 +117,21 @@ public:
     static int32_t Angles(int32_t lod) noexcept { return AnglesPerLod[static_cast<size_t>(Clamp(lod))]; }
     static std::vector<double> LandRings(int32_t lod);
 
+    // --- Meshes -------------------------------------------------------------------------------
+    // The land of one border chunk at one level of detail (any lod above 0 is level 1), or
+    // nothing when no feature belongs to the chunk. A chunk outside 0..3 raises
+    // ArgumentOutOfRangeError("chunk").
+    std::optional<TerrainBorderMesh> BuildChunk(int32_t chunk, int32_t lod) const;
+    // The border sea from the map edge out to the extent, with a foam ring around every feature
+    // that stands free in the open sea, or a plain band when the sea cannot be triangulated.
+    TerrainBorderMesh BuildWater() const;
+    // Whether feature i (checked in debug builds) stands free enough for a foam ring.
+    bool HasFoamRing(int32_t feature) const noexcept;
+    bool FootRingClear(std::span<const double> fx, std::span<const double> fz) const noexcept;
+    static bool SegmentClearOfBox(double ax, double az, double bx, double bz, double x0, double z0, double x1,
+                                  double z1) noexcept;
+    static void FootRing(const TerrainBorderFeature& feature, std::vector<double>& x, std::vector<double>& z);
+
     const TerrainField& Field() const noexcept { return *_field; }
     double ExtentM() const noexcept { return _extentM; }
     double MaxVantageDistanceM() const noexcept { return _maxVantageDistanceM; }
@@ -126,6 +143,20 @@ public:
     std::span<const TerrainBorderFeature> Features() const noexcept { return _features; }
 
 private:
+    // One loop of sea vertices, counter-clockwise from above: ids, parameter along the side, side.
+    struct SeaLoop
+    {
+        std::vector<int32_t> Ids;
+        std::vector<double> T;
+        std::vector<int32_t> Side;
+    };
+    void LandAttributes(TerrainBorderMesh& m, int32_t v) const;
+    SeaLoop InnerLoop(TerrainBorderMesh& m) const;
+    SeaLoop Loop(TerrainBorderMesh& m, double offset, double spacing) const;
+    int32_t AddSea(TerrainBorderMesh& m, double x, double z, double depth) const;
+    static void Zip(TerrainBorderMesh& m, const SeaLoop& a, const SeaLoop& b);
+    bool SeaWithFoamRings(TerrainBorderMesh& m, const SeaLoop& mid, const SeaLoop& outer) const;
+
     const TerrainField* _field;
     double _extentM;
     double _maxVantageDistanceM;
