@@ -82,6 +82,19 @@ TEST(TerrainDeterminism, HarbourDeltaGivesThePinnedBytes)
     }
     EXPECT_EQ(borderDigest.Value(), 0x474cd0e4d66bc231ull);
     EXPECT_EQ(border.Features().size(), 12u);
+    Digest meshDigest;
+    const TerrainBorderMesh sea = border.BuildWater();
+    meshDigest.Add(std::span<const double>(sea.X));
+    meshDigest.Add(std::span<const double>(sea.Z));
+    meshDigest.Add(std::span<const int32_t>(sea.Triangles));
+    for (int32_t chunk = 0; chunk < TerrainBorderPlan::ChunkCount; ++chunk)
+        if (const auto land = border.BuildChunk(chunk, 0))
+        {
+            meshDigest.Add(std::span<const double>(land->Y));
+            meshDigest.Add(std::span<const float>(land->Uv0));
+            meshDigest.Add(std::span<const int32_t>(land->Triangles));
+        }
+    EXPECT_EQ(meshDigest.Value(), 0x0e73ed702597d0afull);
     // A second build is the same.
     EXPECT_EQ(FieldDigest(TerrainField::Build(scenario.get())), fieldDigest);
 }
