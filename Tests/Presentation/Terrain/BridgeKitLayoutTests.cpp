@@ -319,5 +319,35 @@ TEST(BridgeKitLayout, SlicingRulesAndPlacementEdges)
     EXPECT_DOUBLE_EQ(across, -0.3 * b.Run.WidthScale);
 }
 
+TEST(BridgeKitLayout, RefinementStopsWhenFlatAndGivesUpWhenUnbounded)
+{
+    // Between equal banks the middle of the deck is flat: one pass, nothing split.
+    const ScenarioDef level = Synthetic({"~~~~~~~~", ".======.", "~~~~~~~~"});
+    const TerrainField f = TerrainField::Build(&level);
+    const BridgeRun run = BridgeKitLayout::FindRuns(&f, nullptr).at(0);
+    const BridgePiece middle = run.Pieces.at(1);
+    KitPiece kit;
+    const size_t indices = kit.Indices.size();
+    EXPECT_TRUE(BridgeKitLayout::RefineDeckEdges(f, run, middle, kit.Positions, kit.Normals, kit.Uvs, kit.Indices,
+                                                 BridgeKitLayout::DeckToleranceM));
+    EXPECT_EQ(kit.Indices.size(), indices);
+
+    // A tolerance nothing can meet splits every deck edge each pass until the index limit.
+    KitPiece endless;
+    EXPECT_FALSE(BridgeKitLayout::RefineDeckEdges(f, run, middle, endless.Positions, endless.Normals, endless.Uvs,
+                                                  endless.Indices, -1.0));
+    EXPECT_GT(endless.Indices.size(), 120000u);
+    EXPECT_EQ(endless.Positions.size() / 3, endless.Normals.size() / 3);
+
+    // A run laid over cells without a deck: nothing changes and the answer is false.
+    const BridgeRun dry = BridgeKitLayout::Describe(0, 3, 0, 0, 4, f.CellSizeM(), nullptr);
+    KitPiece untouched;
+    const KitPiece original;
+    EXPECT_FALSE(BridgeKitLayout::RefineDeckEdges(f, dry, dry.Pieces.at(1), untouched.Positions, untouched.Normals,
+                                                  untouched.Uvs, untouched.Indices, BridgeKitLayout::DeckToleranceM));
+    EXPECT_EQ(untouched.Positions, original.Positions);
+    EXPECT_EQ(untouched.Indices, original.Indices);
+}
+
 } // namespace
 } // namespace Duskvane::Presentation
