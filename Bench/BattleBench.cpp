@@ -16,12 +16,12 @@
 #include "Contracts/GameCommand.h"
 #include "Contracts/Ruleset.h"
 #include "Contracts/ScenarioDef.h"
-#include "Simulation/Entity.h"
-#include "Simulation/ExecutedCommandRecord.h"
-#include "Simulation/ScenarioLoader.h"
-#include "Simulation/ScenarioValidator.h"
-#include "Simulation/Simulation.h"
-#include "Simulation/SimulationReplay.h"
+#include "Simulation/Battle/Entity.h"
+#include "Simulation/Battle/ExecutedCommandRecord.h"
+#include "Simulation/Battle/Simulation.h"
+#include "Simulation/Battle/SimulationReplay.h"
+#include "Simulation/Content/ScenarioLoader.h"
+#include "Simulation/Content/ScenarioValidator.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Throughput of the battle's determinism kit: the state hasher over a digest-sized stream, the
 // random generator's draws, and the integer maths the movement and combat phases call per unit.
 
-#include "Simulation/DeterministicRng.h"
-#include "Simulation/IntMath.h"
-#include "Simulation/StateHasher.h"
+#include "Simulation/Determinism/DeterministicRng.h"
+#include "Simulation/Determinism/IntMath.h"
+#include "Simulation/Determinism/StateHasher.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,10 +10,10 @@
 #include "Contracts/GridCell.h"
 #include "Contracts/Ruleset.h"
 #include "Contracts/ScenarioDef.h"
-#include "Simulation/BridgeMap.h"
-#include "Simulation/NavGrid.h"
-#include "Simulation/PathPlanner.h"
-#include "Simulation/Simulation.h"
+#include "Simulation/Battle/Simulation.h"
+#include "Simulation/Navigation/BridgeMap.h"
+#include "Simulation/Navigation/NavGrid.h"
+#include "Simulation/Navigation/PathPlanner.h"
 
 #include <benchmark/benchmark.h>
 

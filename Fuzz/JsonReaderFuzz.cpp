@@ -3,7 +3,7 @@
 // must come back unchanged when written out again and re-read.
 
 #include "Contracts/Text.h"
-#include "Simulation/JsonReader.h"
+#include "Simulation/Content/JsonReader.h"
 
 #include <cmath>
 #include <cstddef>

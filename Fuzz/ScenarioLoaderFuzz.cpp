@@ -2,9 +2,9 @@
 // as an exception or a crash; an accepted file must be sound to the validator and carry the
 // hash of exactly the bytes given.
 
-#include "Simulation/JsonReader.h"
-#include "Simulation/ScenarioLoader.h"
-#include "Simulation/ScenarioValidator.h"
+#include "Simulation/Content/JsonReader.h"
+#include "Simulation/Content/ScenarioLoader.h"
+#include "Simulation/Content/ScenarioValidator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         (result.Errors().size() != 1 || !result.Errors()[0].starts_with("invalid JSON: ")))
     {
         Broken("a syntax error must be the only problem");
+    }
+    // A capped list, and one more line that counts the rest (or the loader's last resort).
+    if (result.Errors().size() > static_cast<std::size_t>(ScenarioLoader::MaxReportedErrors) + 2)
+    {
+        Broken("more problems listed than the cap");
     }
     for (const std::string& error : result.Errors())
     {

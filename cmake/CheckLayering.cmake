@@ -38,6 +38,15 @@ set(engineFree Contracts/ Simulation/ Session/ Interaction/ View/ Platform/Servi
 check_folder(Contracts Contracts/)
 check_folder(Platform/Services Contracts/ Platform/Services/)
 check_folder(Simulation Contracts/ Simulation/ Platform/Services/)
+# Inside the battle library: the determinism kit needs nothing above it, navigation only the kit,
+# content reading (JSON, scenario reader and validator) only navigation and the kit. The battle
+# and the opponent AIs use each other (the battle hosts the AIs, which read the battle), so both
+# may include every concern of the library.
+check_folder(Simulation/Determinism Contracts/ Platform/Services/ Simulation/Determinism/)
+check_folder(Simulation/Navigation Contracts/ Platform/Services/ Simulation/Determinism/
+    Simulation/Navigation/)
+check_folder(Simulation/Content Contracts/ Platform/Services/ Simulation/Determinism/
+    Simulation/Navigation/ Simulation/Content/)
 check_folder(Session Contracts/ Simulation/ Session/ Platform/Services/)
 check_folder(Interaction ${engineFree})
 check_folder(View ${engineFree})

@@ -4,7 +4,7 @@
 #include "Contracts/GameCommand.h"
 #include "Contracts/Ruleset.h"
 #include "Contracts/Text.h"
-#include "Simulation/ScenarioLoader.h"
+#include "Simulation/Content/ScenarioLoader.h"
 
 #include <algorithm>
 #include <array>
@@ -547,6 +547,10 @@ public:
         if (line == BattleRecord::FirstLine)
         {
             return;
+        }
+        if (line.find('\r') != std::string_view::npos)
+        {
+            Refuse("carriage return (lines end with a line feed alone)");
         }
         constexpr std::string_view Tag = "duskvane-record ";
         if (line.starts_with(Tag))

@@ -3,9 +3,10 @@
 #include "CommandLine.h"
 #include "Contracts/Errors.h"
 #include "Contracts/Text.h"
-#include "Simulation/Simulation.h"
-#include "Simulation/SimulationReplay.h"
+#include "Simulation/Battle/Simulation.h"
+#include "Simulation/Battle/SimulationReplay.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <span>
@@ -108,6 +109,12 @@ BattleRecordCheck BattleRecord::Verify() const
         }
     }
 
+    if (const std::optional<std::string> missing = MissingDigest())
+    {
+        check.Message = "record is incomplete: " + *missing;
+        return check;
+    }
+
     std::string error;
     const std::shared_ptr<const ScenarioDef> scenario = LoadPackedScenario(ScenarioId, RulesetId, error);
     if (scenario == nullptr)
@@ -116,12 +123,15 @@ BattleRecordCheck BattleRecord::Verify() const
         return check;
     }
 
-    std::vector<uint64_t> replayed(static_cast<std::size_t>(Ticks) + 1, 0);
+    // The battle ends by its timeout at the latest; a record that runs on past that is judged
+    // after the last tick the battle can have, not stepped through.
+    const int32_t replayTicks = std::min<int32_t>(Ticks, std::max<int32_t>(scenario->TimeoutTicks, 0) + 1);
+    std::vector<uint64_t> replayed(static_cast<std::size_t>(replayTicks) + 1, 0);
     std::unique_ptr<Simulation> battle;
     try
     {
         battle = SimulationReplay::Run(scenario, Seed, Difficulty,
-                                       std::span<const ExecutedCommandRecord>(Commands), Ticks, replayed);
+                                       std::span<const ExecutedCommandRecord>(Commands), replayTicks, replayed);
     }
     catch (const std::exception& e)
     {
@@ -140,14 +150,25 @@ BattleRecordCheck BattleRecord::Verify() const
                                 ", replayed " + got);
         return check;
     };
+    // Steps after the end change nothing, so the battle's tick is the one it ended at.
+    const int32_t ran = std::min(battle->Tick(), replayTicks);
     for (const BattleRecordDigest& d : Digests)
     {
+        if (d.Tick > ran)
+        {
+            break;
+        }
         const uint64_t got = replayed[static_cast<std::size_t>(d.Tick)];
         if (got != d.Digest)
         {
             return mismatch(d.Tick, DigestText(d.Digest), DigestText(got));
         }
         ++check.DigestsMatched;
+    }
+
+    if (ran < Ticks)
+    {
+        return mismatch(ran, IntegerText(Ticks) + " ticks", "a battle that ended at tick " + IntegerText(ran));
     }
 
     // Equal digests say the state came out the same; an outcome that differs still shows a
@@ -186,6 +207,32 @@ BattleRecordCheck BattleRecord::Verify() const
     check.Message = "replay ok: " + IntegerText(Ticks) + " ticks, " + IntegerText(check.DigestsMatched) +
                     " digests match, final digest " + DigestText(check.FinalDigest);
     return check;
+}
+
+std::optional<std::string> BattleRecord::MissingDigest() const
+{
+    std::size_t next = 0;
+    const auto holds = [this, &next](int32_t tick)
+    {
+        while (next < Digests.size() && Digests[next].Tick < tick)
+        {
+            ++next;
+        }
+        return next < Digests.size() && Digests[next].Tick == tick;
+    };
+    for (int64_t tick = 0; tick < Ticks; tick += DigestPeriodTicks)
+    {
+        if (!holds(static_cast<int32_t>(tick)))
+        {
+            return "no digest of tick " + IntegerText(tick) + " (one is written every " +
+                   IntegerText(DigestPeriodTicks) + " ticks from tick 0)";
+        }
+    }
+    if (!holds(Ticks))
+    {
+        return "no digest of its last tick " + IntegerText(Ticks);
+    }
+    return std::nullopt;
 }
 
 std::string BattleRecord::DigestText(uint64_t digest)

@@ -32,7 +32,7 @@
 // Digest lines hold the tick (0: before the first tick) and 16 lower-case hexadecimal digits.
 
 #include "Contracts/Enums.h"
-#include "Simulation/ExecutedCommandRecord.h"
+#include "Simulation/Battle/ExecutedCommandRecord.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -118,8 +118,14 @@ struct BattleRecord
 
     // --- Replay ---------------------------------------------------------------------------------
     // Rebuilds the packed scenario as the battle command loads it, replays the commands for
-    // Ticks ticks and compares every recorded digest, then every command outcome.
+    // Ticks ticks and compares every recorded digest, then every command outcome. A record
+    // without every digest its writer writes is "record is incomplete: ..." and is not replayed;
+    // one that runs on after the battle ended is a mismatch at the tick it ended.
     BattleRecordCheck Verify() const;
+    // The first digest the writer would have written that the record lacks (tick 0, every
+    // DigestPeriodTicks-th tick, the last tick), as "no digest of tick ..."; nothing when none is
+    // missing.
+    std::optional<std::string> MissingDigest() const;
 
     // 16 lower-case hexadecimal digits.
     static std::string DigestText(uint64_t digest);

@@ -2,7 +2,7 @@
 
 #include "Contracts/Errors.h"
 #include "Contracts/Text.h"
-#include "Simulation/JsonReader.h"
+#include "Simulation/Content/JsonReader.h"
 
 #include <cmath>
 #include <cstddef>

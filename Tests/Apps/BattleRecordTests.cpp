@@ -8,7 +8,7 @@
 #include "Contracts/Errors.h"
 #include "Contracts/GameCommand.h"
 #include "Platform/Services/Resources.h"
-#include "Simulation/Simulation.h"
+#include "Simulation/Battle/Simulation.h"
 
 #include <gtest/gtest.h>
 
@@ -355,6 +355,9 @@ TEST(BattleRecordText, MalformedRecordsAreRefusedWithTheirLine)
          "record line 5: unknown difficulty 'standard'"},
         {Replaced(Sound, "ticks 40", "ticks 10000001"),
          "record line 6: ticks must be a whole number from 0 to 10000000, not '10000001'"},
+        // A record saved with CR LF line ends says so on its first line.
+        {Replaced(Sound, "duskvane-record 1\n", "duskvane-record 1\r\n"),
+         "record line 1: carriage return (lines end with a line feed alone)"},
         {Replaced(Sound, "seed 7\n", "seed 7\r\n"),
          "record line 4: carriage return (lines end with a line feed alone)"},
         {Replaced(Sound, "seed 7\n", "seed 7\n\n"), "record line 5: empty line"},
@@ -415,8 +418,9 @@ TEST(BattleRecordText, MalformedRecordsAreRefusedWithTheirLine)
         // Digest lines.
         {Replaced(Sound, "digest 40", "digest 41"),
          "record line 10: a digest of tick 41 in a run of 40 ticks"},
-        {Replaced(Sound, "digest 40", "digest 0"), "record line 10: the digest of tick 0 follows that of tick "
-                                                   "0 (digests go by ascending tick, one per tick)"},
+        {Replaced(Sound, "digest 40", "digest 0"),
+         "record line 10: the digest of tick 0 follows that of tick "
+         "0 (digests go by ascending tick, one per tick)"},
         {Replaced(Sound, "fedcba9876543210", "FEDCBA9876543210"),
          "record line 10: a digest is 16 lower-case hexadecimal digits, not 'FEDCBA9876543210'"},
         {Replaced(Sound, "fedcba9876543210", "fedcba987654321"),
@@ -487,17 +491,19 @@ TEST_F(BattleRecordTest, AReplayThatCannotRunSaysWhy)
         std::string Message;
     };
     const std::string move = "Move id=p-1 issuer=Player seq=1 due=5 units=2,3 to=6000,8000 accepted";
+    // Every digest the writer writes, so that the replay is run.
+    const std::string sound = Replaced(Sound, "digest 40", "digest 20 0000000000000000\ndigest 40");
     const Case cases[] = {
         // The same id twice, as a hand-written log may hold it.
-        {Replaced(Sound, "command 6 Build id=p-2 issuer=Player seq=2 due=6",
+        {Replaced(sound, "command 6 Build id=p-2 issuer=Player seq=2 due=6",
                   "command 6 Build id=p-1 issuer=Player seq=2 due=6"),
          "Replay could not resubmit @6 Build#p-1@6 rejected PlacementOverlaps: DuplicateCommandId"},
         // Control bytes of an id are shown, not sent to the terminal.
-        {Replaced(Replaced(Sound, "id=p-1", "id=p-%0A%1B"), "id=p-2", "id=p-%0A%1B"),
+        {Replaced(Replaced(sound, "id=p-1", "id=p-%0A%1B"), "id=p-2", "id=p-%0A%1B"),
          "Replay could not resubmit @6 Build#p-%0A%1B@6 rejected PlacementOverlaps: DuplicateCommandId"},
-        {Replaced(Sound, "command 5 " + move, "command 9 " + move),
+        {Replaced(sound, "command 5 " + move, "command 9 " + move),
          "Replay log is not in execution order at @6 Build#p-2@6 rejected PlacementOverlaps"},
-        {Replaced(Sound, "scenario last-harbor", "scenario no-such-map"),
+        {Replaced(sound, "scenario last-harbor", "scenario no-such-map"),
          "no packed scenario 'no-such-map' under " +
              (std::filesystem::path(DUSKVANE_SOURCE_DIR) / "Resources").string()},
     };

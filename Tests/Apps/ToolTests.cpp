@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "ToolTestSupport.h"
 
 #include "Platform/Services/Resources.h"
 
@@ -12,38 +13,10 @@
 #include <vector>
 
 using namespace Duskvane;
+using namespace Duskvane::ToolTesting;
 
 namespace
 {
-
-struct ToolRun
-{
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-ToolRun RunTool(const std::vector<std::string>& args)
-{
-    std::ostringstream out;
-    std::ostringstream err;
-    ToolRun run;
-    run.Status = Tool::Run(args, out, err);
-    run.Out = out.str();
-    run.Err = err.str();
-    return run;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-    {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // The battle command loads packed scenarios from the repository's resources, run by ctest or not.
 class RepositoryResources : public ::testing::Environment
@@ -56,52 +29,6 @@ public:
 };
 const auto* const RepositoryResourcesEnvironment =
     ::testing::AddGlobalTestEnvironment(new RepositoryResources);
-
-std::string PackedScenario(const std::string& id)
-{
-    return std::string(DUSKVANE_SOURCE_DIR) + "/Resources/Scenarios/" + id + ".json";
-}
-
-// A folder of files written by the test, removed at the end.
-class ToolFiles : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        _folder = std::filesystem::temp_directory_path() /
-                  ("duskvane-tool-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(_folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(_folder); }
-
-    std::string Write(const std::string& name, const std::string& bytes) const
-    {
-        const auto path = _folder / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
-    }
-
-    std::string Read(const std::string& path) const
-    {
-        std::ifstream stream(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-    }
-
-    // The names in the folder, to show that a failed write leaves nothing behind.
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(_folder))
-        {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    std::filesystem::path _folder;
-};
 
 } // namespace
 
@@ -126,6 +53,10 @@ TEST(Tool, UsageErrorsExitTwoWithOneLineOnStderr)
         {"replay"},
         {"replay", "a.rec", "b.rec"},
         {"replay", "--frobnicate"},
+        {"replay", "--", "a.rec", "b.rec"},
+        {"check-scenario", "--frobnicate", "a.json"},
+        {"check-scenario", "a.json", "-x"},
+        {"check-scenario", "--"},
     };
     for (const auto& args : cases)
     {
@@ -350,7 +281,8 @@ TEST_F(ToolFiles, ReplayOfABadFileOrARefusedLogFails)
         {Write("headless.rec", "duskvane-record 1\ndigest 0 0000000000000000\n"),
          "record line 2: no 'scenario' line before the first command or digest line"},
         // A hand-made log that names one command id twice.
-        {Write("twice.rec", header + "command 5" + move + "command 6" + move + "digest 0 0000000000000000\n"),
+        {Write("twice.rec", header + "command 5" + move + "command 6" + move +
+                                "digest 0 0000000000000000\ndigest 20 0000000000000000\n"),
          "Replay could not resubmit @6 Move#p-1@5 accepted: DuplicateCommandId"},
     };
     for (const Case& c : cases)

@@ -4,8 +4,8 @@
 #include "Contracts/GameCommand.h"
 #include "Contracts/ISimulation.h"
 #include "Contracts/ScenarioDef.h"
-#include "Simulation/ScenarioLoader.h"
-#include "Simulation/Simulation.h"
+#include "Simulation/Battle/Simulation.h"
+#include "Simulation/Content/ScenarioLoader.h"
 
 #include <gtest/gtest.h>
 

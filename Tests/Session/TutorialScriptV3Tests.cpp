@@ -6,9 +6,9 @@
 #include "Contracts/ISimulationViewV3.h"
 #include "Contracts/Ruleset.h"
 #include "Contracts/ScenarioDef.h"
-#include "Simulation/ExecutedCommandRecord.h"
-#include "Simulation/ScenarioLoader.h"
-#include "Simulation/Simulation.h"
+#include "Simulation/Battle/ExecutedCommandRecord.h"
+#include "Simulation/Battle/Simulation.h"
+#include "Simulation/Content/ScenarioLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,12 @@
+#include "Simulation/Battle/Reservation.h"
+
+namespace Duskvane
+{
+
+bool Reservation::IsActive() const noexcept
+{
+    return State == ReservationState::Queued || State == ReservationState::Building ||
+           State == ReservationState::WaitingForSpawn;
+}
+
+} // namespace Duskvane
