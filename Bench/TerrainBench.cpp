@@ -9,7 +9,7 @@
 #include "Presentation/Terrain/TerrainBorderPlan.h"
 #include "Presentation/Terrain/TerrainField.h"
 #include "Presentation/Terrain/TerrainTiles.h"
-#include "Simulation/ScenarioLoader.h"
+#include "Simulation/Content/ScenarioLoader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // of computed arrays.
 
 #include "Contracts/ScenarioDef.h"
-#include "Simulation/ScenarioLoader.h"
+#include "Simulation/Content/ScenarioLoader.h"
 
 #include <array>
 #include <cstdint>
