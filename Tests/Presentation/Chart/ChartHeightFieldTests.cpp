@@ -214,6 +214,11 @@ TEST(ChartHeightField, QueriesClampOntoTheGrid)
     EXPECT_NEAR(f.HeightAtGrid(4.5, 5.5), (f.HeightAtSample(4, 5) + f.HeightAtSample(5, 6)) / 2.0, 1e-6);
     EXPECT_DOUBLE_EQ(f.HeightAtGrid(-10, -10), f.HeightAtSample(0, 0));
     EXPECT_TRUE(std::isfinite(f.HeightAtGrid(std::numeric_limits<double>::quiet_NaN(), 2.0)));
+    // The static interpolation refuses grids too small for a triangle without reading past them.
+    const float tiny[3] = {1.5f, 2.0f, 3.0f};
+    EXPECT_EQ(ChartHeightField::InterpolateGrid(tiny, 3, 1.0, 1.0), 1.5);
+    EXPECT_EQ(ChartHeightField::InterpolateGrid(tiny, 0, 1.0, 1.0), 1.5);
+    EXPECT_EQ(ChartHeightField::InterpolateGrid({}, 2, 0.0, 0.0), 0.0);
 
     EXPECT_EQ(f.TerraceTop01(7), 1.0);
     EXPECT_DOUBLE_EQ(f.TerraceTop01(-1), f.SeaLevel01());

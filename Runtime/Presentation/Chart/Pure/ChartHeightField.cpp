@@ -630,6 +630,10 @@ int32_t ChartHeightField::ClassOf(TerrainKind kind) noexcept
 double ChartHeightField::InterpolateGrid(std::span<const float> heights, int32_t samplesX, double gx, double gz) noexcept
 {
     const auto sx = samplesX;
+    // A grid needs two samples along each axis to hold a triangle; anything smaller reads its
+    // first sample (or 0 when empty) instead of indexing outside the array.
+    if (sx < 2 || heights.size() < 2 * static_cast<size_t>(sx))
+        return heights.empty() ? 0.0 : static_cast<double>(heights[0]);
     const auto sz = static_cast<int32_t>(heights.size() / static_cast<size_t>(sx));
     // NaN coordinates read the first sample rather than an index made from NaN.
     gx = gx == gx ? std::clamp(gx, 0.0, static_cast<double>(sx - 1)) : 0.0;
