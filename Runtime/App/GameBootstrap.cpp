@@ -83,6 +83,7 @@ void GameBootstrap::Start()
     _boardRoot->SetActive(false);
     GetScene().CreateNode("DebugOutline", _boardRoot);
     _worldRoot = GetScene().CreateNode("World", _boardRoot);
+    AttachBoardPresenter();
     // 10. The performance probe, in debug builds only.
     if (Platform::Application::IsDebugBuild())
     {

@@ -4,6 +4,7 @@
 
 #include "Contracts/Balance.h"
 #include "Contracts/Errors.h"
+#include "Contracts/Ruleset.h"
 #include "Platform/Render/Graphics.h"
 #include "Platform/Render/Mesh.h"
 #include "Platform/Scene/Application.h"
@@ -250,10 +251,15 @@ void BoardPresenter::BuildMiniatures(bool linear)
     BuildLooks();
     _pool = std::make_unique<EntityVisualPool>(_miniRoot, std::span<const MiniatureLook>(_looks),
                                                _materials->Miniature());
-    const bool v3Rules = _scenario->RulesetId != "r2";
+    const Ruleset* rules = nullptr;
+    if (!Ruleset::TryGet(_scenario->RulesetId, rules))
+    {
+        rules = nullptr;
+    }
+    const bool v3Rules = rules != nullptr && _scenario->RulesetId != "r2";
     int32_t units = 0;
     int32_t structures = 0;
-    EntityVisualPool::CapacityFor(nullptr, _lookV3 || v3Rules, units, structures);
+    EntityVisualPool::CapacityFor(rules, _lookV3 || v3Rules, units, structures);
     _pool->Prewarm(units, structures, v3Rules || _lookV3, v3Rules);
 }
 
