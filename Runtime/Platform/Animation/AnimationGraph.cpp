@@ -120,6 +120,7 @@ AnimationGraph::AnimationGraph(std::string name) : _name(std::move(name)) {}
 AnimationGraph::~AnimationGraph()
 {
     Destroy();
+    *_alive = false;
 }
 
 AnimationMixer& AnimationGraph::CreateMixer(int32_t inputCount)
@@ -153,20 +154,20 @@ void AnimationGraph::Connect(AnimationClipPlayer& player, int32_t input, float w
 
 void AnimationGraph::SetOutput(std::string outputName, Animator* animator)
 {
-    if (Animator* previous = _output.Get(); previous != nullptr && previous->_graph == this)
+    if (Animator* previous = _output.Get(); previous != nullptr && previous->Graph() == this)
     {
-        previous->_graph = nullptr;
+        previous->Attach(nullptr);
     }
     _outputName = std::move(outputName);
     _output = SceneRef<Animator>(animator);
     _bonesBound = false;
     if (animator != nullptr)
     {
-        if (animator->_graph != nullptr && animator->_graph != this)
+        if (AnimationGraph* other = animator->Graph(); other != nullptr && other != this)
         {
-            animator->_graph->_output.Reset();
+            other->_output.Reset();
         }
-        animator->_graph = this;
+        animator->Attach(this);
     }
 }
 
@@ -176,9 +177,9 @@ void AnimationGraph::Destroy()
     {
         return;
     }
-    if (Animator* animator = _output.Get(); animator != nullptr && animator->_graph == this)
+    if (Animator* animator = _output.Get(); animator != nullptr && animator->Graph() == this)
     {
-        animator->_graph = nullptr;
+        animator->Attach(nullptr);
     }
     _output.Reset();
     _playing = false;

@@ -131,6 +131,7 @@ public:
     void Evaluate(float deltaSeconds, bool applyPose);
 
 private:
+    friend class Animator;
     void BindBones(SceneNode& root);
 
     std::string _name;
@@ -149,6 +150,8 @@ private:
     };
     std::vector<BoneBinding> _bones;
     bool _bonesBound = false;
+    // Shared with the animator it drives, which may outlive the graph.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 } // namespace Duskvane::Platform

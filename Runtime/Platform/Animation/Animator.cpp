@@ -22,10 +22,16 @@ std::string ToString(AnimatorCulling value)
 
 Animator::~Animator()
 {
-    if (_graph != nullptr)
+    if (AnimationGraph* graph = Graph(); graph != nullptr)
     {
-        _graph->SetOutput(_graph->OutputName(), nullptr);
+        graph->SetOutput(graph->OutputName(), nullptr);
     }
+}
+
+void Animator::Attach(AnimationGraph* graph)
+{
+    _graph = graph;
+    _graphAlive = graph != nullptr ? graph->_alive : nullptr;
 }
 
 bool Animator::ModelVisible() const
@@ -44,12 +50,13 @@ bool Animator::ModelVisible() const
 
 void Animator::LateUpdate()
 {
-    if (_graph == nullptr || !_graph->IsPlaying())
+    AnimationGraph* graph = Graph();
+    if (graph == nullptr || !graph->IsPlaying())
     {
         return;
     }
     const bool pose = _culling == AnimatorCulling::AlwaysAnimate || ModelVisible();
-    _graph->Evaluate(Time::DeltaTime(), pose);
+    graph->Evaluate(Time::DeltaTime(), pose);
 }
 
 } // namespace Duskvane::Platform

@@ -8,6 +8,7 @@
 #include "Platform/Scene/Component.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Duskvane::Platform
@@ -38,8 +39,8 @@ public:
     AnimatorCulling Culling() const noexcept { return _culling; }
     void SetCulling(AnimatorCulling culling) noexcept { _culling = culling; }
 
-    // The graph whose output this is, or null.
-    AnimationGraph* Graph() const noexcept { return _graph; }
+    // The graph whose output this is, or null (also once that graph is gone).
+    AnimationGraph* Graph() const noexcept { return _graphAlive && *_graphAlive ? _graph : nullptr; }
     // True when some renderer on the model's nodes draws this frame.
     bool ModelVisible() const;
 
@@ -48,10 +49,13 @@ protected:
 
 private:
     friend class AnimationGraph;
+    void Attach(AnimationGraph* graph);
+
     std::string _controller;
     bool _applyRootMotion = false;
     AnimatorCulling _culling = AnimatorCulling::AlwaysAnimate;
     AnimationGraph* _graph = nullptr;
+    std::shared_ptr<const bool> _graphAlive;
 };
 
 } // namespace Duskvane::Platform

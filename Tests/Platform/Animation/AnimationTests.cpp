@@ -199,6 +199,17 @@ TEST_F(AnimationTest, DestroyingEitherSideDetachesTheOther)
     EXPECT_EQ(animator->Graph(), nullptr);
     scene.RunFrame(0.1f); // nothing dangles
 
+    // The animator's model goes first, then its graph: neither touches the other afterwards.
+    {
+        SceneNode* other = model->Instantiate(scene.CreateNode("Other"));
+        auto late = std::make_unique<AnimationGraph>("e");
+        late->CreateMixer(0);
+        late->SetOutput("Animation", other->GetComponent<Animator>());
+        scene.Destroy(other->Parent());
+        EXPECT_EQ(late->Output(), nullptr);
+        late.reset();
+    }
+
     AnimationGraph second("h");
     second.CreateMixer(0);
     second.SetOutput("Animation", animator);
