@@ -7,6 +7,8 @@
 #include "Platform/Scene/SceneNode.h"
 #include "Presentation/BoardPresenter.h"
 
+#include "Support/AllocationScope.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -100,6 +102,33 @@ TEST(BoardPresenterGame, AHarbourDeltaMatchIsDrawnEveryFrameFromTheTutorialToThe
     EXPECT_EQ(SessionStage::Results, game.Stage());
     ExpectBoardDrawn(host, game.Host().FrameCount());
     EXPECT_GT(drawn, 500);
+    Platform::ShaderLibrary::Reset();
+}
+
+TEST(BoardPresenterGame, ASteadyFrameOfTheDrawnBoardAllocatesNothing)
+{
+    Platform::ShaderLibrary::SetSource(std::make_shared<Platform::Resources>(RepositoryResourceRoot()));
+    GameOptions options;
+    options.AcceptCalibration = false;
+    options.Difficulty = Difficulty::Standard;
+    TestGame game(options);
+    App::GameBootstrap& host = game.Game();
+    host.Seams().Placement.UpdatePlacement = [&host] {
+        host.SetSurface(PlacedTable());
+        host.BoardRoot()->SetActive(true);
+        host.Session().MarkTutorialDone();
+        host.Session().Signal(SessionSignal::CalibrationAccepted);
+    };
+    ASSERT_TRUE(game.RunUntil(SessionStage::Match, 2.0));
+    game.RunFor(20.0);
+    ASSERT_TRUE(host.Presenter()->Initialized());
+    ASSERT_GT(host.Presenter()->Active().size(), 10u);
+    // Frames without a tick: the hands, the session and the whole presenter frame.
+    game.Frame(0.0f);
+    Testing::AllocationScope scope;
+    game.Frame(0.0f);
+    game.Frame(0.0f);
+    EXPECT_EQ(0, scope.Close());
     Platform::ShaderLibrary::Reset();
 }
 

@@ -9,6 +9,7 @@
 #include "PackedScenario.h"
 #include "Presentation/PresentationMath.h"
 #include "Presentation/PresentationTuning.h"
+#include "Support/AllocationScope.h"
 #include "View/ViewFeatures.h"
 
 #include <gtest/gtest.h>
@@ -367,6 +368,30 @@ TEST_F(BoardPresenterTest, ReleaseLetsTheBoardBeBuiltAgainWithNewMaterials)
     presenter->Initialize(&sim, 0.025f);
     EXPECT_NE(nullptr, presenter->Materials());
     EXPECT_TRUE(presenter->Initialized());
+}
+
+TEST_F(BoardPresenterTest, ASteadyFrameAllocatesNothing)
+{
+    presenter->Initialize(&sim, 0.025f);
+    presenter->SetViewBlend(1.0f);
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        EntityView& e = sim.Add(i + 1, i % 2 == 0 ? Side::Player : Side::Opponent, EntityType::Skimmer,
+                                {1000 + 400 * i, 2000 + 300 * i});
+        e.PreviousPosition = {e.Position.X - 100, e.Position.Z};
+    }
+    sim.AddStructure(40, Side::Player, EntityType::Core, {4, 4}, 2);
+    const std::vector<int32_t> selection{1, 3, 40};
+    presenter->SetSelection(selection);
+    presenter->SetFingerCursor(true, {3000, 3000}, 0.01f, true);
+    presenter->RenderFrame(0.5f, 0.016f);
+    Testing::AllocationScope scope;
+    for (int i = 0; i < 3; ++i)
+    {
+        presenter->SetSelection(selection);
+        presenter->RenderFrame(0.25f * static_cast<float>(i), 0.016f);
+    }
+    EXPECT_EQ(0, scope.Close());
 }
 
 } // namespace
