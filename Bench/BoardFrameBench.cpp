@@ -32,6 +32,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 namespace
@@ -96,10 +97,14 @@ void BM_BoardFrameHarbourDeltaPeak(benchmark::State& state)
     {
         game.Frame();
     }
+    game.RunFor(1.0);
     if (game.Game().Sim() == nullptr || game.Game().Sim()->Scenario()->Id != "harbour-delta" ||
         game.Game().Presenter() == nullptr)
     {
-        state.SkipWithError("the match did not start with the presenter");
+        const std::string why = game.Game().Sim() == nullptr ? "no battle"
+                                : game.Game().Presenter() == nullptr ? "no presenter"
+                                                                     : "scenario " + game.Game().Sim()->Scenario()->Id;
+        state.SkipWithError(("the match did not start with the presenter: " + why).c_str());
         return;
     }
     // The peak: the frame of the most entities within the first three minutes of the match.
