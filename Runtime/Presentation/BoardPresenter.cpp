@@ -16,6 +16,7 @@
 #include "View/ViewFeatures.h"
 
 #include <cmath>
+#include <limits>
 
 namespace Duskvane::Presentation
 {
@@ -123,6 +124,7 @@ void BoardPresenter::Rebind(const ISimulationView* sim)
 void BoardPresenter::SetViewBlend(float a)
 {
     _blend = View::ViewFeatures::ScreenFlatten() ? 1.0f : PresentationMath::Clamp01(a);
+    SyncFlattenMode();
     _heightScale = PresentationMath::HeightScale(_blend);
     if (_relief != nullptr)
     {
@@ -202,6 +204,25 @@ void BoardPresenter::TeardownContent(bool destroyObjects)
     _miniBurnt.clear();
     _reliefFades = false;
     _groundSettling = false;
+    // The view state goes with the board; the material set keeps no clip keyword.
+    if (_materials != nullptr)
+    {
+        for (Platform::Material* m : {_materials->TableOverlay(), _materials->Effects(), _materials->TopOverlay(),
+                                      _materials->Miniature(), _materials->MiniatureFlash()})
+        {
+            ViewClipMaterials::SetKeyword(m, false);
+        }
+    }
+    SyncOverlayDepth(false);
+    _flattenView = false;
+    _hasViewFrame = false;
+    _visible.clear();
+    _entityRenderers.clear();
+    _clipMaterials.Destroy();
+    _culledEntities = 0;
+    _boundsReach = std::numeric_limits<double>::quiet_NaN();
+    _boundsZeta = std::numeric_limits<double>::quiet_NaN();
+    _boundsYOffset = std::numeric_limits<double>::quiet_NaN();
 }
 
 void BoardPresenter::DestroyStaleContent()

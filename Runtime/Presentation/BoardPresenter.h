@@ -28,6 +28,10 @@
 #include "Presentation/OverlayColors.h"
 #include "Presentation/PresentationMaterials.h"
 #include "Presentation/Pieces/PieceDims.h"
+#include "Presentation/View/ViewClipMaterials.h"
+#include "View/ViewCullState.h"
+#include "View/ViewFrame.h"
+#include "View/ViewMat4.h"
 
 #include <array>
 #include <cstdint>
@@ -40,7 +44,10 @@
 namespace Duskvane::Platform
 {
 class Mesh;
+class MeshRenderer;
+class Renderer;
 class SceneNode;
+struct Matrix4x4;
 } // namespace Duskvane::Platform
 
 namespace Duskvane::Presentation
@@ -118,6 +125,26 @@ public:
     Platform::Vector3 SimToLocal(LogicalPoint p, float yMeters) const noexcept;
     // The lasso in presenter metres on the table top, at most as many points as the array holds.
     int32_t CopyLassoToBoard(float y);
+
+    // --- View hooks (BoardPresenter.View.cpp) ---------------------------------------------------
+    // Follows the screen-flatten switch: the clip keyword of the presenter's materials, the
+    // effects batch's lift; leaving the flattened view undoes all culling.
+    void SyncFlattenMode();
+    // The frame of the view update: rise, the direction toward the virtual camera, the frame and
+    // its flattening matrix.
+    void SetScreenView(const View::ViewFrame& frame);
+    // The per-frame culling pass of the flattened view: Outside visuals forced off, the bounds
+    // of every visual widened by the picture's reach, the overlay bounds set for the frame.
+    void UpdateViewCulling();
+    void ResetViewCulling();
+    bool FlattenView() const noexcept { return _flattenView; }
+    float ScreenRise() const noexcept { return _screenRise; }
+    std::span<EntityVisual* const> VisibleVisuals() const noexcept { return _visible; }
+    int32_t CulledEntities() const noexcept { return _culledEntities; }
+    const ViewClipMaterials& ClipMaterials() const noexcept { return _clipMaterials; }
+    bool OverlaysDepthTested() const noexcept { return _overlaysDepthTested; }
+    // The axis-aligned box of a box under a matrix.
+    static Platform::Bounds TransformBounds(const Platform::Matrix4x4& m, const Platform::Bounds& b) noexcept;
 
     // --- Ground and fade ------------------------------------------------------------------------
     float FingerWeightAt(float x, float z, float strength) const noexcept;
@@ -201,6 +228,14 @@ private:
     void UpdateGround(EntityVisual& v, float dt);
     void StepMotion(EntityVisual& v, float dt);
 
+    // --- View hooks ---------------------------------------------------------------------------
+    void SyncViewMode(bool on);
+    void SyncOverlayDepth(bool spill);
+    void SetOverlayBounds(double reach);
+    View::ViewCullState Classify(const Platform::Bounds& b, bool clipOn, double growth) const noexcept;
+    void ExpandBounds(Platform::Renderer& renderer, const Platform::Bounds& local, double reach) const;
+    double SafeZeta() const noexcept;
+
     static void CopyIds(std::span<const int32_t> ids, std::vector<int32_t>& set);
 
     // --- The bound battle and the board ---------------------------------------------------------
@@ -269,6 +304,23 @@ private:
     float _cursorFlash = 0.0f;
     int32_t _pathEntityId = 0;
     std::array<LogicalPoint, MaxPathPoints> _pathBuffer{};
+
+    // --- The flattened view ---------------------------------------------------------------------
+    bool _flattenView = false;
+    float _screenRise = 1.0f;
+    Platform::Vector3 _towardVc{0.0f, 1.0f, 0.0f};
+    View::ViewFrame _viewFrame = View::ViewFrame::CreateDefault();
+    bool _hasViewFrame = false;
+    View::ViewMat4 _viewFlatten = View::ViewMat4::Identity;
+    std::vector<EntityVisual*> _visible;
+    std::vector<Platform::Renderer*> _entityRenderers;
+    std::vector<Platform::MeshRenderer*> _resetScratch;
+    int32_t _culledEntities = 0;
+    double _boundsReach = std::numeric_limits<double>::quiet_NaN();
+    double _boundsZeta = std::numeric_limits<double>::quiet_NaN();
+    double _boundsYOffset = std::numeric_limits<double>::quiet_NaN();
+    bool _overlaysDepthTested = false;
+    ViewClipMaterials _clipMaterials;
 };
 
 } // namespace Duskvane::Presentation
