@@ -37,6 +37,8 @@ BoardPresenter::BoardPresenter()
     _ownedMeshes.reserve(16);
     _active.reserve(64);
     _next.reserve(64);
+    _visible.reserve(64);
+    _entityRenderers.reserve(8);
     _selected.reserve(32);
     _candidates.reserve(32);
     _pendingReveal.reserve(32);

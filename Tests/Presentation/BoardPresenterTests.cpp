@@ -2,6 +2,11 @@
 
 #include "../Interaction/FakeSimulationView.h"
 #include "Contracts/Errors.h"
+#include "Platform/Math/Matrix4x4.h"
+#include "Platform/Math/Quaternion.h"
+#include "Platform/Render/Material.h"
+#include "Platform/Render/Mesh.h"
+#include "Platform/Render/MeshFilter.h"
 #include "Platform/Render/MeshRenderer.h"
 #include "Platform/Render/RenderTestSupport.h"
 #include "Platform/Scene/Scene.h"
@@ -392,6 +397,80 @@ TEST_F(BoardPresenterTest, ASteadyFrameAllocatesNothing)
         presenter->RenderFrame(0.25f * static_cast<float>(i), 0.016f);
     }
     EXPECT_EQ(0, scope.Close());
+}
+
+TEST_F(BoardPresenterTest, TheFlattenSwitchDrivesTheClipKeywordAndTheEffectsLift)
+{
+    sim.ScenarioValue = Presentation::Testing::LoadPacked("last-harbor");
+    View::ViewFeatures::SetScreenFlatten(true);
+    presenter->Initialize(&sim, 0.025f);
+    EXPECT_TRUE(presenter->FlattenView());
+    const Presentation::PresentationMaterials& m = *presenter->Materials();
+    for (const Platform::Material* material :
+         {m.TableOverlay(), m.Effects(), m.TopOverlay(), m.Miniature(), m.MiniatureFlash()})
+    {
+        EXPECT_TRUE(material->IsKeywordEnabled(Presentation::ViewClipMaterials::Keyword)) << material->Name();
+    }
+    EXPECT_FLOAT_EQ(0.002f, presenter->EffectsBatch()->Node()->LocalPosition().y);
+    EXPECT_FALSE(m.Scenery()->IsKeywordEnabled(Presentation::ViewClipMaterials::Keyword));
+
+    View::ViewFeatures::SetScreenFlatten(false);
+    presenter->SetViewBlend(0.5f);
+    EXPECT_FALSE(presenter->FlattenView());
+    EXPECT_FLOAT_EQ(1.0f, presenter->ScreenRise());
+    EXPECT_FALSE(m.Miniature()->IsKeywordEnabled(Presentation::ViewClipMaterials::Keyword));
+    EXPECT_FLOAT_EQ(0.0f, presenter->EffectsBatch()->Node()->LocalPosition().y);
+}
+
+TEST_F(BoardPresenterTest, TheCullingPassForcesOutsideVisualsOffAndWidensBoundsUntilReset)
+{
+    View::ViewFeatures::SetScreenFlatten(true);
+    presenter->Initialize(&sim, 0.025f);
+    sim.Add(1, Side::Player, EntityType::Skimmer, {2000, 2000});
+    sim.Add(2, Side::Opponent, EntityType::Skimmer, {40000, 30000});
+    const Platform::Bounds built = presenter->TableBatch()->Bounds();
+
+    presenter->RenderFrame(0.0f, 0.016f);
+    EXPECT_EQ(2u, presenter->VisibleVisuals().size()) << "without a view frame every visual is shown";
+
+    View::ViewFrame frame = View::ViewFrame::CreateDefault();
+    frame.WindowMinX = 0.0;
+    frame.WindowMinZ = 0.0;
+    frame.WindowMaxX = 0.2;
+    frame.WindowMaxZ = 0.2;
+    presenter->SetScreenView(frame);
+    presenter->RenderFrame(0.0f, 0.016f);
+    const EntityVisual* near = presenter->FindVisual(1);
+    const EntityVisual* far = presenter->FindVisual(2);
+    ASSERT_EQ(1u, presenter->VisibleVisuals().size());
+    EXPECT_EQ(near, presenter->VisibleVisuals()[0]);
+    EXPECT_EQ(1, presenter->CulledEntities());
+    EXPECT_FALSE(near->Renderer->ForcedOff());
+    EXPECT_TRUE(far->Renderer->ForcedOff());
+    EXPECT_TRUE(near->Renderer->HasLocalBoundsOverride()) << "widened by the picture's reach";
+    EXPECT_LT(near->Renderer->LocalBounds().Min().y, near->Filter->SharedMesh()->Bounds().Min().y);
+    EXPECT_FALSE(presenter->TableBatch()->Bounds() == built) << "the overlay bounds follow the frame";
+
+    View::ViewFeatures::SetScreenFlatten(false);
+    presenter->SetViewBlend(1.0f);
+    EXPECT_FALSE(far->Renderer->ForcedOff());
+    EXPECT_FALSE(near->Renderer->HasLocalBoundsOverride());
+    EXPECT_TRUE(presenter->TableBatch()->Bounds() == built);
+    EXPECT_EQ(0, presenter->CulledEntities());
+    presenter->RenderFrame(0.0f, 0.016f);
+    EXPECT_TRUE(presenter->VisibleVisuals().empty());
+    EXPECT_EQ(2u, presenter->Active().size());
+}
+
+TEST(BoardPresenterBounds, ABoxUnderAMatrixKeepsItsAxisAlignedEnvelope)
+{
+    const Platform::Matrix4x4 m = Platform::Matrix4x4::TRS(
+        {1.0f, 2.0f, 3.0f}, Platform::Quaternion::AngleAxis(90.0f, Platform::Vector3::Up()), {2.0f, 1.0f, 1.0f});
+    const Platform::Bounds b = BoardPresenter::TransformBounds(m, Platform::Bounds({0.0f, 0.0f, 0.0f}, {2.0f, 4.0f, 6.0f}));
+    EXPECT_NEAR(1.0f, b.center.x, 1e-5f);
+    EXPECT_NEAR(3.0f, b.extents.x, 1e-5f) << "the z extent turned onto x";
+    EXPECT_NEAR(2.0f, b.extents.y, 1e-5f);
+    EXPECT_NEAR(2.0f, b.extents.z, 1e-5f) << "the doubled x extent turned onto z";
 }
 
 } // namespace
