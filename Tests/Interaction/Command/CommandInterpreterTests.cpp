@@ -37,7 +37,7 @@ std::shared_ptr<InterpreterTuning> GestureTuning()
 
 TEST(CommandInterpreter, CallerErrorsThrowWithTheirMessages)
 {
-    auto sink = std::make_shared<RecordingSink>();
+    auto sink = std::make_shared<RecordingCommandSink>();
     EXPECT_THROW(CommandInterpreter(nullptr, nullptr, nullptr, 0), ArgumentNullError);
     try
     {

@@ -27,7 +27,7 @@
 namespace Duskvane::Interaction::Testing
 {
 
-class RecordingSink final : public ICommandSink
+class RecordingCommandSink final : public ICommandSink
 {
 public:
     RejectReason Answer = RejectReason::None;
@@ -74,7 +74,7 @@ public:
           Battle(std::shared_ptr<Simulation>(Simulation::Create(Scenario, 1, Difficulty::Standard))),
           Mapping(std::make_shared<const BoardMapping>(Calibration->Layout(), Scenario->WidthMm(),
                                                        Scenario->DepthMm())),
-          Sink(std::make_shared<RecordingSink>()),
+          Sink(std::make_shared<RecordingCommandSink>()),
           Interpreter(Sink, tuning ? std::move(tuning) : std::make_shared<InterpreterTuning>(), nullptr,
                       lastSequence),
           _left(Handedness::Left, Calibration, TransparentTuning()),
@@ -88,7 +88,7 @@ public:
     std::shared_ptr<Simulation> Battle;
     const ISimulationView* Sim = nullptr;
     std::shared_ptr<const BoardMapping> Mapping;
-    std::shared_ptr<RecordingSink> Sink;
+    std::shared_ptr<RecordingCommandSink> Sink;
     CommandInterpreter Interpreter;
     double Clock = 10.0;
     bool Paused = false;
