@@ -315,3 +315,21 @@ TEST(SkySun, PlacesTheSunFromTheTablesForward)
     EXPECT_NEAR(0.0, z, 1e-15);
     EXPECT_NEAR(1.0, x * x + y * y + z * z, 1e-12);
 }
+
+TEST(ViewFrame, EqualsComparesEveryFieldWithNaNAndSignedZeroAlike)
+{
+    ViewFrame a;
+    ViewFrame b;
+    EXPECT_TRUE(a.Equals(b));
+    a.CentreX = NaN;
+    b.CentreX = NaN;
+    a.YOffset = 0.0;
+    b.YOffset = -0.0;
+    EXPECT_TRUE(a.Equals(b));
+    EXPECT_EQ(a.GetHashCode(), b.GetHashCode());
+    b.WaveWidth = 0.36; // the last field counts too
+    EXPECT_FALSE(a.Equals(b));
+    b = a;
+    b.ThetaDeg = 0.0; // reads as 55, but the stored values differ
+    EXPECT_FALSE(a.Equals(b));
+}

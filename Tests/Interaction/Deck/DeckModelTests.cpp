@@ -466,3 +466,75 @@ TEST(DeckModel, PagesAndTexts)
     EXPECT_DOUBLE_EQ(1.0, DeckModel::Progress(Production(1, 1, EntityType::Skimmer, ReservationState::Building, 0, 10, 20), 99));
     EXPECT_DOUBLE_EQ(0.0, DeckModel::Progress(Production(1, 1, EntityType::Skimmer, ReservationState::Building, 0, 10, 10), 15));
 }
+
+TEST(DeckModel, QueueRowsOfAProducingFoundryInTheSmallerRuleSetsMatch)
+{
+    const auto sim = Simulation::Create(Fixtures::LoadPackedScenario("last-harbor"), 1, Difficulty::Standard);
+    const ScenarioDef& scenario = *sim->Scenario();
+    GridCell site;
+    bool found = false;
+    for (int32_t z = 0; z < scenario.GridDepth && !found; ++z)
+    {
+        for (int32_t x = 0; x < scenario.GridWidth / 3 && !found; ++x)
+        {
+            if (sim->CheckPlacement(Side::Player, EntityType::Foundry, GridCell(x, z)) == RejectReason::None)
+            {
+                site = GridCell(x, z);
+                found = true;
+            }
+        }
+    }
+    ASSERT_TRUE(found);
+    int32_t sequence = 0;
+    ASSERT_EQ(RejectReason::None, sim->Submit(GameCommand::Build("p-1", Issuer::Player, ++sequence, sim->Tick() + 1,
+                                                                 EntityType::Foundry, site)));
+    DeckModel model;
+    model.AutoTab = false;
+    int32_t foundry = 0;
+    for (int i = 0; i < 3000 && foundry == 0; ++i)
+    {
+        sim->Step();
+        for (int32_t k = 0; k < sim->EntityCount(); ++k)
+        {
+            const EntityView e = sim->GetEntityByIndex(k);
+            if (e.Side == Side::Player && e.Type == EntityType::Foundry && !e.UnderConstruction)
+            {
+                foundry = e.Id;
+            }
+        }
+    }
+    ASSERT_NE(0, foundry);
+    for (int n = 0; n < 2; ++n)
+    {
+        ++sequence;
+        ASSERT_EQ(RejectReason::None, sim->Submit(GameCommand::Produce("p-" + std::to_string(sequence), Issuer::Player,
+                                                                       sequence, sim->Tick() + 1, foundry,
+                                                                       EntityType::Skimmer)));
+    }
+    for (int i = 0; i < 5; ++i)
+    {
+        sim->Step();
+    }
+    model.SetTab(DeckTab::Army);
+    model.Update(Input(sim.get(), {foundry}));
+    const DeckSelectionInfo& info = model.Selection();
+    EXPECT_EQ(foundry, info.ProducerId);
+    EXPECT_EQ(DeckJob::Producing, info.Job);
+    EXPECT_EQ(2, model.QueueEntryCount());
+    EXPECT_EQ(2, info.QueueCount);
+    EXPECT_EQ(Ruleset::R2.ProductionQueueMax(), info.QueueMax);
+    const DeckQueueEntry front = model.GetQueueEntry(0);
+    EXPECT_EQ(ReservationState::Building, front.State);
+    EXPECT_GT(front.Progress01, 0.0);
+    EXPECT_EQ("skimmer", front.CameoId);
+    const DeckQueueEntry next = model.GetQueueEntry(1);
+    EXPECT_EQ(ReservationState::Queued, next.State);
+    EXPECT_EQ(0.0, next.Progress01);
+    const DeckCameo skimmer = model.GetCameo(0);
+    EXPECT_EQ(2, skimmer.QueueCount);
+    EXPECT_TRUE(skimmer.InProgress);
+    EXPECT_DOUBLE_EQ(front.Progress01, skimmer.Progress01);
+    EXPECT_EQ(foundry, skimmer.ActorId);
+    EXPECT_EQ(DeckBlock::Alloy, skimmer.Block) << "160 Alloy less the Foundry and two Skimmers";
+    EXPECT_EQ(2, model.Economy().StructuresUsed);
+}
