@@ -219,3 +219,101 @@ TEST(CommandInterpreter, InDiveTheDeskMapOrdersAttacksOrAsksForAVantage)
         return Refusals(external);
     }());
 }
+
+TEST(CommandInterpreter, TheBoxStartsAtEightMillimetresAndRedrawsFromOne)
+{
+    auto tuning = std::make_shared<InterpreterTuning>();
+    tuning->BoxSelect = true;
+    HandMade m(tuning);
+    m.Sim.Add(1, Side::Player, EntityType::Skimmer, LogicalPoint(4000, 4000));
+    m.H.Frame();
+    const TablePoint down(0.5, 0.4);
+    double t = m.H.Clock;
+    const auto move = [&](double du, double displacement)
+    {
+        ContactEvent e = Touch(ContactEventType::Move, 7, t += 0.01, TablePoint(down.U + du, down.V));
+        e.DownPosition = down;
+        e.DisplacementM = displacement;
+        return Of(m.H.Frame({e}), FeedbackKind::BoxChanged).size();
+    };
+    m.H.Frame({Touch(ContactEventType::Down, 7, t, down)});
+    EXPECT_EQ(0u, move(0.007, 0.007));
+    EXPECT_FALSE(m.H.Interpreter.BoxActive());
+    EXPECT_EQ(1u, move(0.008, 0.008));
+    EXPECT_TRUE(m.H.Interpreter.BoxActive());
+    EXPECT_EQ(0u, move(0.0085, 0.0085));
+    EXPECT_EQ(1u, move(0.0095, 0.0095));
+    // The corners read as map points: down, (current U, down V), current, (down U, current V).
+    LogicalPoint d;
+    LogicalPoint c;
+    ASSERT_TRUE(m.H.Mapping->TryTableToSim(down, d));
+    ASSERT_TRUE(m.H.Mapping->TryTableToSim(TablePoint(down.U + 0.0095, down.V), c));
+    EXPECT_EQ(d, m.H.Interpreter.GetBoxCorner(0));
+    EXPECT_NEAR(c.X, m.H.Interpreter.GetBoxCorner(1).X, 1);
+    EXPECT_EQ(d.Z, m.H.Interpreter.GetBoxCorner(1).Z);
+    // A cancelled box hides and selects nothing.
+    const auto f = m.H.Frame({Touch(ContactEventType::Cancelled, 7, t += 0.01, down)});
+    ASSERT_EQ(1u, Of(f, FeedbackKind::BoxChanged).size());
+    EXPECT_EQ(0, Of(f, FeedbackKind::BoxChanged)[0].Value);
+    EXPECT_TRUE(Of(f, FeedbackKind::Selected).empty());
+}
+
+TEST(CommandInterpreter, ARadarScrubJumpsAtOnceOnEveryMove)
+{
+    HandMade m;
+    ViewProjections views(m.H.Mapping, nullptr, 0.25);
+    views.SetDeskMap(nullptr);
+    m.H.Calibration->Layout()->SetRadarRect(TableRect(0.55, 0.40, 0.64, 0.48));
+    views.SyncDeck();
+    ASSERT_NE(nullptr, views.Radar());
+    View::MapViewport viewport(24.0, 16.0, 0.6, 0.4, 1.44);
+    m.H.Decorate = [&](InteractionContext c) { return c.WithViews(nullptr, &views, &viewport); };
+    m.H.Frame();
+    const TablePoint down(0.58, 0.44);
+    double t = m.H.Clock;
+    const auto event = [&](ContactEventType type, double du, ContactClassification c = ContactClassification::None)
+    {
+        ContactEvent e = Touch(type, 9, t += 0.02, TablePoint(down.U + du, down.V), c);
+        e.DownPosition = down;
+        e.DisplacementM = du;
+        return e;
+    };
+    m.H.Frame({event(ContactEventType::Down, 0.0)});
+    EXPECT_TRUE(m.H.Interpreter.RadarGestureActive());
+    EXPECT_TRUE(Of(m.H.Frame({event(ContactEventType::Move, 0.007)}), FeedbackKind::ViewportJumpRequested).empty());
+    auto jumps = Of(m.H.Frame({event(ContactEventType::Move, 0.008)}), FeedbackKind::ViewportJumpRequested);
+    ASSERT_EQ(1u, jumps.size());
+    EXPECT_EQ(0, jumps[0].Value);
+    jumps = Of(m.H.Frame({event(ContactEventType::Up, 0.012, ContactClassification::Drag)}),
+               FeedbackKind::ViewportJumpRequested);
+    ASSERT_EQ(1u, jumps.size());
+    EXPECT_EQ(0, jumps[0].Value);
+    EXPECT_EQ(1, jumps[0].Count);
+    m.H.Calibration->Layout()->ClearRadarRect();
+}
+
+TEST(CommandInterpreter, DiveNeedsAPressWhenTheTuningAsksForIt)
+{
+    auto tuning = std::make_shared<InterpreterTuning>();
+    tuning->Deck = true;
+    tuning->DiveRequiresPress = true;
+    HandMade m(tuning);
+    const DeckLayout layout = DeckLayout::ForScreenWidth(1.2, Handedness::Right, nullptr, 0.05, 0.52);
+    DeckModel model;
+    View::ViewLadder ladder(View::ViewTarget::Holo);
+    m.H.Decorate = [&](InteractionContext c) { return c.WithViews(&ladder, nullptr, nullptr).WithDeck(&layout, &model); };
+    m.H.Frame({}, 5.0);
+    TableRect dive;
+    ASSERT_TRUE(layout.TryGetRect(DeckKey::ViewDive, dive));
+    const auto touch = [&](int32_t sequence, double t, ContactClassification c, double seconds)
+    {
+        ContactEvent up = Touch(ContactEventType::Up, sequence, t + seconds, dive.Center(), c);
+        up.DurationSeconds = seconds;
+        return m.H.Frame({Touch(ContactEventType::Down, sequence, t, dive.Center()), up});
+    };
+    EXPECT_TRUE(Of(touch(21, 6.0, ContactClassification::Tap, 0.2), FeedbackKind::ViewRequested).empty());
+    const auto f = touch(22, 7.0, ContactClassification::Ignored, 0.25);
+    ASSERT_EQ(1u, Of(f, FeedbackKind::ViewRequested).size());
+    EXPECT_EQ(static_cast<int32_t>(View::ViewTarget::Dive), Of(f, FeedbackKind::ViewRequested)[0].Value);
+    EXPECT_EQ(View::ViewTarget::Dive, ladder.Target());
+}
