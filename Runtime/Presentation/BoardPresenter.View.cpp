@@ -65,6 +65,7 @@ void BoardPresenter::SyncViewMode(bool on)
     {
         _hasViewFrame = false;
         SyncOverlayDepth(false);
+        SyncScreenBorder(false);
         ResetViewCulling();
     }
 }
@@ -180,6 +181,8 @@ void BoardPresenter::SetOverlayBounds(double reach)
 
 void BoardPresenter::UpdateViewCulling()
 {
+    // The screen border stands only in SCREEN and HOLO.
+    SyncScreenBorder(_flattenView && _hasViewFrame && !(_viewFrame.Dive > 0.0));
     _visible.clear();
     if (!_flattenView)
     {
@@ -195,6 +198,7 @@ void BoardPresenter::UpdateViewCulling()
     View::ViewCulling::ClipState(_viewFrame, clipOn, growth);
     SyncOverlayDepth(growth > 1.0 || !clipOn);
     const double reach = View::ViewCulling::ImageReach(_viewFrame);
+    bool boundsChanged = false;
     if (DiffersOrUnset(_boundsReach, reach) || DiffersOrUnset(_boundsZeta, _viewFrame.Zeta) ||
         DiffersOrUnset(_boundsYOffset, _viewFrame.YOffset))
     {
@@ -202,11 +206,37 @@ void BoardPresenter::UpdateViewCulling()
         _boundsZeta = _viewFrame.Zeta;
         _boundsYOffset = _viewFrame.YOffset;
         SetOverlayBounds(reach);
+        boundsChanged = true;
     }
     const Platform::Matrix4x4 w = Node().WorldToLocalMatrix();
     if (_clipMaterials.Count() > 0)
     {
         _clipMaterials.SyncAll();
+    }
+    for (CullTarget& target : _cullTargets)
+    {
+        const Platform::Mesh* mesh = target.Filter != nullptr ? target.Filter->SharedMesh() : nullptr;
+        if (target.Renderer == nullptr || mesh == nullptr || (target.ScreenBorder && !_screenBorderShown))
+        {
+            continue;
+        }
+        const Platform::Bounds b = TransformBounds(w * target.Renderer->Node().LocalToWorldMatrix(), mesh->Bounds());
+        const View::ViewCullState state = Classify(b, clipOn, growth);
+        if (state != target.State)
+        {
+            target.Renderer->SetForcedOff(state == View::ViewCullState::Outside);
+            if (target.Clippable && target.Interior != nullptr)
+            {
+                target.Renderer->SetSharedMaterial(state == View::ViewCullState::Boundary
+                                                       ? _clipMaterials.ClipOf(target.Interior)
+                                                       : target.Interior);
+            }
+            target.State = state;
+        }
+        if (boundsChanged || target.Moving)
+        {
+            ExpandBounds(*target.Renderer, mesh->Bounds(), reach);
+        }
     }
     _culledEntities = 0;
     const Platform::Bounds tiny({0.0f, 0.0f, 0.0f}, {0.001f, 0.001f, 0.001f});
@@ -250,6 +280,20 @@ void BoardPresenter::UpdateViewCulling()
 
 void BoardPresenter::ResetViewCulling()
 {
+    for (CullTarget& target : _cullTargets)
+    {
+        if (target.Renderer == nullptr)
+        {
+            continue;
+        }
+        target.Renderer->SetForcedOff(false);
+        if (target.Clippable && target.Interior != nullptr && target.Renderer->SharedMaterial() != target.Interior)
+        {
+            target.Renderer->SetSharedMaterial(target.Interior);
+        }
+        target.Renderer->ResetLocalBounds();
+        target.State = View::ViewCullState::Inside;
+    }
     if (_miniRoot != nullptr)
     {
         _entityRenderers.clear();

@@ -39,6 +39,9 @@ BoardPresenter::BoardPresenter()
     _next.reserve(64);
     _visible.reserve(64);
     _entityRenderers.reserve(8);
+    _cullTargets.reserve(64);
+    _screenBorder.reserve(64);
+    _screenBorderMeshes.reserve(64);
     _selected.reserve(32);
     _candidates.reserve(32);
     _pendingReveal.reserve(32);
@@ -221,6 +224,15 @@ void BoardPresenter::TeardownContent(bool destroyObjects)
     _visible.clear();
     _entityRenderers.clear();
     _clipMaterials.Destroy();
+    _cullTargets.clear();
+    for (std::unique_ptr<Platform::Mesh>& mesh : _screenBorderMeshes)
+    {
+        RenderSetup::DestroySafe(mesh);
+    }
+    _screenBorderMeshes.clear();
+    _screenBorder.clear();
+    _screenSeaCells = 0;
+    _screenBorderShown = false;
     _culledEntities = 0;
     _boundsReach = std::numeric_limits<double>::quiet_NaN();
     _boundsZeta = std::numeric_limits<double>::quiet_NaN();

@@ -43,7 +43,9 @@
 
 namespace Duskvane::Platform
 {
+class Material;
 class Mesh;
+class MeshFilter;
 class MeshRenderer;
 class Renderer;
 class SceneNode;
@@ -143,6 +145,39 @@ public:
     int32_t CulledEntities() const noexcept { return _culledEntities; }
     const ViewClipMaterials& ClipMaterials() const noexcept { return _clipMaterials; }
     bool OverlaysDepthTested() const noexcept { return _overlaysDepthTested; }
+    // --- Cull targets and the screen border ------------------------------------------------------
+    struct CullTarget
+    {
+        Platform::MeshRenderer* Renderer = nullptr;
+        Platform::MeshFilter* Filter = nullptr;
+        Platform::Material* Interior = nullptr;
+        bool Clippable = false;
+        bool Moving = false;
+        bool ScreenBorder = false;
+        View::ViewCullState State = View::ViewCullState::Inside;
+    };
+    static constexpr std::string_view ScreenBorderName = "ScreenBorder";
+    static constexpr double ScreenBorderReachM = 64.0;
+    static constexpr double ScreenBorderCellM = 16.0;
+    static constexpr int32_t SeaStride = 18;
+    // A static or moving renderer culled against the view window; a missing renderer is ignored.
+    void RegisterCullTarget(Platform::MeshRenderer* renderer, bool clippable, bool moving, bool screenBorder);
+    std::span<const CullTarget> CullTargets() const noexcept { return _cullTargets; }
+    // The "ScreenBorder" node under parent, holding the border sea cut into cells of 16 logical
+    // metres (each its own mesh and renderer, culled and clipped one by one). widthL and depthL
+    // are the map in logical metres, k the board metres per logical metre.
+    Platform::SceneNode* BuildScreenSea(const Platform::Mesh& water, double widthL, double depthL, double k,
+                                        Platform::Material* material, Platform::SceneNode* parent);
+    // A border renderer: disabled until the border shows, culled as a clippable static target.
+    void AddScreenBorder(Platform::MeshRenderer* renderer);
+    // Shown while the flattened view has a frame and no dive.
+    void SyncScreenBorder(bool show);
+    bool ScreenBorderShown() const noexcept { return _screenBorderShown; }
+    int32_t ScreenSeaCells() const noexcept { return _screenSeaCells; }
+    static int32_t FirstScreenBorderLine() noexcept;
+    static std::vector<double> ScreenBorderLines(double sizeL, double k);
+    static uint8_t ColourByte(float value) noexcept;
+
     // The axis-aligned box of a box under a matrix.
     static Platform::Bounds TransformBounds(const Platform::Matrix4x4& m, const Platform::Bounds& b) noexcept;
 
@@ -315,6 +350,11 @@ private:
     std::vector<EntityVisual*> _visible;
     std::vector<Platform::Renderer*> _entityRenderers;
     std::vector<Platform::MeshRenderer*> _resetScratch;
+    std::vector<CullTarget> _cullTargets;
+    std::vector<Platform::MeshRenderer*> _screenBorder;
+    std::vector<std::unique_ptr<Platform::Mesh>> _screenBorderMeshes;
+    int32_t _screenSeaCells = 0;
+    bool _screenBorderShown = false;
     int32_t _culledEntities = 0;
     double _boundsReach = std::numeric_limits<double>::quiet_NaN();
     double _boundsZeta = std::numeric_limits<double>::quiet_NaN();

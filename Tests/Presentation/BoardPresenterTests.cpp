@@ -9,6 +9,7 @@
 #include "Platform/Render/MeshFilter.h"
 #include "Platform/Render/MeshRenderer.h"
 #include "Platform/Render/RenderTestSupport.h"
+#include "Platform/Render/ShaderLibrary.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
 #include "PackedScenario.h"
@@ -460,6 +461,93 @@ TEST_F(BoardPresenterTest, TheCullingPassForcesOutsideVisualsOffAndWidensBoundsU
     presenter->RenderFrame(0.0f, 0.016f);
     EXPECT_TRUE(presenter->VisibleVisuals().empty());
     EXPECT_EQ(2u, presenter->Active().size());
+}
+
+TEST_F(BoardPresenterTest, TheScreenSeaIsCutIntoCellsCulledAndClippedOneByOne)
+{
+    View::ViewFeatures::SetScreenFlatten(true);
+    presenter->Initialize(&sim, 0.025f);
+    // A sea quad from -0.5 to 1.5 board metres; at 0.025 board metres per logical metre a cell is
+    // 0.4 m wide and the lines start at -1.6 m.
+    Platform::Mesh water("Water");
+    const std::vector<Platform::Vector3> corners{{-0.5f, 0.01f, -0.5f}, {1.5f, 0.01f, -0.5f}, {1.5f, 0.01f, 1.5f},
+                                                 {-0.5f, 0.01f, 1.5f}};
+    water.SetVertices(corners);
+    const std::vector<int32_t> quad{0, 2, 1, 0, 3, 2};
+    water.SetTriangles(quad, 0, true);
+    const auto shader = RequireShader(Platform::ShaderLibrary::UnlitShaderName);
+    Platform::Material sea(shader, "Duskvane.Water");
+    Platform::SceneNode* border = presenter->BuildScreenSea(water, 40.0, 40.0, 0.025, &sea, presenter->Relief());
+    ASSERT_EQ("ScreenBorder", border->Name());
+    EXPECT_EQ(36, presenter->ScreenSeaCells());
+    EXPECT_EQ("ScreenSea_-2_-2", border->GetChild(0)->Name());
+    ASSERT_EQ(36u, presenter->CullTargets().size());
+    for (const BoardPresenter::CullTarget& t : presenter->CullTargets())
+    {
+        EXPECT_FALSE(t.Renderer->Enabled()) << "hidden until the border shows";
+        EXPECT_TRUE(t.Clippable && t.ScreenBorder && !t.Moving);
+    }
+
+    View::ViewFrame frame = View::ViewFrame::CreateDefault();
+    frame.WindowMaxX = 0.3;
+    frame.WindowMaxZ = 0.3;
+    presenter->SetScreenView(frame);
+    presenter->RenderFrame(0.0f, 0.016f);
+    EXPECT_TRUE(presenter->ScreenBorderShown());
+    int32_t inside = 0;
+    int32_t edge = 0;
+    int32_t outside = 0;
+    for (const BoardPresenter::CullTarget& t : presenter->CullTargets())
+    {
+        EXPECT_TRUE(t.Renderer->Enabled());
+        switch (t.State)
+        {
+        case View::ViewCullState::Inside:
+            ++inside;
+            EXPECT_EQ(&sea, t.Renderer->SharedMaterial());
+            EXPECT_FALSE(t.Renderer->ForcedOff());
+            break;
+        case View::ViewCullState::Boundary:
+            ++edge;
+            EXPECT_TRUE(presenter->ClipMaterials().IsClip(t.Renderer->SharedMaterial()));
+            EXPECT_FALSE(t.Renderer->ForcedOff());
+            break;
+        case View::ViewCullState::Outside:
+            ++outside;
+            EXPECT_TRUE(t.Renderer->ForcedOff());
+            break;
+        }
+        EXPECT_TRUE(t.Renderer->HasLocalBoundsOverride());
+    }
+    EXPECT_GT(edge, 0);
+    EXPECT_GT(outside, 0);
+    EXPECT_EQ(36, inside + edge + outside);
+
+    View::ViewFeatures::SetScreenFlatten(false);
+    presenter->SetViewBlend(1.0f);
+    EXPECT_FALSE(presenter->ScreenBorderShown());
+    for (const BoardPresenter::CullTarget& t : presenter->CullTargets())
+    {
+        EXPECT_FALSE(t.Renderer->Enabled());
+        EXPECT_FALSE(t.Renderer->ForcedOff());
+        EXPECT_EQ(&sea, t.Renderer->SharedMaterial());
+        EXPECT_FALSE(t.Renderer->HasLocalBoundsOverride());
+        EXPECT_EQ(View::ViewCullState::Inside, t.State);
+    }
+}
+
+TEST(BoardPresenterBorder, GridLinesAndColourBytes)
+{
+    const std::vector<double> lines = BoardPresenter::ScreenBorderLines(100.0, 1.0);
+    ASSERT_EQ(16u, lines.size());
+    EXPECT_EQ(-64.0, lines.front());
+    EXPECT_EQ(176.0, lines.back());
+    EXPECT_EQ(-4, BoardPresenter::FirstScreenBorderLine());
+    EXPECT_EQ(0, BoardPresenter::ColourByte(-3.0f));
+    EXPECT_EQ(0, BoardPresenter::ColourByte(NaN));
+    EXPECT_EQ(2, BoardPresenter::ColourByte(2.5f)) << "halves go to even";
+    EXPECT_EQ(4, BoardPresenter::ColourByte(3.5f));
+    EXPECT_EQ(255, BoardPresenter::ColourByte(300.0f));
 }
 
 TEST(BoardPresenterBounds, ABoxUnderAMatrixKeepsItsAxisAlignedEnvelope)
