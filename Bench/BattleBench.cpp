@@ -12,6 +12,7 @@
 //     build/<dir>/Bench/BattleBench
 //     DUSKVANE_RESOURCES=/path/to/Resources build/<dir>/Bench/BattleBench --benchmark_filter=Digest
 
+#include "BenchResources.h"
 #include "Contracts/Enums.h"
 #include "Contracts/GameCommand.h"
 #include "Contracts/Ruleset.h"
@@ -55,27 +56,7 @@ using Clock = std::chrono::steady_clock;
 
 // --- The packed scenarios ----------------------------------------------------------------------
 
-std::filesystem::path ResourcesRoot()
-{
-    if (const char* root = std::getenv("DUSKVANE_RESOURCES"); root != nullptr && *root != '\0')
-    {
-        return root;
-    }
-    std::error_code error;
-    std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-    for (; !error && !dir.empty(); dir = dir.parent_path())
-    {
-        if (std::filesystem::is_directory(dir / "Resources" / "Scenarios"))
-        {
-            return dir / "Resources";
-        }
-        if (dir == dir.parent_path())
-        {
-            break;
-        }
-    }
-    throw std::runtime_error("no Resources folder found: set DUSKVANE_RESOURCES");
-}
+using Duskvane::Bench::ResourcesRoot;
 
 std::shared_ptr<const ScenarioDef> LoadScenario(std::string_view id)
 {
