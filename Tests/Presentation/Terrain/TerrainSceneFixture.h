@@ -20,7 +20,7 @@ namespace Duskvane::Tests
 
 class TerrainSceneTest : public RenderTest
 {
-protected:
+public:
     void SetUp() override
     {
         RenderTest::SetUp();
@@ -35,6 +35,7 @@ protected:
         RenderTest::TearDown();
     }
 
+protected:
     // The packed content (textures, bridge kit) is read from this root from now on.
     static void UseResources(const std::filesystem::path& root)
     {
@@ -42,6 +43,7 @@ protected:
         Platform::RenderResources::UnloadAll();
     }
 
+public:
     static std::shared_ptr<const Presentation::TerrainField> PackedField(std::string_view id)
     {
         const auto scenario = Presentation::Testing::LoadPacked(id);
@@ -71,6 +73,7 @@ protected:
             Presentation::TerrainField::Build(&def, nullptr, nullptr));
     }
 
+protected:
     Platform::Scene scene;
     Platform::SceneNode* terrain = nullptr;
 };
