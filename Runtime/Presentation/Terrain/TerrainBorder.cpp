@@ -55,12 +55,13 @@ std::unique_ptr<TerrainBorder> TerrainBorder::Build(const TerrainField* field, P
         throw ArgumentError("Value cannot be null.", "field");
     if (parent == nullptr)
         throw ArgumentError("Value cannot be null.", "parent");
-    std::unique_ptr<TerrainBorder> border(
-        new TerrainBorder(TerrainBorderPlan::Build(field, extentM, maxVantageDistanceM), metersPerLogicalMeter));
+    std::unique_ptr<TerrainBorder> border(new TerrainBorder(
+        TerrainBorderPlan::Build(field, extentM, maxVantageDistanceM), metersPerLogicalMeter));
     TerrainBorder& b = *border;
     const float k = metersPerLogicalMeter;
 
-    Platform::SceneNode* root = RenderSetup::MarkGenerated(parent->GetScene().CreateNode("TerrainBorder", parent));
+    Platform::SceneNode* root =
+        RenderSetup::MarkGenerated(parent->GetScene().CreateNode("TerrainBorder", parent));
     b._root = root;
     b._terrainMaterial = terrainMaterial;
     b._waterMaterial = waterMaterial;
@@ -135,10 +136,12 @@ void TerrainBorder::ApplyEnabled(int32_t chunk)
 {
     if (chunk < 0 || chunk >= ChunkCount)
         return;
-    SetEnabledOnChange(_renderers[static_cast<size_t>(chunk)].Get(), _visible && !_culled[static_cast<size_t>(chunk)]);
+    SetEnabledOnChange(_renderers[static_cast<size_t>(chunk)].Get(),
+                       _visible && !_culled[static_cast<size_t>(chunk)]);
 }
 
-void TerrainBorder::UpdateLods(Vector3 eyeModel, float worldPerModel, float cullDistanceWorld, double lod1DistanceM)
+void TerrainBorder::UpdateLods(Vector3 eyeModel, float worldPerModel, float cullDistanceWorld,
+                               double lod1DistanceM)
 {
     if (!_root)
         return;
@@ -149,8 +152,8 @@ void TerrainBorder::UpdateLods(Vector3 eyeModel, float worldPerModel, float cull
             continue;
         const Vector3 lo = _bounds[slot].Min();
         const Vector3 hi = _bounds[slot].Max();
-        const double d =
-            TerrainLodPolicy::DistanceToBox(eyeModel.x, eyeModel.y, eyeModel.z, lo.x, lo.y, lo.z, hi.x, hi.y, hi.z);
+        const double d = TerrainLodPolicy::DistanceToBox(eyeModel.x, eyeModel.y, eyeModel.z, lo.x, lo.y, lo.z,
+                                                         hi.x, hi.y, hi.z);
         const int32_t lod = TerrainLodPolicy::Select(_lods[slot], d / _metersPerLogicalMeter, lod1DistanceM,
                                                      std::numeric_limits<double>::infinity(), LodCount,
                                                      TerrainLodPolicy::Hysteresis);
@@ -265,7 +268,8 @@ int32_t TerrainBorder::DrawCount() const noexcept
 int32_t TerrainBorder::VisibleTriangles() const noexcept
 {
     int64_t n = 0;
-    if (const MeshRenderer* sea = _waterRenderer.Get(); sea != nullptr && sea->Enabled() && _waterMesh != nullptr)
+    if (const MeshRenderer* sea = _waterRenderer.Get();
+        sea != nullptr && sea->Enabled() && _waterMesh != nullptr)
         n += _waterMesh->DrawIndexCount(-1) / 3;
     for (size_t c = 0; c < ChunkCount; ++c)
     {

@@ -42,9 +42,10 @@ public:
     // Null field or parent raise ArgumentError("field") / ("parent"); the plan's own errors
     // pass through. The field must outlive the border.
     static std::unique_ptr<TerrainBorder> Build(const TerrainField* field, Platform::SceneNode* parent,
-                                                float metersPerLogicalMeter, Platform::Material* terrainMaterial,
-                                                Platform::Material* waterMaterial, bool linear, double extentM,
-                                                double maxVantageDistanceM);
+                                                float metersPerLogicalMeter,
+                                                Platform::Material* terrainMaterial,
+                                                Platform::Material* waterMaterial, bool linear,
+                                                double extentM, double maxVantageDistanceM);
     ~TerrainBorder();
     TerrainBorder(const TerrainBorder&) = delete;
     TerrainBorder& operator=(const TerrainBorder&) = delete;
@@ -62,13 +63,17 @@ public:
     Platform::Mesh* ChunkMesh(int32_t chunk, int32_t lod) const noexcept;
     int32_t ChunkLod(int32_t chunk) const noexcept { return _lods[static_cast<size_t>(chunk)]; }
     bool ChunkCulled(int32_t chunk) const noexcept { return _culled[static_cast<size_t>(chunk)]; }
-    const Platform::Bounds& ChunkBounds(int32_t chunk) const noexcept { return _bounds[static_cast<size_t>(chunk)]; }
+    const Platform::Bounds& ChunkBounds(int32_t chunk) const noexcept
+    {
+        return _bounds[static_cast<size_t>(chunk)];
+    }
 
     // --- Per frame ---------------------------------------------------------------------------------
     void SetVisible(bool visible);
     void ApplyEnabled(int32_t chunk);
     // eyeModel in the terrain view's local frame (board metres); allocates nothing.
-    void UpdateLods(Platform::Vector3 eyeModel, float worldPerModel, float cullDistanceWorld, double lod1DistanceM);
+    void UpdateLods(Platform::Vector3 eyeModel, float worldPerModel, float cullDistanceWorld,
+                    double lod1DistanceM);
     void SetAllLods(int32_t lod);
     void SetClipVariant(bool on);
     static void SyncClip(Platform::Material* clip, const Platform::Material* interior);

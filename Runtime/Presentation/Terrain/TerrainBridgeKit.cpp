@@ -170,7 +170,8 @@ const TerrainBridgeKit::PieceRow* TerrainBridgeKit::Row(const Manifest& manifest
     return nullptr;
 }
 
-TerrainBridgeKit::KitPiece TerrainBridgeKit::ReadPiece(std::span<const uint8_t> bytes, const std::string& meshName)
+TerrainBridgeKit::KitPiece TerrainBridgeKit::ReadPiece(std::span<const uint8_t> bytes,
+                                                       const std::string& meshName)
 {
     std::unique_ptr<Platform::Mesh> mesh = PieceMeshLoader::Load(bytes, meshName);
     KitPiece piece;
@@ -187,7 +188,8 @@ TerrainBridgeKit::KitPiece TerrainBridgeKit::ReadPiece(std::span<const uint8_t> 
     return piece;
 }
 
-std::optional<TerrainBridgeKit::KitPiece> TerrainBridgeKit::LoadPiece(std::string_view path, std::string& reason)
+std::optional<TerrainBridgeKit::KitPiece> TerrainBridgeKit::LoadPiece(std::string_view path,
+                                                                      std::string& reason)
 {
     reason.clear();
     const std::string p(path);
@@ -222,7 +224,8 @@ bool TerrainBridgeKit::Folded(const BridgeVertex& a, const BridgeVertex& b, cons
     return cx * cx + cy * cy + cz * cz < FoldedAreaL2 * FoldedAreaL2;
 }
 
-std::unique_ptr<TerrainBridgeKit> TerrainBridgeKit::TryBuild(const TerrainField* field, float metersPerLogicalMeter,
+std::unique_ptr<TerrainBridgeKit> TerrainBridgeKit::TryBuild(const TerrainField* field,
+                                                             float metersPerLogicalMeter,
                                                              const Platform::Material* terrainMaterial,
                                                              std::string& reason)
 {
@@ -246,7 +249,8 @@ std::unique_ptr<TerrainBridgeKit> TerrainBridgeKit::TryBuild(const TerrainField*
     {
         if (!run.Fits)
         {
-            reason = "the kit does not fit " + run.ToString() + (run.Rectangular ? "" : " (not a box of cells)");
+            reason =
+                "the kit does not fit " + run.ToString() + (run.Rectangular ? "" : " (not a box of cells)");
             return nullptr;
         }
     }
@@ -257,7 +261,8 @@ std::unique_ptr<TerrainBridgeKit> TerrainBridgeKit::TryBuild(const TerrainField*
         reason = "the manifest lacks the end or span piece";
         return nullptr;
     }
-    std::shared_ptr<const Platform::Shader> shader = Platform::ShaderLibrary::Find(RenderSetup::PieceShaderName);
+    std::shared_ptr<const Platform::Shader> shader =
+        Platform::ShaderLibrary::Find(RenderSetup::PieceShaderName);
     if (shader == nullptr || !shader->IsSupported())
     {
         reason = "Duskvane/PieceLit unavailable";
@@ -301,7 +306,8 @@ std::unique_ptr<TerrainBridgeKit> TerrainBridgeKit::TryBuild(const TerrainField*
     {
         const KitPiece& end = *pieces[static_cast<size_t>(2 * lod)];
         const KitPiece& span = *pieces[static_cast<size_t>(2 * lod + 1)];
-        std::unique_ptr<Platform::Mesh> mesh = kit->Combine(*field, spec, end, span, lod, metersPerLogicalMeter, reason);
+        std::unique_ptr<Platform::Mesh> mesh =
+            kit->Combine(*field, spec, end, span, lod, metersPerLogicalMeter, reason);
         if (mesh != nullptr && mesh->DrawIndexCount(0) / 3 > MaxConformedTriangles)
         {
             RenderSetup::DestroySafe(mesh);
@@ -327,9 +333,10 @@ std::unique_ptr<TerrainBridgeKit> TerrainBridgeKit::TryBuild(const TerrainField*
     return kit;
 }
 
-std::unique_ptr<Platform::Mesh> TerrainBridgeKit::Combine(const TerrainField& field, const BridgeKitSpec& spec,
-                                                          const KitPiece& end, const KitPiece& span, int32_t lod,
-                                                          float k, std::string& reason)
+std::unique_ptr<Platform::Mesh> TerrainBridgeKit::Combine(const TerrainField& field,
+                                                          const BridgeKitSpec& spec, const KitPiece& end,
+                                                          const KitPiece& span, int32_t lod, float k,
+                                                          std::string& reason)
 {
     reason.clear();
     const size_t l = L(lod);
@@ -415,7 +422,8 @@ std::unique_ptr<Platform::Mesh> TerrainBridgeKit::Combine(const TerrainField& fi
                 const Vector3 p{static_cast<float>(pv.X * k), static_cast<float>(pv.Y * k),
                                 static_cast<float>(pv.Z * k)};
                 outPositions.push_back(p);
-                outNormals.push_back({static_cast<float>(pv.NX), static_cast<float>(pv.NY), static_cast<float>(pv.NZ)});
+                outNormals.push_back(
+                    {static_cast<float>(pv.NX), static_cast<float>(pv.NY), static_cast<float>(pv.NZ)});
                 outUvs.push_back({static_cast<float>(uvs[2 * v]), static_cast<float>(uvs[2 * v + 1])});
                 lo = Vector3::Min(lo, p);
                 hi = Vector3::Max(hi, p);
@@ -476,11 +484,10 @@ float TerrainBridgeKit::InteriorBand(const KitPiece& end, const KitPiece& span, 
     return PieceSet::InteriorBand(centre, extents);
 }
 
-std::unique_ptr<Platform::Material> TerrainBridgeKit::CreateMaterial(std::shared_ptr<const Platform::Shader> shader,
-                                                                     Platform::Texture2D* albedo,
-                                                                     Platform::Texture2D* normal,
-                                                                     Platform::Texture2D* mask,
-                                                                     const Platform::Material* terrain, float band)
+std::unique_ptr<Platform::Material>
+TerrainBridgeKit::CreateMaterial(std::shared_ptr<const Platform::Shader> shader, Platform::Texture2D* albedo,
+                                 Platform::Texture2D* normal, Platform::Texture2D* mask,
+                                 const Platform::Material* terrain, float band)
 {
     auto m = std::make_unique<Platform::Material>(std::move(shader), "Duskvane.BridgeKit");
     m->SetRenderQueue(RenderSetup::SceneryQueue);
@@ -506,7 +513,8 @@ std::unique_ptr<Platform::Material> TerrainBridgeKit::CreateMaterial(std::shared
     PieceSet::SetInterior(m.get(), true, band);
     const LinearRgb rock = TerrainPalette::RockDark.Linear().Scaled(InteriorShade);
     m->SetColor(PresentationMaterials::InteriorId,
-                Platform::Color(static_cast<float>(Srgb::ToSrgb01(rock.R)), static_cast<float>(Srgb::ToSrgb01(rock.G)),
+                Platform::Color(static_cast<float>(Srgb::ToSrgb01(rock.R)),
+                                static_cast<float>(Srgb::ToSrgb01(rock.G)),
                                 static_cast<float>(Srgb::ToSrgb01(rock.B)), 1.0f));
     return m;
 }

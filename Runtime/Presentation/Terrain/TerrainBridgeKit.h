@@ -108,7 +108,8 @@ public:
     // The kit, or null with the reason (empty on success). A null field raises
     // ArgumentNullError("field"). terrainMaterial may be null.
     static std::unique_ptr<TerrainBridgeKit> TryBuild(const TerrainField* field, float metersPerLogicalMeter,
-                                                      const Platform::Material* terrainMaterial, std::string& reason);
+                                                      const Platform::Material* terrainMaterial,
+                                                      std::string& reason);
 
     // --- Queries ---------------------------------------------------------------------------------
     Platform::Mesh* Mesh(int32_t lod) const noexcept { return _meshes[lod > 0 ? 1 : 0].get(); }
@@ -116,9 +117,18 @@ public:
     int32_t RunCount() const noexcept { return static_cast<int32_t>(_runs.size()); }
     const BridgeRun& Run(int32_t run) const { return _runs.at(static_cast<size_t>(run)); }
     const Platform::Bounds& RunBounds(int32_t run) const { return _runBounds.at(static_cast<size_t>(run)); }
-    int32_t RunTriangles(int32_t lod, int32_t run) const { return _stats[L(lod)].Triangles.at(static_cast<size_t>(run)); }
-    int32_t RunFoldedTriangles(int32_t lod, int32_t run) const { return _stats[L(lod)].Folded.at(static_cast<size_t>(run)); }
-    int32_t RunAddedTriangles(int32_t lod, int32_t run) const { return _stats[L(lod)].Added.at(static_cast<size_t>(run)); }
+    int32_t RunTriangles(int32_t lod, int32_t run) const
+    {
+        return _stats[L(lod)].Triangles.at(static_cast<size_t>(run));
+    }
+    int32_t RunFoldedTriangles(int32_t lod, int32_t run) const
+    {
+        return _stats[L(lod)].Folded.at(static_cast<size_t>(run));
+    }
+    int32_t RunAddedTriangles(int32_t lod, int32_t run) const
+    {
+        return _stats[L(lod)].Added.at(static_cast<size_t>(run));
+    }
     int32_t FoldedTriangles(int32_t lod) const noexcept { return _stats[L(lod)].FoldedTotal; }
     int32_t AddedTriangles(int32_t lod) const noexcept;
     int32_t PieceVertexStart(int32_t lod, int32_t run, int32_t piece) const;
@@ -148,7 +158,8 @@ public:
     static bool Folded(const BridgeVertex& a, const BridgeVertex& b, const BridgeVertex& c) noexcept;
     float InteriorBand(const KitPiece& end, const KitPiece& span, float k) const noexcept;
     static std::unique_ptr<Platform::Material> CreateMaterial(std::shared_ptr<const Platform::Shader> shader,
-                                                              Platform::Texture2D* albedo, Platform::Texture2D* normal,
+                                                              Platform::Texture2D* albedo,
+                                                              Platform::Texture2D* normal,
                                                               Platform::Texture2D* mask,
                                                               const Platform::Material* terrain, float band);
 
@@ -164,8 +175,9 @@ private:
 
     explicit TerrainBridgeKit(std::vector<BridgeRun> runs);
     static size_t L(int32_t lod) noexcept { return lod > 0 ? 1 : 0; }
-    std::unique_ptr<Platform::Mesh> Combine(const TerrainField& field, const BridgeKitSpec& spec, const KitPiece& end,
-                                            const KitPiece& span, int32_t lod, float k, std::string& reason);
+    std::unique_ptr<Platform::Mesh> Combine(const TerrainField& field, const BridgeKitSpec& spec,
+                                            const KitPiece& end, const KitPiece& span, int32_t lod, float k,
+                                            std::string& reason);
 
     std::array<std::unique_ptr<Platform::Mesh>, 2> _meshes;
     std::vector<BridgeRun> _runs;

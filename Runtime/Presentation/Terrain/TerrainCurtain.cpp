@@ -66,15 +66,17 @@ void TerrainCurtain::Init(FieldPtr field, float metersPerLogicalMeter)
     Clear();
     _field = std::move(field);
     _metersPerLogicalMeter = metersPerLogicalMeter;
-    std::shared_ptr<const Platform::Shader> shader = Platform::ShaderLibrary::Find(TerrainView::TerrainShaderName);
+    std::shared_ptr<const Platform::Shader> shader =
+        Platform::ShaderLibrary::Find(TerrainView::TerrainShaderName);
     if (shader == nullptr || !shader->IsSupported())
         return;
     const bool r16 = Platform::Graphics::SupportsTextureFormat(Platform::TextureFormat::R16);
     _profile = std::make_unique<TerrainCurtainProfile>(_field.get(), ProfileSamples, !r16);
 
-    _texture = std::make_unique<Platform::Texture2D>(
-        ProfileSamples, TerrainCurtainProfile::Rows,
-        r16 ? Platform::TextureFormat::R16 : Platform::TextureFormat::R16Half, false, true, "Duskvane.CurtainProfile");
+    _texture = std::make_unique<Platform::Texture2D>(ProfileSamples, TerrainCurtainProfile::Rows,
+                                                     r16 ? Platform::TextureFormat::R16
+                                                         : Platform::TextureFormat::R16Half,
+                                                     false, true, "Duskvane.CurtainProfile");
     _texture->SetFilter(Platform::TextureFilter::Bilinear);
     _texture->SetWrap(Platform::TextureWrap::Clamp);
     _texture->SetAnisotropy(0);
@@ -96,7 +98,8 @@ void TerrainCurtain::Init(FieldPtr field, float metersPerLogicalMeter)
 
     _mesh = BuildMesh();
     Platform::MeshRenderer* renderer = nullptr;
-    _object = RenderSetup::CreateMeshObject("TerrainCurtain", &Node(), _mesh.get(), _material.get(), renderer);
+    _object =
+        RenderSetup::CreateMeshObject("TerrainCurtain", &Node(), _mesh.get(), _material.get(), renderer);
     renderer->SetEnabled(false);
     _renderer = renderer;
     SetBottom(0.0f);
@@ -145,8 +148,8 @@ std::unique_ptr<Platform::Mesh> TerrainCurtain::BuildMesh()
 
 void TerrainCurtain::SetWindow(const Platform::Rect& rect, double zeta, const Platform::SceneNode* board)
 {
-    SetWindow(rect.x, rect.y, static_cast<double>(rect.x) + rect.width, static_cast<double>(rect.y) + rect.height,
-              zeta, board);
+    SetWindow(rect.x, rect.y, static_cast<double>(rect.x) + rect.width,
+              static_cast<double>(rect.y) + rect.height, zeta, board);
 }
 
 void TerrainCurtain::SetWindow(double minX, double minZ, double maxX, double maxZ, double zeta,
@@ -167,16 +170,17 @@ void TerrainCurtain::SetWindow(double minX, double minZ, double maxX, double max
         {
             _texture->SetPixelData(_profile->Texels());
             _texture->Apply(false, false);
-            _material->SetVector(CurtainRectId,
-                                 {static_cast<float>(_profile->MinX()), static_cast<float>(_profile->MinZ()),
-                                  static_cast<float>(_profile->MaxX()), static_cast<float>(_profile->MaxZ())});
-            _material->SetVector(CurtainFacesId, {Shown(TerrainCurtainProfile::South),
-                                                  Shown(TerrainCurtainProfile::North),
-                                                  Shown(TerrainCurtainProfile::West), Shown(TerrainCurtainProfile::East)});
+            _material->SetVector(
+                CurtainRectId, {static_cast<float>(_profile->MinX()), static_cast<float>(_profile->MinZ()),
+                                static_cast<float>(_profile->MaxX()), static_cast<float>(_profile->MaxZ())});
+            _material->SetVector(CurtainFacesId,
+                                 {Shown(TerrainCurtainProfile::South), Shown(TerrainCurtainProfile::North),
+                                  Shown(TerrainCurtainProfile::West), Shown(TerrainCurtainProfile::East)});
         }
         _pinsDirty = true;
     }
-    const double s = ((zeta > 0.0 && std::isfinite(zeta)) ? zeta : MapViewportDefaultZeta) * _metersPerLogicalMeter;
+    const double s =
+        ((zeta > 0.0 && std::isfinite(zeta)) ? zeta : MapViewportDefaultZeta) * _metersPerLogicalMeter;
     _material->SetFloat(CurtainLiftId, static_cast<float>(CutToleranceBoardM / s));
     _material->SetFloat(CurtainEdgeId, static_cast<float>(EdgeLineBoardM / s));
     const float bottom = board != nullptr ? Node().InverseTransformPoint(board->Position()).y : 0.0f;
@@ -257,11 +261,10 @@ void TerrainCurtain::UpdatePins(bool shown)
     }
     if ((_pinsSet && !_pinsDirty) || !ViewHasOurField())
         return;
-    _view->SetLod0Window(_profile->MinX(), _profile->MinZ(), _profile->MaxX(), _profile->MaxZ(),
-                         _profile->FaceShown(TerrainCurtainProfile::South),
-                         _profile->FaceShown(TerrainCurtainProfile::North),
-                         _profile->FaceShown(TerrainCurtainProfile::West),
-                         _profile->FaceShown(TerrainCurtainProfile::East));
+    _view->SetLod0Window(
+        _profile->MinX(), _profile->MinZ(), _profile->MaxX(), _profile->MaxZ(),
+        _profile->FaceShown(TerrainCurtainProfile::South), _profile->FaceShown(TerrainCurtainProfile::North),
+        _profile->FaceShown(TerrainCurtainProfile::West), _profile->FaceShown(TerrainCurtainProfile::East));
     _pinsSet = true;
     _pinsDirty = false;
 }

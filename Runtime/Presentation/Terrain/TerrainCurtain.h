@@ -69,7 +69,8 @@ public:
     void Init(FieldPtr field, float metersPerLogicalMeter);
 
     // Logical metres; board is the board's root (may be null).
-    void SetWindow(double minX, double minZ, double maxX, double maxZ, double zeta, const Platform::SceneNode* board);
+    void SetWindow(double minX, double minZ, double maxX, double maxZ, double zeta,
+                   const Platform::SceneNode* board);
     void SetWindow(const Platform::Rect& rect, double zeta, const Platform::SceneNode* board);
     void SetRise(double rise);
     void SetKeyLight(Platform::Vector3 direction);

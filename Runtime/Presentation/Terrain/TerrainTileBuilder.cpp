@@ -118,12 +118,14 @@ std::unique_ptr<Platform::Mesh> TerrainTileBuilder::BuildTile(const TerrainField
         throw ArgumentNullError("f");
     const TerrainTilePlan plan = TerrainTiles::Plan(f, tx, tz, lod);
     return BuildTile(f, &plan,
-                     "TerrainTile_" + std::to_string(tx) + "_" + std::to_string(tz) + "_LOD" + std::to_string(lod), k,
-                     linear);
+                     "TerrainTile_" + std::to_string(tx) + "_" + std::to_string(tz) + "_LOD" +
+                         std::to_string(lod),
+                     k, linear);
 }
 
-std::unique_ptr<Platform::Mesh> TerrainTileBuilder::BuildTile(const TerrainField* f, const TerrainTilePlan* plan,
-                                                              std::string name, float k, bool linear)
+std::unique_ptr<Platform::Mesh> TerrainTileBuilder::BuildTile(const TerrainField* f,
+                                                              const TerrainTilePlan* plan, std::string name,
+                                                              float k, bool linear)
 {
     if (f == nullptr)
         throw ArgumentNullError("f");
@@ -177,7 +179,8 @@ void TerrainTileBuilder::Skirt(Buffers& buffers, const TerrainField& f, const Te
         const Vector2 xz{static_cast<float>(i * step), static_cast<float>(j * step)};
         buffers.Add(top, outward, Vertex(TerrainPalette::Skirt(h), linear), {0.0f, 0.0f, 1.0f, 0.0f},
                     {0.0f, static_cast<float>(h), 1.0f, 1.0f}, xz);
-        buffers.Add({top.x, 0.0f, top.z}, outward, bottom, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 1.0f}, xz);
+        buffers.Add({top.x, 0.0f, top.z}, outward, bottom, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 1.0f},
+                    xz);
     }
     for (int32_t q = 0; q + 1 < static_cast<int32_t>(edge.size()); ++q)
     {
@@ -201,7 +204,8 @@ std::unique_ptr<Platform::Mesh> TerrainTileBuilder::BuildWater(const TerrainFiel
     if (cw <= 0 || ch <= 0)
         return nullptr;
     const double ws = f->WaterSurfaceY();
-    const auto wet = [&](int32_t cx, int32_t cz) {
+    const auto wet = [&](int32_t cx, int32_t cz)
+    {
         for (int32_t b = 0; b <= 2; ++b)
             for (int32_t a = 0; a <= 2; ++a)
                 if (f->LatticeHeight(2 * (cx0 + cx) + a, 2 * (cz0 + cz) + b) < ws)
@@ -233,9 +237,9 @@ std::unique_ptr<Platform::Mesh> TerrainTileBuilder::BuildWater(const TerrainFiel
     return b.ToMesh("TerrainWater_" + std::to_string(tx) + "_" + std::to_string(tz));
 }
 
-int32_t TerrainTileBuilder::Corner(Buffers& buffers, const TerrainField& f, std::vector<int32_t>& map, int32_t cw,
-                                   int32_t cx0, int32_t cz0, int32_t cx, int32_t cz, float y, double ws, float k,
-                                   Vector3 up, bool linear)
+int32_t TerrainTileBuilder::Corner(Buffers& buffers, const TerrainField& f, std::vector<int32_t>& map,
+                                   int32_t cw, int32_t cx0, int32_t cz0, int32_t cx, int32_t cz, float y,
+                                   double ws, float k, Vector3 up, bool linear)
 {
     const size_t slot = static_cast<size_t>(cx) + static_cast<size_t>(cw + 1) * static_cast<size_t>(cz);
     if (map[slot] >= 0)
@@ -296,7 +300,8 @@ std::unique_ptr<Platform::Mesh> TerrainTileBuilder::BuildBridges(const TerrainFi
                     double d = 0.0;
                     if (!f->TryLatticeDeck(i, j, d))
                         d = f->LatticeHeight(i, j);
-                    b.Add(BoardPoint(i * step, d, j * step, k), Up, top, road, {0.0f, static_cast<float>(d), 0.0f, 0.0f},
+                    b.Add(BoardPoint(i * step, d, j * step, k), Up, top, road,
+                          {0.0f, static_cast<float>(d), 0.0f, 0.0f},
                           {static_cast<float>(i * step), static_cast<float>(j * step)});
                 }
             for (int32_t qb = 0; qb < 2; ++qb)

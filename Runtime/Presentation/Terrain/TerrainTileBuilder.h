@@ -43,8 +43,8 @@ public:
     static int32_t StepsPerTile(const TerrainField& f) noexcept { return TerrainTiles::StepsPerTile(f); }
     static int32_t TileCountX(const TerrainField& f) noexcept { return TerrainTiles::TileCountX(f); }
     static int32_t TileCountZ(const TerrainField& f) noexcept { return TerrainTiles::TileCountZ(f); }
-    static void TileRange(const TerrainField& f, int32_t tx, int32_t tz, int32_t& i0, int32_t& i1, int32_t& j0,
-                          int32_t& j1) noexcept
+    static void TileRange(const TerrainField& f, int32_t tx, int32_t tz, int32_t& i0, int32_t& i1,
+                          int32_t& j0, int32_t& j1) noexcept
     {
         TerrainTiles::TileRange(f, tx, tz, i0, i1, j0, j1);
     }
@@ -77,8 +77,8 @@ public:
     static uint8_t Byte(double v) noexcept;
 
     // "TerrainTile_<tx>_<tz>_LOD<lod>". A null field raises ArgumentNullError("f").
-    static std::unique_ptr<Platform::Mesh> BuildTile(const TerrainField* f, int32_t tx, int32_t tz, int32_t lod,
-                                                     float k, bool linear);
+    static std::unique_ptr<Platform::Mesh> BuildTile(const TerrainField* f, int32_t tx, int32_t tz,
+                                                     int32_t lod, float k, bool linear);
     // Null field or plan raise ArgumentNullError("f") / ("plan").
     static std::unique_ptr<Platform::Mesh> BuildTile(const TerrainField* f, const TerrainTilePlan* plan,
                                                      std::string name, float k, bool linear);

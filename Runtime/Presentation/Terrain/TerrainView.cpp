@@ -136,9 +136,8 @@ void TerrainView::Build(FieldPtr field, float metersPerLogicalMeter, Material* t
                     TerrainTileBuilder::BuildTile(&f, tx, tz, level, k, linear);
             const std::string suffix = std::to_string(tx) + "_" + std::to_string(tz);
             MeshRenderer* renderer = nullptr;
-            Platform::SceneNode* node = RenderSetup::CreateMeshObject("Tile_" + suffix, root,
-                                                                      _tileMeshes[3 * tile].get(), _terrainMaterial,
-                                                                      renderer);
+            Platform::SceneNode* node = RenderSetup::CreateMeshObject(
+                "Tile_" + suffix, root, _tileMeshes[3 * tile].get(), _terrainMaterial, renderer);
             _filters[tile] = node->GetComponent<Platform::MeshFilter>();
             _renderers[tile] = renderer;
             Platform::Bounds bounds = _tileMeshes[3 * tile]->Bounds();
@@ -148,8 +147,8 @@ void TerrainView::Build(FieldPtr field, float metersPerLogicalMeter, Material* t
             if (_waterMeshes[tile] != nullptr)
             {
                 MeshRenderer* water = nullptr;
-                RenderSetup::CreateMeshObject("Water_" + suffix, root, _waterMeshes[tile].get(), _waterMaterial,
-                                              water);
+                RenderSetup::CreateMeshObject("Water_" + suffix, root, _waterMeshes[tile].get(),
+                                              _waterMaterial, water);
                 _waterRenderers[tile] = water;
                 bounds.Encapsulate(_waterMeshes[tile]->Bounds());
             }
@@ -162,8 +161,8 @@ void TerrainView::Build(FieldPtr field, float metersPerLogicalMeter, Material* t
     SetWaterDiveBias(_waterDiveBias);
 }
 
-void TerrainView::BuildBridges(const TerrainField& field, float metersPerLogicalMeter, Material* terrainMaterial,
-                               bool linear)
+void TerrainView::BuildBridges(const TerrainField& field, float metersPerLogicalMeter,
+                               Material* terrainMaterial, bool linear)
 {
     _bridgeKitSkipReason.reset();
     const bool tried = BridgeKitOverride.has_value() ? *BridgeKitOverride : PresentationTuning::V3Look();
@@ -187,8 +186,8 @@ void TerrainView::BuildBridges(const TerrainField& field, float metersPerLogical
     if (_bridgeKit != nullptr)
     {
         MeshRenderer* renderer = nullptr;
-        Platform::SceneNode* node =
-            RenderSetup::CreateMeshObject("BridgeKit", root, _bridgeKit->Mesh(0), _bridgeKit->Material(), renderer);
+        Platform::SceneNode* node = RenderSetup::CreateMeshObject("BridgeKit", root, _bridgeKit->Mesh(0),
+                                                                  _bridgeKit->Material(), renderer);
         _bridgeFilter = node->GetComponent<Platform::MeshFilter>();
         _bridgeRenderer = renderer;
         _bridgeMaterial = _bridgeKit->Material();
@@ -348,7 +347,8 @@ void TerrainView::UpdateLods(Vector3 eyeWorld)
                                                                  LevelCount, TerrainLodPolicy::Hysteresis));
     }
     if (_border != nullptr)
-        _border->UpdateLods(eye, std::fabs(Node().LossyScale().x), BorderCullDistanceWorldM, BorderLod1DistanceM);
+        _border->UpdateLods(eye, std::fabs(Node().LossyScale().x), BorderCullDistanceWorldM,
+                            BorderLod1DistanceM);
     if (_bridgeKit != nullptr)
     {
         double nearest = std::numeric_limits<double>::infinity();
@@ -474,7 +474,8 @@ bool TerrainView::ConfigureWaterMaterial(Material* m)
 
 std::unique_ptr<Material> TerrainView::InterimMaterial(std::string name)
 {
-    std::shared_ptr<const Platform::Shader> shader = Platform::ShaderLibrary::Find(RenderSetup::ReliefShaderName);
+    std::shared_ptr<const Platform::Shader> shader =
+        Platform::ShaderLibrary::Find(RenderSetup::ReliefShaderName);
     if (!Usable(shader))
         shader = Platform::ShaderLibrary::Find(RenderSetup::FallbackLitShaderName);
     if (shader == nullptr)

@@ -128,7 +128,10 @@ public:
     Platform::Mesh* TileMesh(int32_t tile, int32_t lod) const noexcept;
     Platform::Mesh* WaterMesh(int32_t tile) const noexcept;
     Platform::Mesh* BridgeMesh() const noexcept;
-    const Platform::Bounds& TileBounds(int32_t tile) const noexcept { return _bounds[static_cast<size_t>(tile)]; }
+    const Platform::Bounds& TileBounds(int32_t tile) const noexcept
+    {
+        return _bounds[static_cast<size_t>(tile)];
+    }
     int32_t Lod(int32_t tile) const noexcept { return _lods[static_cast<size_t>(tile)]; }
     bool IsLod0Pinned(int32_t tile) const noexcept { return _pins[static_cast<size_t>(tile)]; }
     int32_t VisibleTileTriangles() const noexcept;
@@ -166,8 +169,8 @@ public:
     void SetWaterDiveBias(float quanta);
     static void SetWaterFloat(Platform::Material* material, int32_t property, float value);
     static void SetKey(Platform::Material* material, Platform::Vector4 value);
-    void BuildBridges(const TerrainField& field, float metersPerLogicalMeter, Platform::Material* terrainMaterial,
-                      bool linear);
+    void BuildBridges(const TerrainField& field, float metersPerLogicalMeter,
+                      Platform::Material* terrainMaterial, bool linear);
 
 protected:
     void OnDestroy() override;

@@ -109,8 +109,8 @@ float BoardGround::FadeWeight(float x, float z, float fadeX, float fadeZ, float 
     return PresentationMath::FingerFadeWeight(std::sqrt(dx * dx + dz * dz), FadeRadius) * strength;
 }
 
-float BoardGround::FadedFootprint(float x0, float z0, float x1, float z1, float fadeX, float fadeZ, float strength,
-                                  float floor) const noexcept
+float BoardGround::FadedFootprint(float x0, float z0, float x1, float z1, float fadeX, float fadeZ,
+                                  float strength, float floor) const noexcept
 {
     if (_chart != nullptr)
         return _chart->FadedFootprint(x0, z0, x1, z1, fadeX, fadeZ, strength, floor);

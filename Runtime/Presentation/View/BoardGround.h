@@ -24,8 +24,8 @@ public:
     virtual float Unit(float x, float z) const noexcept = 0;
     virtual float Footprint(float x0, float z0, float x1, float z1) const noexcept = 0;
     virtual float FadeWeight(float x, float z, float fadeX, float fadeZ, float strength) const noexcept = 0;
-    virtual float FadedFootprint(float x0, float z0, float x1, float z1, float fadeX, float fadeZ, float strength,
-                                 float floor) const noexcept = 0;
+    virtual float FadedFootprint(float x0, float z0, float x1, float z1, float fadeX, float fadeZ,
+                                 float strength, float floor) const noexcept = 0;
 };
 
 class BoardGround

@@ -36,8 +36,8 @@ constexpr float K = 0.025f;
 // A channel of water crossed by a two-cell-wide bridge three cells long (along z).
 std::shared_ptr<const Presentation::TerrainField> BridgeMap()
 {
-    return TerrainSceneTest::MapField({"........", "........", "~~~==~~~", "~~~==~~~", "~~~==~~~", "........",
-                                       "........"});
+    return TerrainSceneTest::MapField(
+        {"........", "........", "~~~==~~~", "~~~==~~~", "~~~==~~~", "........", "........"});
 }
 
 class TerrainBridgeKitTest : public TerrainSceneTest
@@ -102,8 +102,9 @@ TEST_F(TerrainBridgeKitTest, AFittingRunIsDrawnFromTheKitWithTwoLevels)
     EXPECT_EQ(kit->Mesh(1)->Name(), "Duskvane.BridgeKit.LOD1");
     EXPECT_LT(kit->Mesh(1)->IndexCount(0), kit->Mesh(0)->IndexCount(0));
     EXPECT_EQ(view->BridgeMesh(), kit->Mesh(0));
-    EXPECT_EQ(terrain->FindChild("TerrainTiles")->FindChild("BridgeKit")->GetComponent<Platform::MeshRenderer>(),
-              view->BridgeRenderer());
+    EXPECT_EQ(
+        terrain->FindChild("TerrainTiles")->FindChild("BridgeKit")->GetComponent<Platform::MeshRenderer>(),
+        view->BridgeRenderer());
     EXPECT_EQ(kit->PieceVertexStart(0, 0, 0), 0);
     EXPECT_EQ(kit->RunTriangles(0, 0), kit->Mesh(0)->IndexCount(0) / 3);
     EXPECT_GT(kit->PiecesBudget(0), kit->PiecesBudget(1));
@@ -176,7 +177,8 @@ TEST_F(TerrainBridgeKitTest, ABadKitIsRefusedWithItsReasonAndTheDeckSlabIsDrawn)
          "the manifest lacks the end or span piece"},
         {"no albedo", [](nlohmann::json& m) { m["textures"]["albedo"] = "Bridge/none"; }, none,
          "the kit's albedo is missing"},
-        {"no textures row", [](nlohmann::json& m) { m.erase("textures"); }, none, "the kit's albedo is missing"},
+        {"no textures row", [](nlohmann::json& m) { m.erase("textures"); }, none,
+         "the kit's albedo is missing"},
         {"an empty LOD1 path", [](nlohmann::json& m) { m["pieces"][0]["lod1Mesh"] = ""; }, none,
          "missing kit piece "},
         {"a missing piece", [](nlohmann::json& m) { m["pieces"][1]["mesh"] = "Bridge/gone"; }, none,
@@ -232,7 +234,8 @@ TEST_F(TerrainBridgeKitTest, AnUnusablePieceShaderOrANonBoxRunRefusesTheKit)
 
 TEST_F(TerrainBridgeKitTest, TheManifestOverridesOnlyWithPassingValues)
 {
-    const auto spec = [](const char* json) {
+    const auto spec = [](const char* json)
+    {
         const auto manifest = TerrainBridgeKit::ParseManifest(json);
         EXPECT_TRUE(manifest.has_value()) << json;
         return manifest ? TerrainBridgeKit::SpecOf(*manifest) : Presentation::BridgeKitSpec{};
@@ -245,13 +248,15 @@ TEST_F(TerrainBridgeKitTest, TheManifestOverridesOnlyWithPassingValues)
     EXPECT_DOUBLE_EQ(s.MaxStretch, 2.0);
     s = spec(R"({"format":"duskvane-bridge/1","pieces":[],"assembly":{"stretch":[0.5,1.0,2.0]}})");
     EXPECT_DOUBLE_EQ(s.MinStretch, 0.75);
-    s = spec(R"({"format":"duskvane-bridge/1","pieces":[{"name":"end","lengthM":-1},{"name":"span","lengthM":0}],
+    s = spec(
+        R"({"format":"duskvane-bridge/1","pieces":[{"name":"end","lengthM":-1},{"name":"span","lengthM":0}],
                  "deck":{"walkableHalfWidthM":0.8},"metresPerLogicalMetre":0})");
     EXPECT_DOUBLE_EQ(s.EndLengthM, 0.5);
     EXPECT_DOUBLE_EQ(s.SpanLengthM, 1.0);
     EXPECT_DOUBLE_EQ(s.WalkableHalfWidthM, 0.8f);
     EXPECT_DOUBLE_EQ(s.KitMetresPerLogicalMetre, 0.025);
-    s = spec(R"({"format":"duskvane-bridge/1","pieces":[{"name":"span","lengthM":2},{"name":"span","lengthM":3}]})");
+    s = spec(
+        R"({"format":"duskvane-bridge/1","pieces":[{"name":"span","lengthM":2},{"name":"span","lengthM":3}]})");
     EXPECT_DOUBLE_EQ(s.SpanLengthM, 2.0);
     for (const char* bad : {"", "[]", "null", "{", R"({"format":"duskvane-bridge/1"})",
                             R"({"format":"duskvane-bridge/1","pieces":[{"name":7}]})",

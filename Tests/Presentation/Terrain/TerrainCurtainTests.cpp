@@ -108,7 +108,8 @@ TEST_F(TerrainCurtainTest, AWindowFillsOnceFadesInAndPinsTheTilesAlongItsShownEd
     EXPECT_EQ(Pinned(), 0);
 
     // Rise: hidden up to 0.9 (and for NaN), half faded at 0.95, full from 1.
-    const std::pair<double, float> rises[] = {{0.9, 0.0f}, {NaN, 0.0f}, {0.95, 0.5f}, {1.0, 1.0f}, {3.0, 1.0f}};
+    const std::pair<double, float> rises[] = {
+        {0.9, 0.0f}, {NaN, 0.0f}, {0.95, 0.5f}, {1.0, 1.0f}, {3.0, 1.0f}};
     for (const auto& [rise, fade] : rises)
     {
         curtain->SetRise(rise);
@@ -157,7 +158,8 @@ TEST_F(TerrainCurtainTest, TheEdgeWidthsFollowTheZoomAndMapBorderFacesAreHidden)
     for (const double zeta : {0.0, -1.0, NaN, std::numeric_limits<double>::infinity()})
     {
         curtain->SetWindow(0.0, 3.0, 9.0, 9.0 + (zeta == zeta ? zeta : 7.0), zeta, nullptr);
-        EXPECT_NEAR(curtain->Material()->GetFloat(TerrainCurtain::CurtainLiftId), 0.0005 / (1.44 * K), 1e-6) << zeta;
+        EXPECT_NEAR(curtain->Material()->GetFloat(TerrainCurtain::CurtainLiftId), 0.0005 / (1.44 * K), 1e-6)
+            << zeta;
     }
     curtain->SetWindow(0.0, 3.0, 9.0, 9.0, 2.0, nullptr);
     EXPECT_NEAR(curtain->Material()->GetFloat(TerrainCurtain::CurtainEdgeId), 0.0015 / (2.0 * K), 1e-6);

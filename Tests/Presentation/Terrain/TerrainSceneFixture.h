@@ -53,8 +53,8 @@ public:
 
     // A small hand-made map: rows given top (z = 0) first, one character per cell:
     // '.' ground, '~' water, '#' cliff, 'h' hill, 's' shore, '=' bridge.
-    static std::shared_ptr<const Presentation::TerrainField> MapField(std::initializer_list<std::string_view> rows,
-                                                                      int32_t cellMm = 1000)
+    static std::shared_ptr<const Presentation::TerrainField>
+    MapField(std::initializer_list<std::string_view> rows, int32_t cellMm = 1000)
     {
         ScenarioDef def;
         def.Id = "test-map";

@@ -47,8 +47,8 @@ TEST_F(TerrainTileMeshTest, ATileHoldsItsPlanThenSkirtsDownToZeroAroundIt)
     const auto mesh = TerrainTileBuilder::BuildTile(f.get(), 0, 0, 0, K, true);
     EXPECT_EQ(mesh->Name(), "TerrainTile_0_0_LOD0");
     EXPECT_TRUE(mesh->Generated());
-    const size_t rim = plan.SouthEdge().size() + plan.EastEdge().size() + plan.NorthEdge().size() +
-                       plan.WestEdge().size();
+    const size_t rim =
+        plan.SouthEdge().size() + plan.EastEdge().size() + plan.NorthEdge().size() + plan.WestEdge().size();
     ASSERT_EQ(mesh->VertexCount(), plan.VertexCount() + 2 * static_cast<int32_t>(rim));
     EXPECT_EQ(mesh->IndexCount(0), 3 * plan.TriangleCount() + 6 * static_cast<int32_t>(rim) - 24);
     EXPECT_EQ(mesh->IndexFormat(), Platform::IndexFormat::Bits16);
@@ -140,8 +140,10 @@ TEST_F(TerrainTileMeshTest, VertexColoursQuantiseLinearlyOrEncodeSrgb)
     EXPECT_EQ(gamma.r, c.ToSrgb().R);
     EXPECT_EQ(linear.a, 255);
     EXPECT_EQ(gamma.a, 255);
-    const std::pair<double, int> bytes[] = {{-1.0, 0}, {std::numeric_limits<double>::quiet_NaN(), 0}, {0.0, 0},
-                                            {1.0, 255}, {7.0, 255}, {0.5, 128}, {0.501960784, 128}};
+    const std::pair<double, int> bytes[] = {{-1.0, 0},         {std::numeric_limits<double>::quiet_NaN(), 0},
+                                            {0.0, 0},          {1.0, 255},
+                                            {7.0, 255},        {0.5, 128},
+                                            {0.501960784, 128}};
     for (const auto& [v, b] : bytes)
         EXPECT_EQ(TerrainTileBuilder::Byte(v), b) << v;
 }
@@ -158,7 +160,8 @@ protected:
     }
     std::unique_ptr<TerrainBorder> Build(Platform::Material* water)
     {
-        return TerrainBorder::Build(field.get(), terrain, K, terrainMaterial.get(), water, true, 256.0, 230.0);
+        return TerrainBorder::Build(field.get(), terrain, K, terrainMaterial.get(), water, true, 256.0,
+                                    230.0);
     }
     int32_t Chunks(const TerrainBorder& b) const
     {
@@ -206,7 +209,8 @@ TEST_F(TerrainBorderTest, BuildsHiddenSeaAndChunksThatShowAndCullInTheDive)
     far.x = box.Max().x + 80.0f * K;
     border->UpdateLods(far, 1.0f, 1.0f, 64.0);
     EXPECT_EQ(border->ChunkLod(c), 1);
-    EXPECT_EQ(border->ChunkRenderer(c)->GetComponent<Platform::MeshFilter>()->SharedMesh(), border->ChunkMesh(c, 1));
+    EXPECT_EQ(border->ChunkRenderer(c)->GetComponent<Platform::MeshFilter>()->SharedMesh(),
+              border->ChunkMesh(c, 1));
     EXPECT_TRUE(border->ChunkCulled(c));
     EXPECT_FALSE(border->ChunkRenderer(c)->Enabled());
     far.x = box.Max().x + 70.0f * K;
@@ -250,7 +254,8 @@ TEST_F(TerrainBorderTest, OneSharedMaterialGivesOneCloneAndClearLeavesNothingToD
     EXPECT_EQ(border->Plan().ExtentM(), 256.0); // the plan survives
     border->Clear();
 
-    EXPECT_THROW(TerrainBorder::Build(nullptr, terrain, K, nullptr, nullptr, true, 256.0, 230.0), ArgumentError);
+    EXPECT_THROW(TerrainBorder::Build(nullptr, terrain, K, nullptr, nullptr, true, 256.0, 230.0),
+                 ArgumentError);
     EXPECT_THROW(TerrainBorder::Build(field.get(), nullptr, K, nullptr, nullptr, true, 256.0, 230.0),
                  ArgumentError);
     EXPECT_THROW(TerrainBorder::ToMesh(nullptr, "x", K, true), ArgumentError);

@@ -178,12 +178,14 @@ TEST_F(TerrainViewTest, UpdateLodsSwitchesWithHysteresisOnlyForUnpinnedTiles)
     EXPECT_EQ(view->Lod(0), 0);
     view->UpdateLods(EastOfTile(*view, 0, 1000.0));
     EXPECT_EQ(view->Lod(0), 2);
-    EXPECT_LT(view->VisibleTileTriangles(), [&] {
-        int64_t full = 0;
-        for (int32_t t = 0; t < view->TileCount(); ++t)
-            full += view->TileMesh(t, 0)->IndexCount(0) / 3;
-        return full;
-    }());
+    EXPECT_LT(view->VisibleTileTriangles(),
+              [&]
+              {
+                  int64_t full = 0;
+                  for (int32_t t = 0; t < view->TileCount(); ++t)
+                      full += view->TileMesh(t, 0)->IndexCount(0) / 3;
+                  return full;
+              }());
 }
 
 TEST_F(TerrainViewTest, TheDiveShowsTheBorderTogglesItsClipVariantAndLeavingResetsTheLevels)
@@ -279,8 +281,8 @@ TEST_F(TerrainViewTest, BadArgumentsRaiseBeforeTheOldBuildIsCleared)
     }
     EXPECT_THROW(view->Build(static_cast<const ScenarioDef*>(nullptr), K, nullptr, nullptr, nullptr),
                  ArgumentNullError);
-    for (const float k : {0.0f, -0.025f, std::numeric_limits<float>::infinity(),
-                          std::numeric_limits<float>::quiet_NaN()})
+    for (const float k :
+         {0.0f, -0.025f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
     {
         try
         {
