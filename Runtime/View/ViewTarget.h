@@ -21,6 +21,17 @@ constexpr bool IsDefined(ViewTarget value) noexcept
     return static_cast<int>(value) < ViewTargetCount;
 }
 
+// The view's lambda: 0 SCREEN, 1 HOLO, 2 DIVE; any other value counts as Screen.
+constexpr double LambdaOf(ViewTarget value) noexcept
+{
+    return IsDefined(value) ? static_cast<double>(static_cast<int>(value)) : 0.0;
+}
+// The value itself when it is a member, else Screen.
+constexpr ViewTarget Sanitize(ViewTarget value) noexcept
+{
+    return IsDefined(value) ? value : ViewTarget::Screen;
+}
+
 // The member's name, or the decimal value for anything else.
 std::string ToString(ViewTarget value);
 

@@ -117,7 +117,7 @@ TEST_F(PresentationMaterialsTest, AMissingOverlayShaderSendsBothToThePipelinesSh
     EXPECT_EQ(materials.BlobShadow(), nullptr);
 }
 
-TEST_F(PresentationMaterialsTest, UnitLightsOnlyFallBackAlongTheChainAndNothingUsableRaises)
+TEST_F(PresentationMaterialsTest, FallbackFollowsThePipelineChainAndNothingUsableRaises)
 {
     Unsupported("Duskvane/ReliefLit");
     Unsupported("Builtin/SimpleLit");

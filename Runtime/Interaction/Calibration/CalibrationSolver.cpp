@@ -1,5 +1,7 @@
 #include "Interaction/Calibration/CalibrationSolver.h"
 
+#include "Interaction/Deck/DeckLayout.h"
+
 #include "Contracts/Errors.h"
 #include "Contracts/Text.h"
 
@@ -22,7 +24,6 @@ constexpr double CompactDeckMinWidthM = 0.261;
 constexpr double DeckScreenGapM = 0.012;
 constexpr double PictureSideClearanceM = 0.024;
 constexpr double MaxScreenWidthM = Tuning::Screen50WidthM;
-constexpr double FullDeckCheckSlack = 1e-9;
 
 std::string Mode(bool overridden)
 {
@@ -446,18 +447,10 @@ std::shared_ptr<CalibrationResult> CalibrationSolver::Fail(const std::shared_ptr
     return result;
 }
 
-void CalibrationSolver::SetDeckWidthCheck(DeckWidthCheck check)
-{
-    _deckWidthCheck = std::move(check);
-}
-
 bool CalibrationSolver::FullDeckFits(double deckWidthM)
 {
-    if (_deckWidthCheck)
-    {
-        return _deckWidthCheck(deckWidthM);
-    }
-    return deckWidthM >= FullDeckMinWidthM - FullDeckCheckSlack;
+    return DeckLayout::ForScreenWidth(deckWidthM, Handedness::Right, DeckTuning::CreateDefault(), 0.0, 0.0)
+        .IsValid();
 }
 
 } // namespace Duskvane::Interaction

@@ -7,7 +7,6 @@
 
 #include "Interaction/Calibration/CalibrationResult.h"
 #include "Interaction/Calibration/CalibrationTuning.h"
-#include "Interaction/Calibration/DeckWidthCheck.h"
 #include "Interaction/Geometry/BoardLayout.h"
 #include "Interaction/Geometry/Handedness.h"
 #include "Interaction/Geometry/Vec3d.h"
@@ -62,14 +61,9 @@ public:
                                                    CalibrationError error, std::string message);
 
     // --- The deck's answer ------------------------------------------------------------------
-    // The full deck lays out from this width under the default deck tuning.
-    static constexpr double FullDeckMinWidthM = 0.6615;
-    // Installs the deck layout's answer; an empty check restores the built-in width rule.
-    static void SetDeckWidthCheck(DeckWidthCheck check);
+    // Whether the full deck lays out across this width (right hand, default deck tuning); the
+    // answer chooses between the full and the compact deck.
     static bool FullDeckFits(double deckWidthM);
-
-private:
-    static inline DeckWidthCheck _deckWidthCheck;
 };
 
 } // namespace Duskvane::Interaction

@@ -58,14 +58,6 @@ CalibrationTuning TuningFor(Mode mode, int inches = 0)
     return tuning;
 }
 
-// Puts a deck answer in place for one test and restores the built-in rule after it.
-class DeckCheckScope
-{
-public:
-    explicit DeckCheckScope(DeckWidthCheck check) { CalibrationSolver::SetDeckWidthCheck(std::move(check)); }
-    ~DeckCheckScope() { CalibrationSolver::SetDeckWidthCheck({}); }
-};
-
 } // namespace
 
 TEST(CalibrationSolver, FitsEachModeOrRefusesWithItsSentence)
@@ -189,25 +181,21 @@ TEST(CalibrationSolver, ClearAreaPlacesTheDeckAsTheRail)
     EXPECT_NEAR(0.07, compact->DeckDepthM(), 1e-12);
 }
 
-TEST(CalibrationSolver, TheDeckAnswerChoosesFullOrCompact)
+TEST(CalibrationSolver, TheDeckLayoutChoosesFullOrCompact)
 {
-    // Without the deck layout's own answer the full deck needs 0.6615 m.
+    // The full deck lays out from 0.6615 m: two pages of three cluster slots need 0.3315 m beside
+    // the cameo grid, which starts 0.326 m in and leaves the edge inset at the right end.
     EXPECT_FALSE(CalibrationSolver::FullDeckFits(0.6614));
     EXPECT_TRUE(CalibrationSolver::FullDeckFits(0.6615));
     EXPECT_FALSE(CalibrationSolver::FullDeckFits(NaN));
+    for (int mm = 600; mm <= 1200; ++mm)
     {
-        double asked = 0.0;
-        const DeckCheckScope noFullDeck(
-            [&asked](double width)
-            {
-                asked = width;
-                return false;
-            });
-        const auto result = SolveArea(Area(1.0, 0.6), TuningFor(Mode::ClearArea));
-        ASSERT_TRUE(result->Success());
-        EXPECT_TRUE(result->UsesCompactDeck);
-        EXPECT_NEAR(0.992, asked, 1e-12) << "asked with the area's width less the edge margins";
+        const double width = mm / 1000.0;
+        EXPECT_EQ(width >= 0.6615, CalibrationSolver::FullDeckFits(width)) << width;
     }
+    // The solver asks with the area's width less the edge margins (8 mm in all).
+    EXPECT_TRUE(SolveArea(Area(0.669, 0.6), TuningFor(Mode::ClearArea))->UsesCompactDeck);
+    EXPECT_FALSE(SolveArea(Area(0.6695, 0.6), TuningFor(Mode::ClearArea))->UsesCompactDeck);
     EXPECT_FALSE(SolveArea(Area(1.0, 0.6), TuningFor(Mode::ClearArea))->UsesCompactDeck);
 }
 
@@ -411,11 +399,6 @@ TEST(CalibrationSolver, ResizeOfAPlacedDeckRefitsTheClearAreaAndRestoresTheTunin
     EXPECT_FALSE(screen.AllowCompactV3);
     EXPECT_EQ(0, screen.ScreenSizeOverrideInches);
 
-    // Restored also when the fit raises.
-    const DeckCheckScope raising([](double) -> bool { throw std::runtime_error("deck layout failed"); });
-    EXPECT_THROW(CalibrationSolver::Resize(solved.get(), 30, &screen), std::runtime_error);
-    EXPECT_FALSE(screen.AllowCompactV3);
-    EXPECT_EQ(0, screen.ScreenSizeOverrideInches);
 }
 
 TEST(CalibrationResult, FreshResultsAndStoredForms)
