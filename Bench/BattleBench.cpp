@@ -12,7 +12,6 @@
 //     build/<dir>/Bench/BattleBench
 //     DUSKVANE_RESOURCES=/path/to/Resources build/<dir>/Bench/BattleBench --benchmark_filter=Digest
 
-#include "BenchResources.h"
 #include "Contracts/Enums.h"
 #include "Contracts/GameCommand.h"
 #include "Contracts/Ruleset.h"
@@ -23,6 +22,8 @@
 #include "Simulation/Battle/SimulationReplay.h"
 #include "Simulation/Content/ScenarioLoader.h"
 #include "Simulation/Content/ScenarioValidator.h"
+
+#include "BenchResources.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,11 +57,9 @@ using Clock = std::chrono::steady_clock;
 
 // --- The packed scenarios ----------------------------------------------------------------------
 
-using Duskvane::Bench::ResourcesRoot;
-
 std::shared_ptr<const ScenarioDef> LoadScenario(std::string_view id)
 {
-    const std::filesystem::path path = ResourcesRoot() / "Scenarios" / (std::string(id) + ".json");
+    const std::filesystem::path path = Duskvane::Bench::ResourcesRoot() / "Scenarios" / (std::string(id) + ".json");
     std::ifstream in(path, std::ios::binary);
     if (!in)
     {

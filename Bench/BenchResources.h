@@ -1,7 +1,7 @@
+// The packed resources for the benchmark programs: from DUSKVANE_RESOURCES when it is set;
+// otherwise the first "Resources" folder found walking up from the program's own folder, which
+// finds the checkout's Resources/ from build/<dir>/Bench/.
 #pragma once
-// Where the benchmark programs find the packed resources: the folder named by DUSKVANE_RESOURCES
-// when it is set; otherwise the first "Resources" folder found walking up from the program's own
-// folder, which finds the checkout's Resources/ from build/<dir>/Bench/.
 
 #include <cstdlib>
 #include <filesystem>

@@ -5,18 +5,22 @@
 namespace Duskvane::Presentation
 {
 
+bool PieceLod::ScreenNext(bool lod1, double zeta) noexcept
+{
+    if (!std::isfinite(zeta) || !(zeta > 0.0))
+    {
+        return lod1;
+    }
+    return lod1 ? zeta <= ScreenLod0AboveZeta : zeta < ScreenLod1BelowZeta;
+}
+
 bool PieceLod::DiveNext(bool lod1, double distanceL) noexcept
 {
     if (std::isnan(distanceL))
+    {
         return lod1;
-    return lod1 ? distanceL >= DiveLod0BelowM : distanceL > DiveLod1AboveM;
-}
-
-bool PieceLod::ScreenNext(bool lod1, double zeta) noexcept
-{
-    if (!(zeta > 0.0) || std::isinf(zeta))
-        return lod1;
-    return lod1 ? zeta <= ScreenLod0AboveZeta : zeta < ScreenLod1BelowZeta;
+    }
+    return lod1 ? distanceL >= DiveLod0WithinL : distanceL > DiveLod1BeyondL;
 }
 
 } // namespace Duskvane::Presentation

@@ -1,6 +1,7 @@
 #pragma once
-// The two-level choice of a piece's (or the bridge kit's) mesh, with hysteresis: by distance in
-// the dive view, by the view zoom in the screen view.
+// When pieces switch between their near mesh and their far-distance (LOD1) mesh, with
+// hysteresis so that a view resting on a threshold does not flicker. Stateless: the caller keeps
+// each visual's current state.
 
 namespace Duskvane::Presentation
 {
@@ -8,19 +9,17 @@ namespace Duskvane::Presentation
 class PieceLod
 {
 public:
-    PieceLod() = delete;
-
-    static constexpr double DiveLod1AboveM = 24.0;
-    static constexpr double DiveLod0BelowM = 20.0;
     static constexpr double ScreenLod1BelowZeta = 1.2;
     static constexpr double ScreenLod0AboveZeta = 1.3;
+    static constexpr double DiveLod1BeyondL = 24.0;
+    static constexpr double DiveLod0WithinL = 20.0;
 
-    // From level 0 go to level 1 beyond 24 logical metres; stay on level 1 while at least 20.
-    // NaN keeps the current choice.
-    static bool DiveNext(bool lod1, double distanceL) noexcept;
-    // From level 0 go to level 1 below zeta 1.2; stay on level 1 while at most 1.3. A zeta that
-    // is not above 0, or infinite, keeps the current choice.
+    // The next far/near state of all pieces in the SCREEN view from the frame's zoom measure; a
+    // zeta that is not a positive finite number keeps the state.
     static bool ScreenNext(bool lod1, double zeta) noexcept;
+    // The next state of one piece in the DIVE view from its distance to the viewer in logical
+    // metres; a NaN distance keeps the state.
+    static bool DiveNext(bool lod1, double distanceL) noexcept;
 };
 
 } // namespace Duskvane::Presentation

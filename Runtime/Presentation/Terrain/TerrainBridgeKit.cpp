@@ -374,11 +374,12 @@ float TerrainBridgeKit::InteriorBand(const KitPiece& end, const KitPiece& span, 
     Bounds box = end.Bounds;
     box.Encapsulate(span.Bounds);
     const double t = k / _spec.KitMetresPerLogicalMetre;
-    const Vector3 centre{static_cast<float>(box.center.x * t), static_cast<float>(box.center.y * t),
-                         static_cast<float>(box.center.z * t)};
-    const Vector3 extents{static_cast<float>(box.extents.x * t * s), static_cast<float>(box.extents.y * t),
-                          static_cast<float>(box.extents.z * t * w)};
-    return PieceSet::InteriorBand(centre, extents);
+    Bounds scaled;
+    scaled.center = {static_cast<float>(box.center.x * t), static_cast<float>(box.center.y * t),
+                     static_cast<float>(box.center.z * t)};
+    scaled.extents = {static_cast<float>(box.extents.x * t * s), static_cast<float>(box.extents.y * t),
+                      static_cast<float>(box.extents.z * t * w)};
+    return PieceSet::InteriorBand(scaled);
 }
 
 std::unique_ptr<Platform::Material>
