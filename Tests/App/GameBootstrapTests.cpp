@@ -148,8 +148,6 @@ TEST(GameBootstrap, RecentringHidesThePlacedBoardAndRestartsCalibration)
 {
     Log::Capture log;
     TestGame game;
-    int resets = 0;
-    game.Game().Seams().Placement.ResetPlacement = [&] { ++resets; };
     bool uiVisible = true;
     game.Game().Seams().TableUi.SetVisible = [&](bool visible) { uiVisible = visible; };
     ASSERT_TRUE(game.RunUntil(SessionStage::Tutorial, 1.0));
@@ -166,14 +164,17 @@ TEST(GameBootstrap, RecentringHidesThePlacedBoardAndRestartsCalibration)
     EXPECT_TRUE(game.Game().Clock().IsPaused());
     EXPECT_FALSE(game.Game().BoardRoot()->ActiveSelf());
     EXPECT_FALSE(uiVisible);
-    EXPECT_EQ(1, resets);
     EXPECT_EQ(1, CountStarting(log.Texts(LogLevel::Info),
                                "[Duskvane] Recenter detected: board hidden, recalibration required"));
 
-    // While calibrating a recentre only starts the calibration over.
+    // While calibrating a recentre only starts the placement over.
+    game.Frame();
+    ASSERT_NE(nullptr, game.Game().Placement());
+    game.Game().Placement()->PlacementCommand(Interaction::PlacementAction::Manual, game.Host().Now());
+    EXPECT_EQ(Interaction::PlacementStage::Corners, game.Game().Placement()->Stage());
     game.Host().Headset().Recenter();
     EXPECT_EQ(SessionStage::Calibrating, game.Stage());
-    EXPECT_EQ(2, resets);
+    EXPECT_EQ(Interaction::PlacementStage::Choose, game.Game().Placement()->Stage());
 }
 
 TEST(GameBootstrap, AMatchEndsInResultsWithTheResultsPrompt)
