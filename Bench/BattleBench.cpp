@@ -23,6 +23,8 @@
 #include "Simulation/Content/ScenarioLoader.h"
 #include "Simulation/Content/ScenarioValidator.h"
 
+#include "BenchResources.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -55,31 +57,9 @@ using Clock = std::chrono::steady_clock;
 
 // --- The packed scenarios ----------------------------------------------------------------------
 
-std::filesystem::path ResourcesRoot()
-{
-    if (const char* root = std::getenv("DUSKVANE_RESOURCES"); root != nullptr && *root != '\0')
-    {
-        return root;
-    }
-    std::error_code error;
-    std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-    for (; !error && !dir.empty(); dir = dir.parent_path())
-    {
-        if (std::filesystem::is_directory(dir / "Resources" / "Scenarios"))
-        {
-            return dir / "Resources";
-        }
-        if (dir == dir.parent_path())
-        {
-            break;
-        }
-    }
-    throw std::runtime_error("no Resources folder found: set DUSKVANE_RESOURCES");
-}
-
 std::shared_ptr<const ScenarioDef> LoadScenario(std::string_view id)
 {
-    const std::filesystem::path path = ResourcesRoot() / "Scenarios" / (std::string(id) + ".json");
+    const std::filesystem::path path = Duskvane::Bench::ResourcesRoot() / "Scenarios" / (std::string(id) + ".json");
     std::ifstream in(path, std::ios::binary);
     if (!in)
     {

@@ -32,6 +32,11 @@ GameBootstrap::GameBootstrap()
 }
 
 
+bool GameBootstrap::V3AlertsActive() noexcept
+{
+    return View::ViewFeatures::ScreenFlatten();
+}
+
 void GameBootstrap::Configure(Interaction::IHandPoseSource* handSource, Platform::CameraRig* rig)
 {
     handSourceBehaviour = handSource;

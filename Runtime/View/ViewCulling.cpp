@@ -92,10 +92,13 @@ void ViewCulling::ForwardUnion(const ViewFrame& frame, const ViewMat4& flatten, 
     unionMinZ = Infinity;
     unionMaxX = -Infinity;
     unionMaxZ = -Infinity;
+    // ModelToBoard, its safe readings taken once for the eight corners.
+    const ViewVec3 origin = frame.ModelToBoard(ViewVec3::Zero);
+    const double zeta = frame.SafeZeta();
     for (int i = 0; i < 8; ++i)
     {
-        const ViewVec3 corner((i & 1) != 0 ? maxX : minX, (i & 2) != 0 ? maxY : minY, (i & 4) != 0 ? maxZ : minZ);
-        const ViewVec3 p = frame.ModelToBoard(corner);
+        const ViewVec3 p(((i & 1) != 0 ? maxX : minX) * zeta + origin.X, ((i & 2) != 0 ? maxY : minY) * zeta + origin.Y,
+                         ((i & 4) != 0 ? maxZ : minZ) * zeta + origin.Z);
         const ViewVec3 q = flatten.TransformPoint(p);
         Grow(unionMinX, unionMinZ, unionMaxX, unionMaxZ, p.X, p.Z);
         Grow(unionMinX, unionMinZ, unionMaxX, unionMaxZ, q.X, q.Z);

@@ -1,5 +1,6 @@
 #include "View/ViewFrame.h"
 
+#include "Interaction/Geometry/DoubleHash.h"
 #include "View/IHeightField.h"
 #include "View/MapViewport.h"
 #include "View/RiseWave.h"
@@ -34,6 +35,36 @@ double Clamp01(double v) noexcept
 }
 
 } // namespace
+
+std::array<double, 18> ViewFrame::Fields() const noexcept
+{
+    return {ThetaDeg,   L0Mm,       LrMm,       Y0,         YMin, YMax,    Zeta,    KBase,   WindowMinX, WindowMinZ,
+            WindowMaxX, WindowMaxZ, Rise,       Dive,       CentreX, CentreZ, YOffset, WaveWidth};
+}
+
+bool ViewFrame::Equals(const ViewFrame& other) const noexcept
+{
+    const std::array<double, 18> a = Fields();
+    const std::array<double, 18> b = other.Fields();
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        if (!Interaction::SameDouble(a[i], b[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+int32_t ViewFrame::GetHashCode() const noexcept
+{
+    uint32_t hash = 0;
+    for (const double field : Fields())
+    {
+        hash = (hash * 397u) ^ static_cast<uint32_t>(Interaction::HashDouble(field));
+    }
+    return static_cast<int32_t>(hash);
+}
 
 double ViewFrame::SafeThetaDeg() const noexcept
 {
@@ -109,10 +140,11 @@ ViewVec3 ViewFrame::LogicalToBoard(double xL, double heightL, double zL) const n
 
 ViewVec3 ViewFrame::ModelToBoard(const ViewVec3& modelPoint) const noexcept
 {
+    // Grouped as the world matrix applies it: scale, then one offset per axis.
     const double zeta = SafeZeta();
     const double k = BoardPerLogical();
-    return {modelPoint.X * zeta + WindowCentreX() - Safe(CentreX) * k, modelPoint.Y * zeta + Safe(YOffset),
-            modelPoint.Z * zeta + WindowCentreZ() - Safe(CentreZ) * k};
+    return {modelPoint.X * zeta + (WindowCentreX() - Safe(CentreX) * k), modelPoint.Y * zeta + Safe(YOffset),
+            modelPoint.Z * zeta + (WindowCentreZ() - Safe(CentreZ) * k)};
 }
 
 ViewVec3 ViewFrame::BoardToLogical(const ViewVec3& board) const noexcept

@@ -12,6 +12,9 @@
 #include "View/ViewMat4.h"
 #include "View/ViewVec3.h"
 
+#include <array>
+#include <cstdint>
+
 namespace Duskvane::View
 {
 
@@ -46,6 +49,11 @@ struct ViewFrame
     double WaveWidth = 0.35;           // rise-wave width as a share of the window depth
 
     static ViewFrame CreateDefault() noexcept { return ViewFrame(); }
+
+    // Field by field under NaN-equals-NaN and +0-equals--0, as a value record compares; the
+    // hash agrees with it.
+    bool Equals(const ViewFrame& other) const noexcept;
+    int32_t GetHashCode() const noexcept;
 
     // --- Safe readings ----------------------------------------------------------------------
     double SafeThetaDeg() const noexcept;
@@ -103,6 +111,9 @@ struct ViewFrame
     void SetLambda(double lambda) noexcept;
     // The board offset that lays the lowest terrain on the table top; +0 for a zero result.
     static double GroundedYOffset(double zeta, double minHeightL) noexcept;
+
+private:
+    std::array<double, 18> Fields() const noexcept;
 };
 
 } // namespace Duskvane::View

@@ -59,25 +59,6 @@ ViewMat4 ViewMat4::Multiply(const ViewMat4& a, const ViewMat4& b) noexcept
     return {r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11], r[12], r[13], r[14], r[15]};
 }
 
-ViewVec3 ViewMat4::TransformPoint(const ViewVec3& p) const noexcept
-{
-    const double x = M00 * p.X + M01 * p.Y + M02 * p.Z + M03;
-    const double y = M10 * p.X + M11 * p.Y + M12 * p.Z + M13;
-    const double z = M20 * p.X + M21 * p.Y + M22 * p.Z + M23;
-    const double w = M30 * p.X + M31 * p.Y + M32 * p.Z + M33;
-    if (w == 1.0 || w == 0.0 || std::isnan(w))
-    {
-        return {x, y, z};
-    }
-    return {x / w, y / w, z / w};
-}
-
-ViewVec3 ViewMat4::TransformVector(const ViewVec3& v) const noexcept
-{
-    return {M00 * v.X + M01 * v.Y + M02 * v.Z, M10 * v.X + M11 * v.Y + M12 * v.Z,
-            M20 * v.X + M21 * v.Y + M22 * v.Z};
-}
-
 double ViewMat4::Determinant3x3() const noexcept
 {
     return M00 * (M11 * M22 - M12 * M21) - M01 * (M10 * M22 - M12 * M20) + M02 * (M10 * M21 - M11 * M20);

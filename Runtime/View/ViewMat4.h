@@ -41,9 +41,25 @@ struct ViewMat4
 
     // --- Transforms -------------------------------------------------------------------------
     // The product with (x, y, z, 1), divided by w unless w is 1, 0 or NaN.
-    ViewVec3 TransformPoint(const ViewVec3& p) const noexcept;
+    ViewVec3 TransformPoint(const ViewVec3& p) const noexcept
+    {
+        const double x = M00 * p.X + M01 * p.Y + M02 * p.Z + M03;
+        const double y = M10 * p.X + M11 * p.Y + M12 * p.Z + M13;
+        const double z = M20 * p.X + M21 * p.Y + M22 * p.Z + M23;
+        const double w = M30 * p.X + M31 * p.Y + M32 * p.Z + M33;
+        // w != w: NaN, without a library call on the per-vertex path.
+        if (w == 1.0 || w == 0.0 || w != w)
+        {
+            return {x, y, z};
+        }
+        return {x / w, y / w, z / w};
+    }
     // The upper-left 3x3 part only.
-    ViewVec3 TransformVector(const ViewVec3& v) const noexcept;
+    ViewVec3 TransformVector(const ViewVec3& v) const noexcept
+    {
+        return {M00 * v.X + M01 * v.Y + M02 * v.Z, M10 * v.X + M11 * v.Y + M12 * v.Z,
+                M20 * v.X + M21 * v.Y + M22 * v.Z};
+    }
     double Determinant3x3() const noexcept;
     // The affine inverse when |det3x3| > 1e-300 and finite; otherwise Identity and false.
     bool TryInverseAffine(ViewMat4& inverse) const noexcept;
