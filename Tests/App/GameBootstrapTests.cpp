@@ -459,17 +459,22 @@ namespace
 
 TEST(GameBootstrap, DestroyDropsTheHeadsetSubscriptionsAndThePlacementPieces)
 {
-    TestGame game;
-    int destroyed = 0;
-    game.Game().Seams().Placement.DestroyPlacement = [&] { ++destroyed; };
+    GameOptions options;
+    options.AcceptCalibration = false;
+    TestGame game(options);
+    ASSERT_TRUE(game.RunUntil(SessionStage::Calibrating, 0.5));
     game.Frame();
+    ASSERT_NE(nullptr, game.Game().PlacementPanel());
     Platform::HeadsetDisplay& display = *game.Host().Headset().Display();
     const int32_t subscribed = display.RecenteredSubscriberCount();
     EXPECT_GE(subscribed, 1);
     game.Host().GetScene().Destroy(&game.Game());
     game.Frame();
     EXPECT_EQ(subscribed - 1, display.RecenteredSubscriberCount());
-    EXPECT_EQ(1, destroyed);
+    for (int32_t i = 0; i < game.Host().GetScene().RootCount(); ++i)
+    {
+        EXPECT_NE("PlacementView", game.Host().GetScene().GetRoot(i)->Name()) << "the placement panel goes with it";
+    }
     game.Host().Headset().SetMounted(false); // nobody listens any more
 }
 
