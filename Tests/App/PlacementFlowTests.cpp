@@ -400,6 +400,35 @@ TEST(ThreePointCalibration, ThreeTouchesWithTheGuideLeadToTheFirstTutorialTick)
     EXPECT_GE(game.Game().Sim()->Tick(), 1);
 }
 
+TEST(ThreePointCalibration, ARecentreStartsOverWithItsHintAndAFirstTouchInTheAirRestarts)
+{
+    Log::Capture log;
+    TestGame game(WithoutStandIn(App::ProductKind::R2));
+    Hands hands(game);
+    hands.Untrack(App::ScriptHand::Left);
+    hands.Frames(4);
+    ASSERT_EQ(SessionStage::Calibrating, game.Stage());
+    game.Host().Headset().Recenter();
+    hands.Frame();
+    EXPECT_TRUE(game.Game().Prompt()->Body().ends_with(
+        "\nView recentred - start again at the near-left corner.\nUse one hand; keep the other off the table."))
+        << game.Game().Prompt()->Body();
+
+    // Point 0 taken 0.1 m above the table: the real touches all read below it.
+    hands.Rest(App::ScriptHand::Right, {-0.3, TableY + 0.25, 0.35});
+    hands.RunFor(0.3);
+    hands.Rest(App::ScriptHand::Right, {-0.3, TableY + 0.1, 0.35});
+    hands.RunFor(1.2);
+    ASSERT_EQ(1u, game.Game().CalibrationMarkers().size());
+    hands.Rest(App::ScriptHand::Right, {0.3, TableY + 0.007, 0.35});
+    hands.RunFor(1.2);
+    EXPECT_EQ(1, CountStarting(log.Texts(LogLevel::Info),
+                               "[Calibration] point 0 was above the table (hover); restarting placement"));
+    EXPECT_TRUE(game.Game().CalibrationMarkers().empty());
+    EXPECT_NE(std::string::npos,
+              game.Game().Prompt()->Body().find("The first touch was in the air. Rest your fingertip ON the table."));
+}
+
 TEST(ThreePointCalibration, HintsByError)
 {
     using Interaction::CalibrationError;
