@@ -111,6 +111,22 @@ TEST_F(PlacementViewTest, TheOutlineClosesThroughTheCornersOnlyWhenAllFourAreFin
     }
 }
 
+TEST_F(PlacementViewTest, ANewTextWaitsWhileAButtonIsHoveredSoTheButtonsHoldStill)
+{
+    const int32_t layouts = view->LayoutCount();
+    const Platform::Rect before = view->ButtonBounds(0);
+    view->SetHoveredAction(PlacementAction::Manual);
+    view->Show("Place your play area", "A much longer body text that takes\nseveral lines\nof the card", corners, 0,
+               false, "Status");
+    EXPECT_EQ(layouts, view->LayoutCount());
+    EXPECT_EQ(before.y, view->ButtonBounds(0).y);
+    view->SetHoveredAction(PlacementAction::None);
+    view->Show("Place your play area", "A much longer body text that takes\nseveral lines\nof the card", corners, 0,
+               false, "Status");
+    EXPECT_EQ(layouts + 1, view->LayoutCount()) << "the layout catches up once the pointer leaves";
+    EXPECT_LT(view->ButtonBounds(0).y, before.y);
+}
+
 TEST_F(PlacementViewTest, TheDwellRingIsAnArcOfItsProgress)
 {
     view->SetDwellProgress(0, Vec3d(0.0, 0.75, 0.5), 0.01f, true);
