@@ -155,9 +155,9 @@ void GameBootstrap::EnsureBattle()
     }
     // 13.
     _sink.Target = _sim.get();
-    CallSeam(_seams.Input.BindBattleInput, *_sim);
+    BindBattleInput();
     // 14.
-    CallSeam(_seams.View.OnBattleBuilt);
+    ViewOnBattleBuilt();
     // 15.
     Platform::Log::Info("[Duskvane] Battle generation " + std::to_string(generation) + " scenario=" + id +
                         " sha=" + _scenario->Sha256.substr(0, 12) + " entities=" + std::to_string(_sim->EntityCount()) +
@@ -209,7 +209,7 @@ void GameBootstrap::ConsumeTickEvents()
             }
             break;
         case SimEventType::CommandAccepted:
-            CallSeam(_seams.Input.CommandLatencyNote, event);
+            NoteCommandAccepted(event);
             break;
         case SimEventType::CommandRejected:
         case SimEventType::RelayCaptured:
@@ -242,10 +242,7 @@ void GameBootstrap::FinishBattleIfOver()
         }
         return;
     }
-    if (_seams.TableUi.ShowWarningToast)
-    {
-        _seams.TableUi.ShowWarningToast("Time's up - the practice starts again", 2.0);
-    }
+    ShowToast("Time's up - the practice starts again", true);
     _session.Signal(SessionSignal::RestartConfirmed);
 }
 
