@@ -168,6 +168,9 @@ public:
     void SyncSelection();
     bool RequestPause();
     bool RequestResume();
+    // Turns one interpreter feedback record into its effect (the frame does it for each record
+    // of the frame; development tools may too).
+    void HandleFeedback(const Interaction::InteractionFeedback& feedback, double now);
     void PlayUi(std::string_view cue);
     void ShowToast(std::string_view text, bool warning = false);
     bool WasPalmSince(Interaction::Handedness hand, double time) const noexcept;
@@ -279,7 +282,6 @@ private:
     void BindBattleInput();
     void NoteCommandAccepted(const SimEvent& accepted);
     void PalmInterrupt(double now);
-    void HandleFeedback(const Interaction::InteractionFeedback& feedback, double now);
     double LiftTime(const Interaction::InteractionFeedback& feedback) const noexcept;
     void RailResume();
     void RailRecalibrate();
