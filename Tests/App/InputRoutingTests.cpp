@@ -151,6 +151,12 @@ public:
         RunFor(Hover + Drop + seconds + Drop + 0.3);
     }
     void Tap(const Vec3d& at) { Touch(at, 0.12); }
+    // The right fingertip held still at a world point for a few frames.
+    void HoverAt(const Vec3d& tip)
+    {
+        _right = [=](double) { return Pointing(tip); };
+        RunFor(0.1);
+    }
 
     // A flat right palm on the table at (u, v), sliding by (du, dv) over `seconds` after it
     // settled, then resting there.
@@ -634,6 +640,95 @@ TEST(InputRouting, ALongTouchOnTheBoardTeachesATapAndAShortOneDoesNot)
     game.Touch(open, 0.5);
     ASSERT_FALSE(game.Toasts.empty());
     EXPECT_EQ("Tap briefly - touch, then lift right away", game.Toasts.back());
+}
+
+// The centre of a rail key on the interpreter's current page; none when the rail lacks it.
+std::optional<Vec3d> RailKey(InputGame& game, Interaction::RailButtonId id)
+{
+    const Interaction::RailLayout* rail = game.Game().Interpreter()->Rail();
+    Interaction::RailButtonLayout key;
+    if (rail == nullptr || !rail->TryGetButton(game.Game().Interpreter()->Page(), id, key))
+    {
+        return std::nullopt;
+    }
+    return game.WorldOfTable(key.Center().U, key.Center().V);
+}
+
+TEST(InputRouting, APressOnTheHoldKeyThatIsNoHoldTeachesTheHold)
+{
+    InputGame game(App::ProductKind::R2);
+    ASSERT_TRUE(game.StartMatch());
+    const std::optional<Vec3d> toggle = RailKey(game, Interaction::RailButtonId::ModeToggle);
+    ASSERT_TRUE(toggle.has_value());
+    game.Toasts.clear();
+    game.Touch(*toggle, 0.3);
+    ASSERT_FALSE(game.Toasts.empty());
+    EXPECT_EQ("Hold it until the ring fills, then let go", game.Toasts.back());
+}
+
+TEST(InputRouting, TheLateFrameRingsShowOverAControlInTheDetectorsState)
+{
+    InputGame game;
+    ASSERT_TRUE(game.StartMatch());
+    App::GameBootstrap& host = game.Game();
+    bool railShown = true;
+    host.Seams().TableUi.IsPlaced = [] { return true; };
+    host.Seams().Controls.RailViewActive = [&] { return railShown; };
+    Platform::SceneNode* root = nullptr;
+    const auto ring = [&]() -> Platform::SceneNode* {
+        root = host.Node().FindChild("TableContactFeedback");
+        return root != nullptr ? root->FindChild("RightContact") : nullptr;
+    };
+
+    const Interaction::RailLayout& rail = *host.Interpreter()->Rail();
+    const Interaction::RailButtonLayout key = rail.GetButton(host.Interpreter()->Page(), 0);
+    const Vec3d over = game.WorldOfTable(key.Center().U, key.Center().V);
+    game.HoverAt(over + Vec3d(0.0, 0.05, 0.0));
+    ASSERT_NE(nullptr, ring());
+    EXPECT_TRUE(ring()->ActiveSelf()) << "5 cm over a rail key";
+    EXPECT_NEAR(0.75 + 0.004, ring()->Position().y, 1e-4) << "lying just above the table";
+    EXPECT_FALSE(root->FindChild("LeftContact")->ActiveSelf()) << "the resting hand shows nothing";
+
+    game.HoverAt(over + Vec3d(0.0, 0.12, 0.0));
+    EXPECT_FALSE(ring()->ActiveSelf()) << "12 cm over it";
+    const Interaction::BoardLayout& layout = *game.Surface().Layout();
+    game.HoverAt(game.WorldOfTable(layout.BoardMinU() + 0.3, layout.BoardMinV() + 0.2) + Vec3d(0.0, 0.05, 0.0));
+    EXPECT_FALSE(ring()->ActiveSelf()) << "the board is no control";
+    game.HoverAt(over + Vec3d(0.0, 0.05, 0.0));
+    ASSERT_TRUE(ring()->ActiveSelf());
+    railShown = false;
+    game.Frame();
+    EXPECT_FALSE(ring()->ActiveSelf()) << "a hidden rail has no keys";
+    railShown = true;
+    game.Frame();
+    ASSERT_TRUE(ring()->ActiveSelf());
+    host.Seams().TableUi.IsPlaced = [] { return false; };
+    game.Frame();
+    EXPECT_FALSE(ring()->ActiveSelf()) << "no placed table UI, no rings";
+}
+
+TEST(InputRouting, DebugBuildsLogTheContactsAndTheOrders)
+{
+    InputGame game;
+    ASSERT_TRUE(game.StartMatch());
+    const std::optional<EntityView> unit = FirstShown(game, Side::Player, IsUnit);
+    ASSERT_TRUE(unit.has_value());
+    Platform::Log::Capture capture;
+    game.Tap(game.WorldOf(unit->Position));
+    game.Tap(game.WorldOf(LogicalPoint(unit->Position.X + 3000, unit->Position.Z + 1500)));
+    const auto has = [&](std::string_view prefix) {
+        for (const auto& entry : capture.Texts(Platform::LogLevel::Info))
+        {
+            if (entry.starts_with(prefix))
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(has("[Contact] Down hand=Right class=None uv="));
+    EXPECT_TRUE(has("[Contact] Up hand=Right class=Tap uv="));
+    EXPECT_TRUE(has("[Order] OrderIssued"));
 }
 
 TEST(InputRouting, TheVantageJumpEventReachesItsHandlersUntilTheyUnsubscribe)
