@@ -15,6 +15,7 @@
 #include "Platform/Services/Log.h"
 #include "Platform/XR/HeadsetRuntime.h"
 #include "Simulation/Battle/Simulation.h"
+#include "Support/AllocationScope.h"
 #include "View/ViewFeatures.h"
 #include "View/ViewportOpening.h"
 
@@ -82,13 +83,13 @@ public:
         _left = [](double) { return Pointing(Vec3d(-0.10, 1.05, 0.20)); };
     }
 
-    void Frame()
+    void Frame(float delta = App::HeadlessGame::FrameSeconds)
     {
-        const double t = Now() + App::HeadlessGame::FrameSeconds;
+        const double t = Now() + static_cast<double>(delta);
         Platform::HandTrackingService& service = _game.Host().Headset().Hands();
         App::HandScriptPlayer::Pose(service, ScriptHand::Left, _left(t));
         App::HandScriptPlayer::Pose(service, ScriptHand::Right, _right(t));
-        _game.Frame();
+        _game.Frame(delta);
     }
     void RunFor(double seconds)
     {
@@ -120,7 +121,7 @@ public:
 
     // The right fingertip comes down on the point, rests `seconds` and lifts, optionally sliding
     // to `to` while down.
-    void Touch(const Vec3d& at, double seconds, std::optional<Vec3d> to = std::nullopt)
+    void Touch(const Vec3d& at, double seconds, std::optional<Vec3d> to = std::nullopt, double stopAfter = -1.0)
     {
         const double start = Now();
         const Vec3d end = to.value_or(at);
@@ -148,7 +149,7 @@ public:
             }
             return Pointing(where + Vec3d(0.0, height, 0.0));
         };
-        RunFor(Hover + Drop + seconds + Drop + 0.3);
+        RunFor(stopAfter >= 0.0 ? Hover + Drop + stopAfter : Hover + Drop + seconds + Drop + 0.3);
     }
     void Tap(const Vec3d& at) { Touch(at, 0.12); }
     // The right fingertip held still at a world point for a few frames.
@@ -729,6 +730,34 @@ TEST(InputRouting, DebugBuildsLogTheContactsAndTheOrders)
     EXPECT_TRUE(has("[Contact] Down hand=Right class=None uv="));
     EXPECT_TRUE(has("[Contact] Up hand=Right class=Tap uv="));
     EXPECT_TRUE(has("[Order] OrderIssued"));
+}
+
+TEST(InputRouting, FramesOfAHandDraggingAcrossTheBoardAllocateNothing)
+{
+    InputGame game(App::ProductKind::V3, false);
+    ASSERT_TRUE(game.StartMatch());
+    const Interaction::BoardLayout& layout = *game.Surface().Layout();
+    // A long drag from open ground near a corner; measured while the finger is down and moving.
+    game.Touch(game.WorldOfTable(layout.BoardMinU() + 0.02, layout.BoardMinV() + 0.02), 3.0,
+               game.WorldOfTable(layout.BoardMinU() + 0.3, layout.BoardMinV() + 0.3), 1.0);
+    ASSERT_TRUE(game.Game().Contacts()->AnyContactDown());
+    // Short frames right after a tick, so that no tick falls into the measured ones: what is
+    // measured is the input road alone, with the finger still moving.
+    const int32_t tick = game.Game().Sim()->Tick();
+    while (game.Game().Sim()->Tick() == tick)
+    {
+        game.Frame(0.004f);
+    }
+    const LogicalPoint before = game.Game().Interpreter()->GetBoxCorner(2);
+    Testing::AllocationScope scope;
+    for (int i = 0; i < 4; ++i)
+    {
+        game.Frame(0.004f);
+    }
+    EXPECT_EQ(0, scope.Close());
+    EXPECT_EQ(game.Game().Sim()->Tick(), tick + 1);
+    ASSERT_TRUE(game.Game().Interpreter()->BoxActive()) << "the drag draws a selection box";
+    EXPECT_NE(before, game.Game().Interpreter()->GetBoxCorner(2)) << "and the finger is still moving";
 }
 
 TEST(InputRouting, TheVantageJumpEventReachesItsHandlersUntilTheyUnsubscribe)
