@@ -57,13 +57,7 @@ void GameBootstrap::EnsureBattle()
 
     // 1. The scenario of the stage, or the view state's development override.
     std::string id(_session.ScenarioId());
-    if (_seams.View.OverrideScenario)
-    {
-        if (std::optional<std::string> overridden = _seams.View.OverrideScenario())
-        {
-            id = std::move(*overridden);
-        }
-    }
+    ViewOverrideScenario(id);
 
     // 2. The packed asset.
     const auto asset = GameResources().LoadText(std::string(ScenarioTable::ResourceFolder) + id);

@@ -88,7 +88,7 @@ void GameBootstrap::AttachContacts(Handedness dominantHand)
     {
         return;
     }
-    _contacts = std::make_unique<Interaction::ContactArbiter>(_surface);
+    _contacts = std::make_shared<Interaction::ContactArbiter>(_surface);
     AttachInterpreter(dominantHand);
 }
 

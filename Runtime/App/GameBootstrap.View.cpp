@@ -256,10 +256,12 @@ bool GameBootstrap::FallbackViewFrame(View::ViewFrame& frame, double plainL, dou
     frame.WindowMinZ = 0.0;
     frame.WindowMaxX = layout.BoardSizeU();
     frame.WindowMaxZ = layout.BoardSizeV();
-    frame.Zeta = View::ViewCulling::FitZeta(widthL, depthL, layout.BoardSizeU(), layout.BoardSizeV());
+    frame.Zeta = std::isnan(_viewDebugZeta)
+                     ? View::ViewCulling::FitZeta(widthL, depthL, layout.BoardSizeU(), layout.BoardSizeV())
+                     : _viewDebugZeta;
     frame.YOffset = 0.0;
-    frame.CentreX = widthL / 2.0;
-    frame.CentreZ = depthL / 2.0;
+    frame.CentreX = std::isnan(_viewDebugCentreX) ? widthL / 2.0 : _viewDebugCentreX;
+    frame.CentreZ = std::isnan(_viewDebugCentreZ) ? depthL / 2.0 : _viewDebugCentreZ;
     frame.SetHeights(plainL, minL, maxL, tallestM);
     return true;
 }

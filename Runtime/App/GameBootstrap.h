@@ -150,7 +150,7 @@ public:
     // The calls into the pieces not built yet (each does nothing until filled).
     GameSeams& Seams() noexcept { return _seams; }
     Interaction::CommandInterpreter* Interpreter() const noexcept { return _interpreter.get(); }
-    Interaction::ContactArbiter* Contacts() const noexcept { return _contacts.get(); }
+    const Interaction::ContactArbiter* Contacts() const noexcept { return _contacts.get(); }
     const Interaction::PalmPanDriver* PalmPan() const noexcept { return _palmDriver.get(); }
     // The left or right palm detector; null before palm panning first ran.
     const Interaction::PalmDetector* GetPalmDetector(Interaction::Handedness hand) const noexcept;
@@ -183,6 +183,25 @@ public:
     // Development switches; each answers its status line.
     std::string DebugInputGestures(bool on);
     std::string DebugInputDeck(bool on);
+
+    // --- View development hooks (GameBootstrap.ViewDebug.cpp) ------------------------------------
+    std::string DebugScreenFlatten(bool on);
+    std::string DebugViewLambda(double lambda);
+    // Centre and zoom of the fallback frame; answers whether the fallback frame is in use.
+    bool DebugFallbackViewport(double centreX, double centreZ, double zoom);
+    std::string DebugViewTuning(double thetaDeg, double lrMm);
+    std::string DebugViewD24(bool on);
+    // False only for a scenario that is not packed.
+    bool DebugLoadScenario(std::string_view scenarioId);
+    bool DebugToggleView();
+    std::string DebugViewState() const;
+    // Replaces the session's scenario id with the development override when one is set.
+    void ViewOverrideScenario(std::string& scenarioId) const;
+    double ViewDebugLambda() const noexcept { return _viewDebugLambda; }
+    double ViewThetaOverride() const noexcept { return _viewThetaDeg; }
+    double ViewLrOverride() const noexcept { return _viewLrMm; }
+    // ScreenFlatten as first seen by the hooks, for the view rig to restore.
+    std::optional<bool> ViewFlagAtStart() const noexcept { return _viewFlagAtStart; }
 
     // --- View state (GameBootstrap.View.cpp) ------------------------------------------------------
     // The view state of this frame; runs at most once per engine frame, whoever calls first.
@@ -382,7 +401,7 @@ private:
     GameSeams _seams;
 
     // --- Input --------------------------------------------------------------------------------------
-    std::unique_ptr<Interaction::ContactArbiter> _contacts;
+    std::shared_ptr<Interaction::ContactArbiter> _contacts;
     std::shared_ptr<Interaction::InterpreterTuning> _interpreterTuning;
     std::unique_ptr<Interaction::CommandInterpreter> _interpreter;
     std::vector<Interaction::InteractionFeedback> _feedback;
@@ -429,6 +448,15 @@ private:
     const Interaction::BoardLayout* _viewLoggedLayout = nullptr;
     bool _inputTuningLogged = false;
     bool _deckAutoShown = false;
+    double _viewDebugLambda = std::numeric_limits<double>::quiet_NaN();
+    double _viewThetaDeg = std::numeric_limits<double>::quiet_NaN();
+    double _viewLrMm = std::numeric_limits<double>::quiet_NaN();
+    double _viewDebugCentreX = std::numeric_limits<double>::quiet_NaN();
+    double _viewDebugCentreZ = std::numeric_limits<double>::quiet_NaN();
+    double _viewDebugZeta = std::numeric_limits<double>::quiet_NaN();
+    std::optional<bool> _viewFlagAtStart;
+    std::optional<std::string> _viewScenarioOverride;
+    bool _viewD24 = false;
     std::vector<std::pair<int32_t, VantageJumpHandler>> _vantageHandlers;
     int32_t _nextVantageHandler = 0;
     int32_t _vantageSubscription = -1;

@@ -96,8 +96,10 @@ struct ViewStateSeam
     std::function<void()> UpdateViewPerformance;
     std::function<void()> ViewUpdate;
     std::function<void()> UpdateDive;
-    // A development override of the scenario id; empty for none.
-    std::function<std::optional<std::string>()> OverrideScenario;
+    // The view camera's near plane; NaN without a camera.
+    std::function<double()> CameraNear;
+    // The depth-buffer emulation of the view's shader globals.
+    std::function<void(bool on)> SetDepthEmulation;
     // The view rig: added to the bootstrap's object when missing and given its camera.
     std::function<void()> EnsureViewRig;
     // The view rig's camera and world root back to the plain table view.

@@ -760,6 +760,66 @@ TEST(InputRouting, FramesOfAHandDraggingAcrossTheBoardAllocateNothing)
     EXPECT_NE(before, game.Game().Interpreter()->GetBoxCorner(2)) << "and the finger is still moving";
 }
 
+TEST(InputRouting, WithoutTheFlattenedViewTheTickOnlyFollowsTheMapping)
+{
+    InputGame game(App::ProductKind::R2);
+    ASSERT_TRUE(game.StartMatch());
+    App::GameBootstrap& host = game.Game();
+    EXPECT_EQ(nullptr, host.ViewProjections());
+    EXPECT_EQ(nullptr, host.Viewport());
+    EXPECT_FALSE(host.HasViewFrame());
+    EXPECT_EQ(host.Sim()->Scenario()->WidthMm(), host.Mapping()->LogicalWidthMm());
+    EXPECT_EQ(host.View().Blend(), host.ViewLambda());
+    View::ViewFrame frame;
+    double lambda = 0.0;
+    EXPECT_FALSE(host.TryGetViewStateFrame(frame, lambda));
+    // The smaller product's board taps still select, through the plain mapping.
+    const std::optional<EntityView> unit = FirstShown(game, Side::Player, IsUnit);
+    ASSERT_TRUE(unit.has_value());
+    game.Tap(game.WorldOf(unit->Position));
+    EXPECT_TRUE(host.Interpreter()->IsSelected(unit->Id));
+}
+
+TEST(InputRouting, ViewDevelopmentHooksClampTheirValuesAndTheFallbackFrameUsesThem)
+{
+    InputGame game;
+    ASSERT_TRUE(game.StartMatch());
+    App::GameBootstrap& host = game.Game();
+
+    host.DebugViewLambda(3.5);
+    EXPECT_EQ(2.0, host.ViewDebugLambda());
+    host.DebugViewLambda(-1.0);
+    EXPECT_TRUE(std::isnan(host.ViewDebugLambda()));
+    host.DebugViewTuning(95.0, 4.5);
+    EXPECT_TRUE(std::isnan(host.ViewThetaOverride()));
+    EXPECT_EQ(4.5, host.ViewLrOverride());
+
+    View::ViewFrame frame;
+    ASSERT_TRUE(host.FallbackViewFrame(frame, 0.0, 0.0, 0.0, 0.06));
+    const double mapX = host.Sim()->Scenario()->WidthMm() / 2000.0;
+    EXPECT_NEAR(mapX, frame.CentreX, 1e-9) << "the map's middle";
+    EXPECT_EQ(0.6, frame.WindowMaxX);
+    host.DebugFallbackViewport(12.0, std::nan(""), 9.0);
+    ASSERT_TRUE(host.FallbackViewFrame(frame, 0.0, 0.0, 0.0, 0.06));
+    EXPECT_EQ(4.0, frame.Zeta) << "zoom clamped to 4";
+    EXPECT_EQ(12.0, frame.CentreX);
+    EXPECT_NEAR(host.Sim()->Scenario()->DepthMm() / 2000.0, frame.CentreZ, 1e-9) << "a NaN centre is none";
+    EXPECT_TRUE(host.DebugViewState().starts_with("[ViewDebug] flatten=on lambda=NaN override=none rise="));
+    EXPECT_NE(std::string::npos, host.DebugViewState().find(" source=fallback scenario=harbour-delta/"));
+
+    EXPECT_FALSE(host.DebugLoadScenario("no-such-map"));
+    EXPECT_FALSE(host.DebugLoadScenario("../Gift/gift")) << "only packed scenarios";
+    const int32_t generation = host.Session().Generation();
+    ASSERT_TRUE(host.DebugLoadScenario("tutorial-delta"));
+    game.RunFor(0.2);
+    EXPECT_GT(host.Session().Generation(), generation);
+    EXPECT_EQ("tutorial-delta", host.Sim()->Scenario()->Id);
+    ASSERT_TRUE(host.DebugLoadScenario(""));
+    std::string id = "harbour-delta";
+    host.ViewOverrideScenario(id);
+    EXPECT_EQ("harbour-delta", id);
+}
+
 TEST(InputRouting, TheVantageJumpEventReachesItsHandlersUntilTheyUnsubscribe)
 {
     InputGame game;
