@@ -252,7 +252,7 @@ void GameBootstrap::UpdateInput(const Interaction::HandSample& left, const Inter
     // 1.
     ViewStateTick();
     // 2.
-    if (_contacts == nullptr || _interpreter == nullptr || _sim == nullptr || _mapping == nullptr)
+    if (_contacts == nullptr || _interpreter == nullptr || _sim == nullptr || _mapping == nullptr || _surface == nullptr)
     {
         _palmContactEvents.clear();
         return;
@@ -346,6 +346,11 @@ double GameBootstrap::LiftTime(const InteractionFeedback& feedback) const noexce
 
 void GameBootstrap::HandleFeedback(const InteractionFeedback& feedback, double now)
 {
+    // Feedback comes from the interpreter, and several kinds read its state.
+    if (_interpreter == nullptr)
+    {
+        return;
+    }
     switch (feedback.Kind)
     {
     case FeedbackKind::Selected:
@@ -458,6 +463,10 @@ void GameBootstrap::HandleFeedback(const InteractionFeedback& feedback, double n
         PalmInterrupt(now);
         return;
     case FeedbackKind::ViewRequested:
+        if (!View::IsDefined(static_cast<View::ViewTarget>(feedback.Value)) || feedback.Value < 0)
+        {
+            return;
+        }
         if (feedback.Count == 0 && View::ViewFeatures::ScreenFlatten())
         {
             _ladder.Request(static_cast<View::ViewTarget>(feedback.Value), now);

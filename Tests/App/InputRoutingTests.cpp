@@ -512,6 +512,8 @@ TEST(InputRouting, EachFeedbackKindHasItsEffect)
              f.Value = static_cast<int32_t>(View::ViewTarget::Holo);
              f.Count = 1;
          }, {}, [](InputGame& g) { EXPECT_EQ(View::ViewTarget::Screen, g.Game().Ladder().Target()); }},
+        {"ViewRequested of no view", [](InteractionFeedback& f) { f.Value = 7; }, {},
+         [](InputGame& g) { EXPECT_EQ(View::ViewTarget::Screen, g.Game().Ladder().Target()); }},
         {"ViewportJumpRequested", [](InteractionFeedback& f) {
              f.Position = LogicalPoint(10000, 8000);
              f.Value = 0;
@@ -570,6 +572,7 @@ TEST(InputRouting, EachFeedbackKindHasItsEffect)
         {"HeightAdjust", FeedbackKind::HeightAdjust},
         {"ViewRequested", FeedbackKind::ViewRequested},
         {"ViewRequested the interpreter started", FeedbackKind::ViewRequested},
+        {"ViewRequested of no view", FeedbackKind::ViewRequested},
         {"ViewportJumpRequested", FeedbackKind::ViewportJumpRequested},
         {"VantageJumpRequested", FeedbackKind::VantageJumpRequested},
         {"DiveStyleRequested", FeedbackKind::DiveStyleRequested},
