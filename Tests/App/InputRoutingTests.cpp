@@ -389,6 +389,17 @@ TEST(InputRouting, TheViewStateAdvancesOncePerFrameAndOpensEachBattleOnThePlayer
     EXPECT_EQ(ticks + 10, host.ViewTickCount()) << "a third caller in the same frame changes nothing";
     EXPECT_TRUE(frame.Equals(host.CurrentViewFrame()));
     EXPECT_EQ(0.0, lambda);
+    double reported = 0.7;
+    host.ViewReportLambda(reported);
+    EXPECT_EQ(0.7, reported) << "no rendered view lambda yet: the caller's stays";
+
+    // The map's size rules: the mapping, the projections and the viewport all follow the scenario.
+    const ScenarioDef& scenario = *host.Sim()->Scenario();
+    EXPECT_EQ(scenario.WidthMm(), host.Mapping()->LogicalWidthMm());
+    EXPECT_EQ(host.Mapping(), host.ViewProjections()->Mapping());
+    EXPECT_EQ(scenario.WidthMm() / 1000.0, host.Viewport()->MapWidthM());
+    EXPECT_EQ(scenario.DepthMm() / 1000.0, host.Viewport()->MapDepthM());
+    EXPECT_EQ(0.6, host.Viewport()->WindowWidthM());
 
     // Each battle opens on the player's Core.
     const auto opening = [&] {
