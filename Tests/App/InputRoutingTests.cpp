@@ -54,8 +54,9 @@ std::shared_ptr<Interaction::SurfaceCalibration> TableSurface()
 class InputGame
 {
 public:
-    explicit InputGame(App::ProductKind product = App::ProductKind::V3, bool debugBuild = true)
-        : _game(Options(product, debugBuild))
+    explicit InputGame(App::ProductKind product = App::ProductKind::V3, bool debugBuild = true,
+                       bool tutorialDone = true)
+        : _game(Options(product, debugBuild)), _tutorialDone(tutorialDone)
     {
         Game().Seams().Placement.UpdatePlacement = [this] { Place(); };
         Game().Seams().Placement.UpdateCalibration = [this](const Interaction::HandSample&,
@@ -98,6 +99,16 @@ public:
         {
             Frame();
         }
+    }
+    bool StartTutorial()
+    {
+        const double until = Now() + 3.0;
+        while ((Game().Session().Stage() != SessionStage::Tutorial || Game().Sim() == nullptr) && Now() < until)
+        {
+            Frame();
+        }
+        RunFor(0.3);
+        return Game().Session().Stage() == SessionStage::Tutorial && Game().Interpreter() != nullptr;
     }
     bool StartMatch()
     {
@@ -241,11 +252,15 @@ private:
             Game().AttachContacts(Interaction::Handedness::Right);
             Game().BoardRoot()->SetActive(true);
         }
-        Game().Session().MarkTutorialDone();
+        if (_tutorialDone)
+        {
+            Game().Session().MarkTutorialDone();
+        }
         Game().Session().Signal(SessionSignal::CalibrationAccepted);
     }
 
     TestGame _game;
+    bool _tutorialDone = true;
     std::shared_ptr<Interaction::SurfaceCalibration> _surface;
     std::function<HandKey(double)> _right;
     std::function<HandKey(double)> _left;
@@ -792,6 +807,45 @@ TEST(InputRouting, WithoutTheFlattenedViewTheTickOnlyFollowsTheMapping)
     ASSERT_TRUE(unit.has_value());
     game.Tap(game.WorldOf(unit->Position));
     EXPECT_TRUE(host.Interpreter()->IsSelected(unit->Id));
+}
+
+TEST(InputRouting, TheR2TutorialHighlightsItsUnitAndAdvancesWhenItIsSelectedAndOrdered)
+{
+    InputGame game(App::ProductKind::R2, true, false);
+    std::vector<int32_t> candidates;
+    game.Game().Seams().Board.SetCandidates = [&](std::span<const int32_t> ids) { candidates.assign(ids.begin(), ids.end()); };
+    int beacons = 0;
+    game.Game().Seams().Beacon.Show = [&](double, double, double) { ++beacons; };
+    ASSERT_TRUE(game.StartTutorial());
+    App::GameBootstrap& host = game.Game();
+    ASSERT_NE(nullptr, host.Tutorial());
+    ASSERT_EQ(TutorialStep::SelectUnit, host.Tutorial()->Step());
+
+    // The tutorial's unit: the first player Skimmer, offered as the candidate to tap.
+    EntityView skimmer;
+    const ISimulationView& battle = *host.Sim();
+    for (int32_t i = 0; i < battle.EntityCount(); ++i)
+    {
+        const EntityView e = battle.GetEntityByIndex(i);
+        if (e.Side == Side::Player && e.Type == EntityType::Skimmer)
+        {
+            skimmer = e;
+            break;
+        }
+    }
+    ASSERT_NE(0, skimmer.Id);
+    EXPECT_EQ(std::vector<int32_t>{skimmer.Id}, candidates);
+
+    Platform::Log::Capture capture;
+    game.Tap(game.WorldOf(skimmer.Position));
+    EXPECT_EQ(TutorialStep::MoveToBeacon, host.Tutorial()->Step());
+    EXPECT_TRUE(candidates.empty()) << "selected, no longer highlighted";
+    EXPECT_GT(beacons, 0) << "the beacon stands at the point to move to";
+    game.Tap(game.WorldOf(host.Tutorial()->HighlightPoint()));
+    game.RunFor(0.3);
+    EXPECT_EQ(TutorialStep::RaiseWhileMoving, host.Tutorial()->Step());
+    const std::vector<std::string> lines = capture.Texts(Platform::LogLevel::Info);
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "[Tutorial] step MoveToBeacon"));
 }
 
 TEST(InputRouting, ViewDevelopmentHooksClampTheirValuesAndTheFallbackFrameUsesThem)
