@@ -650,7 +650,7 @@ void GameBootstrap::RequestScreenSize(int32_t inches)
     if (resized != nullptr && resized->Success())
     {
         _resizedCalibration = resized;
-        CallSeam(_seams.Placement.ApplyCalibration, resized);
+        ApplyCalibration(*resized);
         ShowToast("Screen " + size + " inch");
         return;
     }

@@ -10,7 +10,11 @@
 #include "Contracts/SimEvent.h"
 #include "Interaction/Calibration/CalibrationResult.h"
 #include "Interaction/Calibration/HandSample.h"
+#include "Interaction/Geometry/BoardLayout.h"
+#include "Interaction/Geometry/Handedness.h"
+#include "Interaction/Geometry/TableFrame.h"
 #include "Interaction/Geometry/TablePoint.h"
+#include "Platform/Math/Vector3.h"
 #include "View/DiveStyle.h"
 
 #include <cstdint>
@@ -23,30 +27,37 @@
 
 namespace Duskvane::Interaction
 {
-class BoardLayout;
 class DeckLayout;
 class DeckModel;
 } // namespace Duskvane::Interaction
+
+namespace Duskvane::Platform
+{
+class SceneNode;
+}
 
 namespace Duskvane::App
 {
 
 class TerrainFieldHeights;
 
-// The four-corner table placement and the three-point calibration: they end by applying a
-// calibration (the surface) and signalling CalibrationAccepted.
+// A stand-in for the calibrating frame step: while a member is filled it runs instead of the
+// four-corner placement (UpdatePlacement) or the three-point calibration (UpdateCalibration),
+// so that a run can skip the table (the host's tests and the frame benchmark).
 struct PlacementSeam
 {
     std::function<void()> UpdatePlacement;
     std::function<void(const Interaction::HandSample& left, const Interaction::HandSample& right)> UpdateCalibration;
-    std::function<void()> CancelPlacementGesture;
-    std::function<void()> HidePlacementPanel;
-    std::function<void()> ResetPlacementPinches;
-    std::function<void()> ResetPlacement;
-    std::function<void()> DestroyPlacement;
-    // Puts a calibration solved again for another screen size into play (re-places the board
-    // and the table UI).
-    std::function<void(const std::shared_ptr<Interaction::CalibrationResult>& result)> ApplyCalibration;
+};
+
+// What an applied calibration sets up for the command layer beyond the interpreter: whether the
+// deck lies inside the play area and the debug tap-accuracy targets on the board.
+struct InputRoutingSeam
+{
+    std::function<void(const Interaction::CalibrationResult& result)> ConfigureContainedDeck;
+    std::function<void(const Interaction::BoardLayout& layout, Platform::SceneNode& boardRoot)> ReplaceContactCheck;
+    // The scale of the desk map beside a contained deck; 1 while unset.
+    std::function<float(const Interaction::BoardLayout& layout)> ContainedDeskMapScale;
 };
 
 // The board presenter on the "World" object.
@@ -84,6 +95,10 @@ struct TableUiSeam
     std::function<void()> Build;
     std::function<void()> UpdateTableUi;
     std::function<void(bool visible)> SetVisible;
+    // Poses the rail, the status wall and the desk map around a placed board.
+    std::function<void(const Interaction::TableFrame& frame, const Interaction::BoardLayout& layout, double wallRaiseM,
+                       bool clearDeskMap, float deskMapScale)>
+        Place;
     // The table UI exists and is placed on the table.
     std::function<bool()> IsPlaced;
     // A toast on the current toast view (the wall or the deck); false when none exists.
@@ -108,6 +123,8 @@ struct ViewStateSeam
     std::function<void()> ResetShaderGlobals;
     // The screen frame (with the ticker) placed for a table layout, or hidden (null).
     std::function<void(const Interaction::BoardLayout* layout)> PlaceScreenFrame;
+    // The DIVE desk window around a placed board.
+    std::function<void(const Interaction::TableFrame& frame, const Interaction::BoardLayout& layout)> PlaceDeskWindow;
 };
 
 // The rail and deck key binding.
@@ -192,6 +209,8 @@ struct TutorialV3Seam
 struct AmbienceSeam
 {
     std::function<void(bool on)> SetOn;
+    // Moves the ambience object to a point in the board root's space.
+    std::function<void(Platform::SceneNode& boardRoot, Platform::Vector3 localPoint)> PlaceOnBoard;
 };
 
 // The views on the table the contact rings ask about: whether each exists and is active.
@@ -206,6 +225,7 @@ struct ControlViewsSeam
 struct GameSeams
 {
     PlacementSeam Placement;
+    InputRoutingSeam Input;
     BoardPresenterSeam Board;
     TableUiSeam TableUi;
     ViewStateSeam View;
