@@ -80,6 +80,8 @@ void GameBootstrap::EnsureBattle()
         if (scenario->RulesetId == "v3" && !SessionFlow::V3FullRules())
         {
             scenario = scenario->WithRuleset("v3-lite");
+            Platform::Log::Info("[ViewDebug] scenario " + scenario->Id +
+                                " plays under v3-lite (SessionFlow.V3FullRules is off)");
         }
         // 6. A valid gift for this very scenario sets seed and difficulty.
         if (_gift.Ok() && _gift.Data->scenario_id == scenario->Id)
