@@ -14,6 +14,7 @@
 #include "View/ViewFeatures.h"
 
 #include <cmath>
+#include <limits>
 #include <exception>
 
 namespace Duskvane::App
@@ -58,13 +59,7 @@ void GameBootstrap::EnsureBattle()
 
     // 1. The scenario of the stage, or the view state's development override.
     std::string id(_session.ScenarioId());
-    if (_seams.View.OverrideScenario)
-    {
-        if (std::optional<std::string> overridden = _seams.View.OverrideScenario())
-        {
-            id = std::move(*overridden);
-        }
-    }
+    ViewOverrideScenario(id);
 
     // 2. The packed asset.
     const auto asset = GameResources().LoadText(std::string(ScenarioTable::ResourceFolder) + id);
@@ -87,6 +82,8 @@ void GameBootstrap::EnsureBattle()
         if (scenario->RulesetId == "v3" && !SessionFlow::V3FullRules())
         {
             scenario = scenario->WithRuleset("v3-lite");
+            Platform::Log::Info("[ViewDebug] scenario " + scenario->Id +
+                                " plays under v3-lite (SessionFlow.V3FullRules is off)");
         }
         // 6. A valid gift for this very scenario sets seed and difficulty.
         if (_gift.Ok() && _gift.Data->scenario_id == scenario->Id)
@@ -156,9 +153,9 @@ void GameBootstrap::EnsureBattle()
     }
     // 13.
     _sink.Target = _sim.get();
-    CallSeam(_seams.Input.BindBattleInput, *_sim);
+    BindBattleInput();
     // 14.
-    CallSeam(_seams.View.OnBattleBuilt);
+    ViewOnBattleBuilt();
     // 15.
     Platform::Log::Info("[Duskvane] Battle generation " + std::to_string(generation) + " scenario=" + id +
                         " sha=" + _scenario->Sha256.substr(0, 12) + " entities=" + std::to_string(_sim->EntityCount()) +
@@ -210,7 +207,7 @@ void GameBootstrap::ConsumeTickEvents()
             }
             break;
         case SimEventType::CommandAccepted:
-            CallSeam(_seams.Input.CommandLatencyNote, event);
+            NoteCommandAccepted(event);
             break;
         case SimEventType::CommandRejected:
         case SimEventType::RelayCaptured:
@@ -243,10 +240,7 @@ void GameBootstrap::FinishBattleIfOver()
         }
         return;
     }
-    if (_seams.TableUi.ShowWarningToast)
-    {
-        _seams.TableUi.ShowWarningToast("Time's up - the practice starts again", 2.0);
-    }
+    ShowToast("Time's up - the practice starts again", true);
     _session.Signal(SessionSignal::RestartConfirmed);
 }
 
@@ -258,12 +252,32 @@ void GameBootstrap::AttachBoardPresenter()
     }
     _presenter = _worldRoot->AddComponent<Presentation::BoardPresenter>();
     Presentation::BoardPresenter* presenter = _presenter;
-    _seams.Board.Initialize = [presenter](const ISimulationView& battle, float scale) {
-        presenter->Initialize(&battle, scale);
+    // A member a test filled before start stays its own.
+    const auto Fill = [](auto& member, auto call) {
+        if (!member)
+        {
+            member = std::move(call);
+        }
     };
-    _seams.Board.Rebind = [presenter](const ISimulationView& battle) { presenter->Rebind(&battle); };
-    _seams.Board.SetViewBlend = [presenter](double blend) { presenter->SetViewBlend(static_cast<float>(blend)); };
-    _seams.Board.Render = [presenter](double alpha) { presenter->Render(static_cast<float>(alpha)); };
+    Fill(_seams.Board.Initialize, [presenter](const ISimulationView& battle, float scale) {
+        presenter->Initialize(&battle, scale);
+    });
+    Fill(_seams.Board.Rebind, [presenter](const ISimulationView& battle) { presenter->Rebind(&battle); });
+    Fill(_seams.Board.SetViewBlend, [presenter](double blend) { presenter->SetViewBlend(static_cast<float>(blend)); });
+    Fill(_seams.Board.Render, [presenter](double alpha) { presenter->Render(static_cast<float>(alpha)); });
+    Fill(_seams.Board.SetSelection, [presenter](std::span<const int32_t> ids) { presenter->SetSelection(ids); });
+    Fill(_seams.Board.SetPathEntity, [presenter](int32_t id) { presenter->SetPathPreview(id); });
+    Fill(_seams.Board.SetCandidates, [presenter](std::span<const int32_t> ids) { presenter->SetCandidates(ids); });
+    Fill(_seams.Board.SetLasso, [presenter](std::span<const LogicalPoint> outline) { presenter->SetLasso(outline); });
+    Fill(_seams.Board.SetBuildPreview, [presenter](bool active, EntityType structure, GridCell cell, bool valid) {
+        presenter->SetBuildPreview(active, structure, cell, valid);
+    });
+    Fill(_seams.Board.SetFingerCursor, [presenter](bool onMap, LogicalPoint point, double heightM, bool contact) {
+        presenter->SetFingerCursor(onMap, point, static_cast<float>(heightM), contact);
+    });
+    Fill(_seams.Board.ClearFingerCursor, [presenter] {
+        presenter->SetFingerCursor(false, LogicalPoint(), std::numeric_limits<float>::quiet_NaN(), false);
+    });
 }
 
 void GameBootstrap::RenderBoard()
