@@ -275,6 +275,7 @@ void GameBootstrap::AttachBoardPresenter()
     Fill(_seams.Board.SetFingerCursor, [presenter](bool onMap, LogicalPoint point, double heightM, bool contact) {
         presenter->SetFingerCursor(onMap, point, static_cast<float>(heightM), contact);
     });
+    Fill(_seams.Board.BuiltForFlatten, [presenter] { return presenter->Initialized() && presenter->BuiltForFlatten(); });
     Fill(_seams.Board.ClearFingerCursor, [presenter] {
         presenter->SetFingerCursor(false, LogicalPoint(), std::numeric_limits<float>::quiet_NaN(), false);
     });
