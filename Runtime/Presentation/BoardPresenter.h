@@ -28,6 +28,7 @@
 #include "Presentation/OverlayColors.h"
 #include "Presentation/PresentationMaterials.h"
 #include "Presentation/Pieces/PieceDims.h"
+#include "Presentation/Pieces/PieceParts.h"
 #include "Presentation/View/BoardGround.h"
 #include "Presentation/View/ViewClipMaterials.h"
 #include "View/ViewCullState.h"
@@ -91,6 +92,8 @@ public:
     static constexpr std::string_view TerrainName = "Terrain";
     // The seam of the chart look, not built yet (does nothing until filled).
     static inline ChartLookSeam ChartLook;
+    // Loaded pieces, props and rigged figures are tried at all; false keeps every look procedural.
+    static inline bool UsePieces = true;
 
     BoardPresenter();
     ~BoardPresenter() override;
@@ -199,6 +202,8 @@ public:
     const OverlayBatch* TopBatch() const noexcept { return _top.get(); }
     const EntityVisualPool* Pool() const noexcept { return _pool.get(); }
     const PresentationMaterials* Materials() const noexcept { return _materials.get(); }
+    // Entity types shown with a loaded piece.
+    int32_t PieceTypeCount() const noexcept { return _pieceTypeCount; }
     const MiniatureLook& Look(int32_t index) const { return _looks.at(static_cast<size_t>(index)); }
     bool LookBuilt(int32_t index) const { return _lookBuilt.at(static_cast<size_t>(index)); }
     bool RevealLook(int32_t index) const { return _revealLooks.at(static_cast<size_t>(index)); }
@@ -245,6 +250,7 @@ private:
     void EnsureLook(EntityType type, Side side);
     void RebuildLooks();
     void RefreshReveal(int32_t index);
+    void TrackLookMeshes(size_t from);
 
     // --- The frame (BoardPresenter.Frame.cpp) ---------------------------------------------------
     void RefreshFadeStrength() noexcept;
@@ -301,6 +307,11 @@ private:
     bool _lookVehicleBases = true;
     bool _lookLinear = false;
     PieceDims _dims;
+    std::unique_ptr<PieceParts::Catalogue> _pieceCatalogue;
+    std::array<bool, 13> _pieceTried{};
+    int32_t _pieceTypeCount = 0;
+    // The part of _ownedMeshes made for looks: a look rebuild destroys exactly these.
+    std::vector<Platform::Mesh*> _lookMeshes;
 
     // --- Visuals and batches --------------------------------------------------------------------
     std::unique_ptr<EntityVisualPool> _pool;
