@@ -193,6 +193,12 @@ void BoardPresenter::TeardownContent(bool destroyObjects)
     ReleaseBatch(_table, destroyObjects);
     ReleaseBatch(_top, destroyObjects);
     ReleaseBatch(_fx, destroyObjects);
+    if (_shadows != nullptr)
+    {
+        _shadows->Release(destroyObjects);
+        _shadows.reset();
+    }
+    _shadowsUnavailable = false;
     _pool.reset();
     if (destroyObjects && _relief != nullptr)
     {

@@ -514,6 +514,68 @@ TEST_F(BoardPresenterPiecesTest, ASteadyFrameOfLoadedPiecesAllocatesNothing)
     EXPECT_EQ(0, scope.Close());
 }
 
+TEST_F(BoardPresenterTest, TheLayeredLookLaysABlobShadowUnderEveryShownMiniature)
+{
+    Presentation::PresentationTuning::V3LookOverride = true;
+    presenter->Initialize(&sim, 0.025f);
+    presenter->SetViewBlend(1.0f);
+    sim.Add(1, Side::Player, EntityType::Skimmer, {3000, 3000});
+    EntityView& lancer = sim.Add(2, Side::Opponent, EntityType::Lancer, {5000, 3000});
+    lancer.FacingMilliRad = 1000;
+    lancer.PreviousFacingMilliRad = 1000;
+    sim.AddStructure(3, Side::Player, EntityType::Core, {4, 8}, 2);
+    presenter->RenderFrame(0.0f, 0.016f);
+    const Presentation::BlobShadowBatch* shadows = presenter->Shadows();
+    ASSERT_NE(nullptr, shadows);
+    ASSERT_EQ(3, shadows->Count());
+    const float mm = presenter->ModelMm();
+    const std::array<float, 3> strengths{0.38f, 0.55f, 0.6f}; // hovering, on the ground, a structure
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const EntityVisual* v = presenter->Active()[static_cast<size_t>(i)];
+        const size_t first = static_cast<size_t>(i) * 4;
+        EXPECT_FLOAT_EQ(strengths[static_cast<size_t>(i)], shadows->Blob()[first].z);
+        EXPECT_FLOAT_EQ(v->BaseHeight + 0.4f * mm, shadows->Pivots()[first].y);
+        float cx = 0.0f;
+        float cz = 0.0f;
+        for (size_t k = first; k < first + 4; ++k)
+        {
+            // Each corner follows the ground, but no further than 4 mm from the piece's own.
+            EXPECT_LE(std::abs(shadows->Positions()[k].y - 0.4f * mm - v->BaseHeight), 4.0f * mm + 1e-6f);
+            cx += shadows->Positions()[k].x * 0.25f;
+            cz += shadows->Positions()[k].z * 0.25f;
+        }
+        EXPECT_NEAR(v->X, cx, 1e-5f) << "the quad is centred on its miniature";
+        EXPECT_NEAR(v->Z, cz, 1e-5f);
+    }
+    // A unit's shadow is stretched along its facing.
+    const float facing = presenter->Active()[1]->FacingRadians;
+    const Platform::Vector3 a = shadows->Positions()[4];
+    const Platform::Vector3 b = shadows->Positions()[5];
+    const float length = std::hypot(b.x - a.x, b.z - a.z);
+    ASSERT_GT(length, mm);
+    EXPECT_NEAR(std::cos(facing), (b.x - a.x) / length, 1e-4f);
+    EXPECT_NEAR(std::sin(facing), (b.z - a.z) / length, 1e-4f);
+
+    // A steady frame of shadows allocates nothing.
+    {
+        Testing::AllocationScope scope;
+        presenter->RenderFrame(0.0f, 0.016f);
+        EXPECT_EQ(0, scope.Close());
+    }
+
+    // The flat picture lays none, and the plain look clears the batch.
+    presenter->SetViewBlend(0.0f);
+    presenter->RenderFrame(0.0f, 0.016f);
+    EXPECT_EQ(0, shadows->Count());
+    presenter->SetViewBlend(1.0f);
+    Presentation::PresentationTuning::V3LookOverride = false;
+    presenter->RenderFrame(0.0f, 0.016f);
+    EXPECT_EQ(0, shadows->Count());
+    EXPECT_FALSE(shadows->Renderer()->Enabled());
+}
+
 TEST_F(BoardPresenterTest, TheFlattenSwitchDrivesTheClipKeywordAndTheEffectsLift)
 {
     sim.ScenarioValue = Presentation::Testing::LoadPacked("last-harbor");
