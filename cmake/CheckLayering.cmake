@@ -54,6 +54,7 @@ check_folder(View ${engineFree})
 # Engine-bound areas: the engine-free libraries, the engine stand-in, and their own folder.
 check_folder(XR ${engineFree} Platform/ XR/)
 check_folder(Presentation ${engineFree} Platform/ Presentation/)
+# The game host sees every library below it.
 check_folder(App ${engineFree} Platform/ XR/ Presentation/ App/)
 # The chart's pure computations need no engine.
 check_folder(Presentation/Chart/Pure ${engineFree} Presentation/Chart/Pure/)

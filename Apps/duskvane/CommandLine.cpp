@@ -51,6 +51,13 @@ commands:
                            the state digest every battle second
   replay FILE              replay a battle record and compare every digest it holds;
                            prints "replay ok: ..." or the first mismatch
+  play --headless          run the whole game headless on the simulated headset, stepping
+                           frames at 72 Hz as fast as the machine allows
+      --frames N           stop after N frames (default: 60 s of frames)
+      --seconds S          stop after S seconds of game time
+      --product P          v3 (the default product) or r2
+      --hands FILE         play a scripted timeline of both hands and the headset's
+                           events (format in the README)
   --help                   show this text
   --version                show the version
 
@@ -120,6 +127,8 @@ std::string Printable(std::string_view text)
     return line;
 }
 
+} // namespace
+
 // An id, path or argument from the user or a file, echoed in a message: printable, and cut
 // short (at a character boundary) with "..." past MaxShownBytes.
 std::string Shown(std::string_view text)
@@ -135,6 +144,9 @@ std::string Shown(std::string_view text)
     }
     return Printable(text.substr(0, cut)) + "...";
 }
+
+namespace
+{
 
 std::string Lowered(std::string message)
 {
@@ -189,6 +201,8 @@ public:
 private:
     int _fd;
 };
+
+} // namespace
 
 // The whole file as bytes, reading no more than `maxBytes`: a larger file, or an endless one such
 // as a device, is refused once the limit is passed. The open never waits: a FIFO nobody writes to
@@ -249,6 +263,9 @@ bool TryReadBoundedFile(const std::string& path, std::size_t maxBytes, std::stri
         }
     }
 }
+
+namespace
+{
 
 // The resource name a file under the packed scenario folder is looked up by ("harbour-delta" for
 // <root>/Scenarios/harbour-delta.json), or nothing for a file elsewhere.
@@ -836,6 +853,18 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             }
         }
         return RunBattle(args, out, err);
+    }
+    if (command == "play")
+    {
+        for (std::size_t i = 1; i < args.size(); ++i)
+        {
+            if (args[i] == "--help")
+            {
+                out << Usage;
+                return ExitOk;
+            }
+        }
+        return RunPlay(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
     }
     if (command == "check-scenario" || command == "replay")
     {

@@ -1,6 +1,7 @@
 #pragma once
 // The command-line tool's commands, apart from main() so tests can run them with captured output.
 
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -33,6 +34,21 @@ int CheckScenarios(const std::vector<std::string>& files, std::ostream& out, std
 // `replay FILE`: reads a battle record, replays it and compares its digests; "replay ok: ..." and
 // 0, "replay mismatch at tick ..." and 1, a bad file or a replay error on `err` and 1.
 int ReplayRecord(const std::string& file, std::ostream& out, std::ostream& err);
+
+// `play --headless [--frames N | --seconds S] [--product v3|r2] [--hands FILE]` (the arguments after
+// "play"): runs the game host headless; every problem of the hands file as "path: message" and 1
+// with nothing run; 2 for a usage error.
+int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The whole file as bytes, reading no more than `maxBytes` (a larger file's reason ends with
+// `limitNote`): a larger file, or an endless one such as a device, is refused once the limit is
+// passed. False with a reason when it can't be read.
+bool TryReadBoundedFile(const std::string& path, std::size_t maxBytes, std::string_view limitNote,
+                        std::string& bytes, std::string& reason);
+
+// An id, path or argument from the user or a file, echoed in a message: printable, and cut short
+// with "..." past about 100 bytes.
+std::string Shown(std::string_view text);
 
 // The packed scenario `id`, read and validated from the default resources as every command reads
 // it; null with a one-line reason when no such scenario is packed or its file is rejected.

@@ -1,0 +1,116 @@
+#include "CommandLine.h"
+
+#include "Platform/Services/Log.h"
+#include "Platform/Services/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Duskvane;
+
+namespace
+{
+
+class PlayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Platform::Resources::SetDefaultRoot(std::filesystem::path(DUSKVANE_SOURCE_DIR) / "Resources");
+        _folder = std::filesystem::temp_directory_path() / ("duskvane-play-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(_folder);
+        // The run's stored preferences stay out of the user's own folder.
+        ::setenv("XDG_CONFIG_HOME", _folder.c_str(), 1);
+    }
+    void TearDown() override { std::filesystem::remove_all(_folder); }
+
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::filesystem::path path = _folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    int Play(const std::vector<std::string>& args)
+    {
+        std::ostringstream out;
+        std::ostringstream err;
+        std::vector<std::string> all{"play"};
+        all.insert(all.end(), args.begin(), args.end());
+        const int status = Tool::Run(all, out, err);
+        _out = out.str();
+        _err = err.str();
+        return status;
+    }
+
+    std::filesystem::path _folder;
+    std::string _out;
+    std::string _err;
+};
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(prefix); });
+}
+
+TEST_F(PlayTest, RunsTheGameHeadlessWithScriptedHands)
+{
+    const std::string hands = Write("hands.txt", "duskvane-hands 1\n"
+                                                 "0.5 right tracked tip 0.10 0.85 0.40\n"
+                                                 "0.5 left tracked tip -0.10 0.85 0.40\n");
+    Platform::Log::Capture log;
+    ASSERT_EQ(Tool::ExitOk, Play({"--headless", "--seconds", "2", "--hands", hands})) << _err;
+    EXPECT_EQ("play: 144 frames, 2.000 s, stage Calibrating\n", _out);
+    const std::vector<std::string> info = log.Texts(Platform::LogLevel::Info);
+    EXPECT_TRUE(HasLine(info, "[Product] v3 flatten=on"));
+    EXPECT_TRUE(HasLine(info, "[Duskvane] Boot: provider=Duskvane.HandTracking 1.0 synthetic=False"));
+    EXPECT_TRUE(HasLine(info, "[Duskvane] Stage AwaitingHands -> Calibrating"));
+    EXPECT_TRUE(HasLine(log.Texts(Platform::LogLevel::Warning), "[Gift] ignored: "));
+
+    ASSERT_EQ(Tool::ExitOk, Play({"--headless", "--frames", "3", "--product", "r2"})) << _err;
+    EXPECT_EQ("play: 3 frames, 0.042 s, stage AwaitingHands\n", _out);
+}
+
+TEST_F(PlayTest, EveryProblemOfAHandsFileIsReportedAndNothingRuns)
+{
+    const std::string hands = Write("bad.txt", "duskvane-hands 1\n1 up tracked\n2 right tracked wrist 0 0 0\n");
+    Platform::Log::Capture log;
+    EXPECT_EQ(Tool::ExitProblems, Play({"--headless", "--hands", hands}));
+    EXPECT_EQ(hands + ": line 2: unknown hand 'up' (left, right or event)\n" + hands +
+                  ": line 3: a tracked hand needs its index fingertip (tip X Y Z)\n",
+              _err);
+    EXPECT_TRUE(_out.empty());
+    EXPECT_TRUE(log.Lines().empty()) << "the game never started";
+
+    const std::string missing = (_folder / "none.txt").string();
+    EXPECT_EQ(Tool::ExitProblems, Play({"--headless", "--hands", missing}));
+    EXPECT_EQ(missing + ": no such file\n", _err);
+}
+
+TEST_F(PlayTest, UsageErrors)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--frames", "10"},
+        {"--headless", "--frames", "10", "--seconds", "1"},
+        {"--headless", "--frames", "0"},
+        {"--headless", "--seconds", "-1"},
+        {"--headless", "--product", "v4"},
+        {"--headless", "--hands"},
+        {"--headless", "--fast"},
+    };
+    for (const auto& args : cases)
+    {
+        EXPECT_EQ(Tool::ExitUsage, Play(args)) << (args.empty() ? "" : args.back());
+        EXPECT_TRUE(_err.starts_with("duskvane play: ")) << _err;
+    }
+}
+
+} // namespace
