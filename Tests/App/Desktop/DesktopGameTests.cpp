@@ -1,0 +1,201 @@
+#include "../../Platform/Desktop/DesktopTestSupport.h"
+
+#include "App/Desktop/DesktopGame.h"
+#include "App/Desktop/SimulatedRoom.h"
+#include "CommandLine.h"
+#include "Platform/Render/Camera.h"
+#include "Platform/Render/Material.h"
+#include "Platform/Render/Mesh.h"
+#include "Platform/Scene/Time.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+namespace Duskvane::Tests
+{
+namespace
+{
+
+using Platform::DesktopInput;
+
+constexpr int32_t ShotWidth = 1280;
+constexpr int32_t ShotHeight = 720;
+
+// What a draw submission is, as both backends must see it.
+std::string Describe(const Platform::RenderFrame& frame)
+{
+    std::ostringstream out;
+    for (const Platform::DrawSubmission& draw : frame.Submissions())
+    {
+        out << Platform::ToString(draw.Kind) << ' ' << (draw.Mesh ? draw.Mesh->Name() : "-") << '/' << draw.SubMesh
+            << ' ' << (draw.Material ? draw.Material->Name() : "-") << " q" << draw.RenderQueue << " x"
+            << draw.InstanceCount << " t" << draw.Triangles;
+        for (const float v : draw.ObjectToWorld.m)
+        {
+            out << ' ' << v;
+        }
+        out << '\n';
+    }
+    const auto& s = frame.Statistics();
+    out << "stats " << s.DrawCalls << ' ' << s.Triangles << ' ' << s.Vertices << ' ' << s.SetPassCalls << ' '
+        << s.Batches << '\n';
+    return out.str();
+}
+
+// Frames of the desktop game at the fixed step with the pointer resting on the table's centre.
+std::vector<std::string> RecordFrames(int frames)
+{
+    std::vector<std::string> recorded;
+    App::DesktopGame game(App::ProductKind::V3);
+    DesktopInput input;
+    for (int i = 0; i < frames; ++i)
+    {
+        game.Frame(1.0f / 72.0f, input, ShotWidth, ShotHeight);
+        recorded.push_back(Describe(Platform::Graphics::LastFrame()));
+        const Platform::Vector3 table = game.HeadCamera().WorldToPixel(App::SimulatedRoom::TableTopCentre);
+        input.PointerX = table.x;
+        input.PointerY = table.y;
+    }
+    return recorded;
+}
+
+// The game brings its own head camera: the fixture's is dropped.
+class DesktopGameTest : public DesktopTest
+{
+protected:
+    void SetUp() override
+    {
+        DesktopTest::SetUp();
+        scene.reset();
+        camera = nullptr;
+    }
+};
+
+TEST_F(DesktopGameTest, TheDesktopAndHeadlessBackendsRecordTheSameDrawSubmissions)
+{
+    backend->SetViewport(ShotWidth, ShotHeight);
+    const std::vector<std::string> drawn = RecordFrames(40);
+    EXPECT_EQ(backend->PresentedFrames(), 40);
+    EXPECT_GT(backend->IssuedDrawCalls(), 8);
+
+    Platform::Graphics::SetBackend(nullptr);
+    ResetRendering();
+    const std::vector<std::string> recorded = RecordFrames(40);
+    ASSERT_EQ(drawn.size(), recorded.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+    {
+        EXPECT_EQ(drawn[i], recorded[i]) << "frame " << i;
+    }
+}
+
+struct Picture
+{
+    int32_t Width = 0;
+    int32_t Height = 0;
+    std::vector<uint8_t> Rgba;
+
+    std::array<int, 3> At(int32_t x, int32_t y) const
+    {
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x)) * 4;
+        return {Rgba[i], Rgba[i + 1], Rgba[i + 2]};
+    }
+};
+
+bool ReadPng(const std::string& path, Picture& out)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+    {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    out.Width = static_cast<int32_t>(image.width);
+    out.Height = static_cast<int32_t>(image.height);
+    out.Rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out.Rgba.data(), 0, nullptr) != 0;
+}
+
+// The program's own screenshot: the room around, the table's wood where the table is.
+TEST_F(DesktopGameTest, TheScreenshotShowsTheTableInTheRoom)
+{
+    // The window of the run is the program's own.
+    Platform::Graphics::SetBackend(nullptr);
+    backend.reset();
+    window.reset();
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("dv-shot-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".png");
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(Tool::Run({"play", "--frames", "12", "--screenshot", file.string()}, out, err), Tool::ExitOk) << err.str();
+    Picture picture;
+    ASSERT_TRUE(ReadPng(file.string(), picture));
+    std::filesystem::remove(file);
+    ASSERT_EQ(picture.Width, ShotWidth);
+    ASSERT_EQ(picture.Height, ShotHeight);
+
+    // Where the table's centre lands, from the same head.
+    Platform::Vector3 table;
+    {
+        ResetRendering();
+        App::DesktopGame game(App::ProductKind::V3);
+        game.Frame(1.0f / 72.0f, DesktopInput{}, ShotWidth, ShotHeight);
+        table = game.HeadCamera().WorldToPixel(App::SimulatedRoom::TableTopCentre);
+    }
+    ASSERT_GT(table.z, 0.0f);
+    const auto wood = picture.At(static_cast<int32_t>(table.x), ShotHeight - 1 - static_cast<int32_t>(table.y));
+    EXPECT_GT(wood[0], wood[1] + 20) << "the table top is not wood-coloured";
+    EXPECT_GT(wood[1], wood[2]);
+    // The room behind differs from the table, and the picture is not the clear colour.
+    const auto wall = picture.At(ShotWidth / 2, 2);
+    EXPECT_GT(std::abs(wall[0] - wood[0]) + std::abs(wall[1] - wood[1]) + std::abs(wall[2] - wood[2]), 40);
+    int distinct = 0;
+    std::array<int, 3> last{-1, -1, -1};
+    for (int32_t x = 0; x < ShotWidth; x += 40)
+    {
+        const auto p = picture.At(x, ShotHeight / 3);
+        distinct += p != last ? 1 : 0;
+        last = p;
+    }
+    EXPECT_GE(distinct, 2);
+}
+
+// The headset's keys and the pointer, without a window.
+TEST(DesktopGameInput, KeysDriveTheHeadsetAndThePointerDrivesTheRightHand)
+{
+    Platform::Graphics::Reset();
+    App::DesktopGame game(App::ProductKind::V3);
+    DesktopInput input;
+    game.Frame(1.0f / 72.0f, input, ShotWidth, ShotHeight);
+    ASSERT_TRUE(game.Headset().IsMounted());
+    ASSERT_TRUE(game.Headset().HasFocus());
+
+    input.ToggleMount = true;
+    input.ToggleFocus = true;
+    game.Frame(1.0f / 72.0f, input, ShotWidth, ShotHeight);
+    EXPECT_FALSE(game.Headset().IsMounted());
+    EXPECT_FALSE(game.Headset().HasFocus());
+    game.Frame(1.0f / 72.0f, input, ShotWidth, ShotHeight);
+    EXPECT_TRUE(game.Headset().IsMounted());
+    EXPECT_TRUE(game.Headset().HasFocus());
+    input.ToggleMount = false;
+    input.ToggleFocus = false;
+
+    // Looking and walking move the head; recentring brings it back.
+    const Platform::Vector3 start = game.HeadCamera().Node().Position();
+    input.Forward = true;
+    input.LookDeltaX = 100.0f;
+    game.Frame(0.5f, input, ShotWidth, ShotHeight);
+    EXPECT_GT(Platform::Vector3::Distance(game.HeadCamera().Node().Position(), start), 0.3f);
+    input = DesktopInput{};
+    input.Recenter = true;
+    game.Frame(1.0f / 72.0f, input, ShotWidth, ShotHeight);
+    EXPECT_LT(Platform::Vector3::Distance(game.HeadCamera().Node().Position(), start), 1e-5f);
+}
+
+} // namespace
+} // namespace Duskvane::Tests
