@@ -58,6 +58,8 @@ check_folder(Presentation ${engineFree} Platform/ Presentation/)
 check_folder(App ${engineFree} Platform/ XR/ Presentation/ App/)
 # The chart's pure computations need no engine.
 check_folder(Presentation/Chart/Pure ${engineFree} Presentation/Chart/Pure/)
+# Nor does the layered terrain's geometry (field, tiles, colours, border, bridge layout).
+check_folder(Presentation/Terrain ${engineFree} Presentation/Terrain/ Presentation/Chart/Pure/)
 
 # The engine stand-in: Contracts and the plain services, and its own folders.
 file(GLOB platformDirs LIST_DIRECTORIES true "${SOURCE_DIR}/Runtime/Platform/*")

@@ -28,6 +28,11 @@ GameBootstrap::GameBootstrap()
 
 GameBootstrap::~GameBootstrap() = default;
 
+bool GameBootstrap::V3AlertsActive() noexcept
+{
+    return View::ViewFeatures::ScreenFlatten();
+}
+
 void GameBootstrap::Configure(Interaction::IHandPoseSource* handSource, Platform::CameraRig* rig)
 {
     handSourceBehaviour = handSource;

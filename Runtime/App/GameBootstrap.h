@@ -89,6 +89,8 @@ public:
     SessionFlow& Session() noexcept { return _session; }
     const SessionFlow& Session() const noexcept { return _session; }
     const View::ViewTransition& View() const noexcept { return _view; }
+    // Alerts, the ticker and alert toasts run in the default product only.
+    static bool V3AlertsActive() noexcept;
     const std::shared_ptr<Interaction::SurfaceCalibration>& Surface() const noexcept { return _surface; }
     const std::shared_ptr<const Interaction::BoardMapping>& Mapping() const noexcept { return _mapping; }
     Platform::SceneNode* BoardRoot() const noexcept { return _boardRoot; }

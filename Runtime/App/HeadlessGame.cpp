@@ -16,20 +16,17 @@ namespace
 // The player's head: standing at the table, eyes 1.2 m up, looking along +z.
 constexpr Platform::Vector3 HeadPosition{0.0f, 1.2f, 0.0f};
 
-// Resets the process-wide engine state before the members are made.
-bool ResetEngine() noexcept
+} // namespace
+
+HeadlessGame::EngineReset::EngineReset() noexcept
 {
     Platform::Time::Reset();
     Platform::Application::Reset();
     Platform::Application::SetPlaying(true);
-    return true;
 }
-
-} // namespace
 
 HeadlessGame::HeadlessGame(ProductKind product, const HandScript* script,
                            const std::function<void(GameBootstrap&)>& setUp)
-    : _headset((ResetEngine(), Platform::HeadsetRuntime()))
 {
     _rig.SetCenterEyeLocalPose({HeadPosition, Platform::Quaternion::Identity()});
     _scene.MakeActive();

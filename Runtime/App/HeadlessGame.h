@@ -58,6 +58,14 @@ public:
     XR::TrackedHandPoseSource& Hands() noexcept { return *_hands; }
 
 private:
+    // Resets the process-wide engine clock and application flags (and starts playing) before
+    // the headset and the scene are made.
+    struct EngineReset
+    {
+        EngineReset() noexcept;
+    };
+
+    EngineReset _engineReset;
     Platform::HeadsetRuntime _headset;
     Platform::CameraRig _rig;
     Platform::Scene _scene;

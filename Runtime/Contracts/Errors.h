@@ -54,4 +54,12 @@ public:
     explicit InvalidOperationError(const std::string& message) : std::logic_error(message) {}
 };
 
+// Content that is not what its format says (a malformed file or resource): the message names
+// the content and the fault.
+class InvalidDataError : public std::runtime_error
+{
+public:
+    explicit InvalidDataError(const std::string& message) : std::runtime_error(message) {}
+};
+
 } // namespace Duskvane

@@ -194,6 +194,7 @@ TEST(GameBootstrap, AMatchEndsInResultsWithTheResultsPrompt)
     EXPECT_EQ(title, game.Game().Prompt()->Title());
     EXPECT_EQ(body, game.Game().Prompt()->Body());
     EXPECT_TRUE(body.ends_with(".\nTouch AGAIN on the rail to play another battle.")) << body;
+    EXPECT_TRUE(game.Game().Prompt()->Globe()->Node().ActiveSelf()) << "the harbour globe stands on the results";
     EXPECT_NE(MatchPhase::Running, game.Game().Sim()->Phase());
     const std::vector<std::string> info = log.Texts(LogLevel::Info);
     EXPECT_EQ(1, CountStarting(info, "[Sim] MatchEnded"));
@@ -244,6 +245,7 @@ TEST(GameBootstrap, AGiftGreetsForSixSecondsAndSetsItsScenariosBattle)
     EXPECT_EQ("A gift for Ada", game.Game().Prompt()->Title());
     EXPECT_EQ("Happy birthday!\nHold the harbour.\n\nHold your hands in front of you to begin.\nControllers are not used.",
               game.Game().Prompt()->Body());
+    EXPECT_TRUE(game.Game().Prompt()->Globe()->Node().ActiveSelf()) << "the greeting shows the globe";
     game.RunFor(5.8);
     EXPECT_EQ(SessionStage::AwaitingHands, game.Stage()) << "tracked hands wait for the greeting";
     ASSERT_TRUE(game.RunUntil(SessionStage::Match, 0.5));
@@ -282,6 +284,7 @@ TEST(GameBootstrap, AGiftForAnotherScenarioOrABrokenGiftChangesNothing)
         TestGame game(options);
         game.Frame();
         EXPECT_EQ("Show your hands", game.Game().Prompt()->Title());
+        EXPECT_FALSE(game.Game().Prompt()->Globe()->Node().ActiveSelf());
         const std::vector<std::string> warnings = log.Texts(LogLevel::Warning);
         EXPECT_EQ(1, CountStarting(warnings, "[Gift] ignored: asset manifest hash mismatch (bundled missing)"));
         EXPECT_TRUE(game.RunUntil(SessionStage::Tutorial, 0.5)) << "no greeting holds the hands";
@@ -401,6 +404,72 @@ TEST(GameBootstrap, DevMoveAndTheSinkNeedABattle)
     ASSERT_NE(0, unit);
     EXPECT_EQ(RejectReason::None, game.Game().DevMove(unit, 5000, 5000));
     EXPECT_EQ(RejectReason::MalformedCommand, game.Game().Sink().Submit(nullptr)) << "the bound battle answers";
+}
+
+} // namespace
+} // namespace Duskvane::Tests
+
+namespace Duskvane::Tests
+{
+namespace
+{
+
+TEST(GameBootstrap, ACapturedRelayCompletesTheTutorialAndOnlyReleaseBuildsRememberIt)
+{
+    for (const bool debug : {false, true})
+    {
+        GameOptions options;
+        options.Product = App::ProductKind::R2;
+        options.DebugBuild = debug;
+        TestGame game(options);
+        ASSERT_TRUE(game.RunUntil(SessionStage::Tutorial, 1.0));
+        game.Frame();
+        const ISimulationView& battle = *game.Game().Sim();
+        const LogicalPoint relay = battle.Scenario()->Relay;
+        for (int32_t i = 0; i < battle.EntityCount(); ++i)
+        {
+            const EntityView entity = battle.GetEntityByIndex(i);
+            if (entity.Side == Side::Player && Catalog::IsUnit(entity.Type))
+            {
+                ASSERT_EQ(RejectReason::None, game.Game().DevMove(entity.Id, relay.X, relay.Z));
+            }
+        }
+        for (int i = 0; i < 400 && game.Stage() == SessionStage::Tutorial; ++i)
+        {
+            game.Frame(0.25f);
+        }
+        ASSERT_EQ(SessionStage::TutorialComplete, game.Stage()) << debug;
+        game.Frame();
+        EXPECT_EQ("Objective complete!", game.Game().Prompt()->Title());
+        EXPECT_EQ("Relay captured.\nTouch PLAY on the rail to start the battle,\nor RESTART to practise again.",
+                  game.Game().Prompt()->Body());
+        EXPECT_EQ(debug ? 0 : 1, game.Preferences().GetInt(App::GameBootstrap::TutorialDonePref, 0))
+            << (debug ? "debug builds never store it" : "release builds store it at once");
+    }
+}
+
+} // namespace
+} // namespace Duskvane::Tests
+
+namespace Duskvane::Tests
+{
+namespace
+{
+
+TEST(GameBootstrap, DestroyDropsTheHeadsetSubscriptionsAndThePlacementPieces)
+{
+    TestGame game;
+    int destroyed = 0;
+    game.Game().Seams().Placement.DestroyPlacement = [&] { ++destroyed; };
+    game.Frame();
+    Platform::HeadsetDisplay& display = *game.Host().Headset().Display();
+    const int32_t subscribed = display.RecenteredSubscriberCount();
+    EXPECT_GE(subscribed, 1);
+    game.Host().GetScene().Destroy(&game.Game());
+    game.Frame();
+    EXPECT_EQ(subscribed - 1, display.RecenteredSubscriberCount());
+    EXPECT_EQ(1, destroyed);
+    game.Host().Headset().SetMounted(false); // nobody listens any more
 }
 
 } // namespace

@@ -1,4 +1,9 @@
 #include "App/PromptPanel.h"
+#include "Platform/Render/Material.h"
+#include "Platform/Render/MeshRenderer.h"
+#include "Platform/Render/ShaderProperty.h"
+#include "Platform/Render/Texture2D.h"
+#include "Platform/Scene/SceneNode.h"
 
 #include "Platform/Scene/Application.h"
 #include "Platform/Scene/Scene.h"
@@ -97,6 +102,37 @@ TEST(HarbourGlobe, SphereAndDiscMeshesHaveTheirShapes)
     EXPECT_EQ(82, disc->VertexCount());
     EXPECT_EQ(40 * 12, disc->IndexCount(0));
     EXPECT_FLOAT_EQ(0.004f, disc->Vertices()[81].y);
+}
+
+} // namespace
+} // namespace Duskvane::Tests
+
+namespace Duskvane::Tests
+{
+namespace
+{
+
+TEST_F(PromptPanelTest, TheGlobeShowsTheHarbourPanoramaOnBrassRings)
+{
+    App::HarbourGlobe* globe = _panel->Globe();
+    ASSERT_TRUE(globe->Available()) << "the panorama and the vista shader are packed";
+    EXPECT_FALSE(globe->Node().ActiveSelf()) << "hidden until a greeting or the results";
+    Platform::SceneNode* sphere = globe->Node().FindChild("Globe");
+    ASSERT_NE(nullptr, sphere);
+    const Platform::Material* material = sphere->GetComponent<Platform::MeshRenderer>()->SharedMaterial();
+    ASSERT_NE(nullptr, material);
+    EXPECT_EQ("Duskvane.HarbourGlobe", material->Name());
+    const Platform::Texture2D* panorama = material->GetTexture(Platform::ShaderProperty::ToId("_Pano"));
+    ASSERT_NE(nullptr, panorama);
+    EXPECT_EQ(256, panorama->Width());
+    EXPECT_EQ(128, panorama->Height());
+    EXPECT_NE(nullptr, globe->Node().FindChild("BrassRing"));
+    EXPECT_NE(nullptr, globe->Node().FindChild("BrassFoot"));
+
+    _panel->SetGlobeVisible(true);
+    EXPECT_TRUE(globe->Node().ActiveSelf());
+    _panel->Show("Title", "Body");
+    EXPECT_NEAR(_panel->CardBounds().height / 2.0f + 0.014f, globe->Node().LocalPosition().y, 1e-6f);
 }
 
 } // namespace

@@ -28,6 +28,11 @@ public:
     // Grows by one on every change of the object's content; never goes back.
     uint64_t Version() const noexcept { return _version; }
 
+    // Marked as generated at run time: never saved with a scene or into a build, and not
+    // unloaded by the clean-up of objects that nothing references. A copy starts unmarked.
+    bool Generated() const noexcept { return _generated; }
+    void SetGenerated(bool generated) noexcept { _generated = generated; }
+
 protected:
     explicit RenderObject(std::string name) : _name(std::move(name)) {}
     // A copy is a new object: a fresh token and its own counter.
@@ -47,6 +52,7 @@ private:
 
     std::string _name;
     uint64_t _version = 1;
+    bool _generated = false;
     // Shared with every RenderRef to this object; set to false when the object dies.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -8,6 +8,9 @@
 #include "Platform/Render/Renderer.h"
 #include "Platform/Scene/SceneRef.h"
 
+#include <span>
+#include <vector>
+
 namespace Duskvane::Platform
 {
 
@@ -25,6 +28,18 @@ public:
     SceneNode* RootBone() const noexcept { return _rootBone.Get(); }
     void SetRootBone(SceneNode* bone) { _rootBone = SceneRef<SceneNode>(bone); }
 
+    // The bone nodes the mesh's vertices are weighted to, in the mesh's bone order; a destroyed
+    // bone reads as null.
+    int32_t BoneCount() const noexcept { return static_cast<int32_t>(_bones.size()); }
+    SceneNode* GetBone(int32_t index) const noexcept
+    {
+        return index >= 0 && index < BoneCount() ? _bones[static_cast<std::size_t>(index)].Get() : nullptr;
+    }
+    void SetBones(std::span<SceneNode* const> bones)
+    {
+        _bones.assign(bones.begin(), bones.end());
+    }
+
     bool UpdateWhenOffscreen() const noexcept { return _updateWhenOffscreen; }
     void SetUpdateWhenOffscreen(bool on) noexcept { _updateWhenOffscreen = on; }
     // Bone influences per vertex: 1, 2 or 4 (other values are stored as 4).
@@ -39,6 +54,7 @@ public:
 private:
     RenderRef<Mesh> _mesh;
     SceneRef<SceneNode> _rootBone;
+    std::vector<SceneRef<SceneNode>> _bones;
     bool _updateWhenOffscreen = false;
     int32_t _boneInfluences = 4;
     bool _skinnedMotionVectors = true;

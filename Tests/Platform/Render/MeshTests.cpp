@@ -460,3 +460,22 @@ TEST(Mesh, EnumNamesAndFlagValues)
 
 } // namespace
 } // namespace Duskvane::Tests
+
+namespace Duskvane::Tests
+{
+namespace
+{
+
+TEST(Mesh, GeneratedMarkReadsBackAndIsNotCopied)
+{
+    Platform::Mesh mesh("Duskvane.Generated");
+    EXPECT_FALSE(mesh.Generated());
+    mesh.SetGenerated(true);
+    EXPECT_TRUE(mesh.Generated());
+    const Platform::Mesh copy(mesh);
+    EXPECT_FALSE(copy.Generated());
+    EXPECT_EQ(copy.Name(), "Duskvane.Generated");
+}
+
+} // namespace
+} // namespace Duskvane::Tests
