@@ -1,7 +1,10 @@
 #include "App/GameBootstrap.h"
 
 #include "App/AppMath.h"
+#include "App/BoardDebugOutline.h"
+#include "App/GameBootstrap.PlacementLink.h"
 #include "App/GiftLoader.h"
+#include "App/PlacementView.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Scene/Application.h"
 #include "Platform/Scene/Scene.h"
@@ -18,6 +21,8 @@ namespace Duskvane::App
 
 using Interaction::Handedness;
 
+GameBootstrap::~GameBootstrap() = default;
+
 GameBootstrap::GameBootstrap()
     : _view(View::ViewState::Surface, 0.65, 0.2),
       _clock(20, SimulationClock::DefaultMaxTicksPerAdvance,
@@ -26,7 +31,6 @@ GameBootstrap::GameBootstrap()
 {
 }
 
-GameBootstrap::~GameBootstrap() = default;
 
 bool GameBootstrap::V3AlertsActive() noexcept
 {
@@ -81,7 +85,7 @@ void GameBootstrap::Start()
     // 7. The board root, inactive until a placement is applied, with the presenter's world.
     _boardRoot = GetScene().CreateNode("Board");
     _boardRoot->SetActive(false);
-    GetScene().CreateNode("DebugOutline", _boardRoot);
+    _outline = GetScene().CreateNode("DebugOutline", _boardRoot)->AddComponent<BoardDebugOutline>();
     _worldRoot = GetScene().CreateNode("World", _boardRoot);
     // 10. The performance probe, in debug builds only.
     if (Platform::Application::IsDebugBuild())
@@ -93,6 +97,7 @@ void GameBootstrap::Start()
     _occlusion->Configure(cameraRig);
     // 15. The three-point calibration sampler.
     _calibration = std::make_unique<Interaction::CalibrationSampler>(Interaction::Vec3d(0.0, 1.0, 0.0));
+    _guide = std::make_unique<CalibrationGuide>(GetScene());
     // 16. The gift.
     LoadGift();
     // 17.
@@ -312,17 +317,33 @@ void GameBootstrap::StageWork(const Interaction::HandSample& left, const Interac
     case SessionStage::Calibrating:
         if (View::ViewFeatures::ScreenFlatten())
         {
-            CallSeam(_seams.Placement.UpdatePlacement);
+            if (_seams.Placement.UpdatePlacement)
+            {
+                _seams.Placement.UpdatePlacement();
+            }
+            else
+            {
+                UpdatePlacement();
+            }
         }
         else
         {
-            CallSeam(_seams.Placement.HidePlacementPanel);
-            CallSeam(_seams.Placement.CancelPlacementGesture);
+            HidePlacementPanel();
+            CancelPlacementGesture();
             if (_sceneTable != nullptr)
             {
                 _sceneTable->Cancel();
             }
-            CallSeam(_seams.Placement.UpdateCalibration, left, right);
+            _calibration->Tuning()->V3ScreenSizes = false;
+            _calibration->Tuning()->ScreenSizeOverrideInches = 0;
+            if (_seams.Placement.UpdateCalibration)
+            {
+                _seams.Placement.UpdateCalibration(left, right);
+            }
+            else
+            {
+                UpdateCalibration(left, right);
+            }
         }
         return;
     case SessionStage::Tutorial:
@@ -364,12 +385,7 @@ void GameBootstrap::LateUpdate()
 
 void GameBootstrap::LoseFocus()
 {
-    CallSeam(_seams.Placement.CancelPlacementGesture);
-    CallSeam(_seams.Placement.HidePlacementPanel);
-    CallSeam(_seams.Placement.ResetPlacementPinches);
-    _flatAt = -std::numeric_limits<double>::infinity();
-    _flatSince[0] = -1.0;
-    _flatSince[1] = -1.0;
+    InterruptPlacement();
     if (_session.Signal(SessionSignal::FocusLost))
     {
         _clock.Pause();
@@ -426,7 +442,7 @@ void GameBootstrap::OnDestroy()
 {
     CallSeam(_seams.Deck.DestroyHandAdornment);
     CallSeam(_seams.ContactRings.Dispose);
-    CallSeam(_seams.Placement.DestroyPlacement);
+    DestroyPlacement();
     Unsubscribe();
 }
 
@@ -448,10 +464,15 @@ void GameBootstrap::SetSurface(std::shared_ptr<Interaction::SurfaceCalibration> 
 
 void GameBootstrap::RestartCalibration(bool requireTravel, std::optional<std::string> hint)
 {
-    CallSeam(_seams.Placement.ResetPlacement);
+    ResetPlacement();
     if (_calibration != nullptr)
     {
         _calibration->Restart();
+    }
+    DestroyMarkers();
+    if (_guide != nullptr)
+    {
+        _guide->Hide();
     }
     _calibrationNeedsTravel = requireTravel;
     _travelStartKnown[0] = false;

@@ -6,17 +6,23 @@
 //
 // Split by concern: GameBootstrap.cpp (construction, start-up, frame, events, destroy),
 // GameBootstrap.Battle.cpp (battle lifecycle and stepping), GameBootstrap.Prompts.cpp (the
-// prompt texts of every stage).
+// prompt texts of every stage), GameBootstrap.Calibration.cpp (the three-point calibration),
+// GameBootstrap.Apply.cpp (putting an accepted calibration into play) and
+// GameBootstrap.Placement.cpp (the four-corner table placement).
 
+#include "App/CalibrationGuide.h"
 #include "App/GameSeams.h"
 #include "App/PerfProbe.h"
 #include "App/PromptPanel.h"
 #include "Contracts/Enums.h"
 #include "Contracts/ISimulation.h"
+#include "Interaction/Calibration/CalibrationResult.h"
 #include "Interaction/Calibration/CalibrationSampler.h"
 #include "Interaction/Calibration/HandSample.h"
 #include "Interaction/Calibration/SurfaceCalibration.h"
+#include "Interaction/Calibration/TablePlacementFlow.h"
 #include "Interaction/Command/ICommandSink.h"
+#include "Interaction/Contact/ContactArbiter.h"
 #include "Interaction/Contact/IHandPoseSource.h"
 #include "Interaction/Geometry/BoardMapping.h"
 #include "Platform/Scene/Component.h"
@@ -32,6 +38,7 @@
 #include "Simulation/Determinism/SimulationClock.h"
 #include "View/ViewTransition.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -40,6 +47,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace Duskvane::XR
 {
@@ -50,6 +58,9 @@ class SceneTableSource;
 namespace Duskvane::App
 {
 
+class BoardDebugOutline;
+class PlacementView;
+
 class GameBootstrap final : public Platform::Component
 {
 public:
@@ -58,6 +69,21 @@ public:
     static constexpr std::string_view TutorialDonePref = "duskvane.tutorialDone";
     static constexpr double HandsLostSeconds = 0.3;
     static constexpr uint32_t DefaultSeed = 20261003u;
+
+    // The three-point calibration's filters.
+    static constexpr double LevelTableToleranceM = 0.03;
+    static constexpr double LevelSlopeTan = 0.035;
+    static constexpr double MinBelowEyesM = 0.2;
+    static constexpr double RestartTravelM = 0.04;
+    static constexpr float HoverPointRestartSeconds = 1.0f;
+    static constexpr double ApproachDropM = 0.04;
+    static constexpr float ApproachWindowSeconds = 3.0f;
+    // What the prompt asks the player to touch, by point index.
+    static constexpr std::array<std::string_view, 3> PlacementNames = {
+        "NEAR-LEFT corner", "NEAR-RIGHT corner", "glowing ring (FAR-CENTRE)"};
+    // The debug outline of an applied calibration.
+    static constexpr Platform::Color OutlineBoardColour{0.18f, 0.77f, 0.71f, 1.0f};
+    static constexpr Platform::Color OutlineRailColour{0.95f, 0.85f, 0.5f, 1.0f};
 
     // The command sink of the interpreter: the bound battle's Submit, or MatchOver while none.
     class BattleSink final : public Interaction::ICommandSink
@@ -119,6 +145,26 @@ public:
     // Resets the table placement and the calibration sampler, hides the guide, and forces the
     // calibration prompt to be rebuilt with the hint.
     void RestartCalibration(bool requireTravel, std::optional<std::string> hint);
+    // Puts a successful calibration into play: the surface, the mapping, the board root's pose,
+    // the outline, a new contact arbiter, the table's layouts, and CalibrationAccepted to the
+    // session. A failed result, or one without a frame, layout or surface, is logged and ignored.
+    void ApplyCalibration(const Interaction::CalibrationResult& result);
+    // The hint for a refused calibration point; none for None and for lost tracking while a hand
+    // is visible.
+    static std::optional<std::string> CalibrationHint(Interaction::CalibrationError error, bool handVisible);
+    const Interaction::ContactArbiter* Contacts() const noexcept { return _contacts.get(); }
+    const CalibrationGuide* Guide() const noexcept { return _guide.get(); }
+    const std::vector<Platform::SceneNode*>& CalibrationMarkers() const noexcept { return _calibrationMarkers; }
+    const Interaction::CalibrationSampler* Calibration() const noexcept { return _calibration.get(); }
+    // The four-corner placement (created on the first calibrating frame of the default product).
+    const Interaction::TablePlacementFlow* Placement() const noexcept { return _placement.get(); }
+    Interaction::TablePlacementFlow* Placement() noexcept { return _placement.get(); }
+    PlacementView* PlacementPanel() const noexcept { return _placementView.get(); }
+    // The result the last confirmed placement applied.
+    const std::shared_ptr<Interaction::CalibrationResult>& ResizedCalibration() const noexcept
+    {
+        return _resizedCalibration;
+    }
     // Development hook: a move of one entity straight into the battle; MatchOver without one.
     RejectReason DevMove(int32_t entityId, int32_t xMm, int32_t zMm);
 
@@ -155,6 +201,25 @@ private:
     void ShowOverlayPrompt();
     void ShowResultsPrompt();
     void ShowTutorialCompletePrompt();
+
+    // --- The three-point calibration (GameBootstrap.Calibration.cpp) ------------------------------
+    void UpdateCalibration(const Interaction::HandSample& left, const Interaction::HandSample& right);
+    void NoteApproach(const Interaction::HandSample& s);
+    Interaction::HandSample CalibrationFilter(const Interaction::HandSample& s);
+    void AddMarker(const Interaction::Vec3d& point);
+    void DestroyMarkers();
+    Interaction::Vec3d HeadPosition() const;
+
+    // --- The four-corner placement (GameBootstrap.Placement.cpp) ----------------------------------
+    class PlacementLink;
+    void EnsurePlacement();
+    void UpdatePlacement();
+    void CancelPlacementGesture();
+    void HidePlacementPanel();
+    void ResetPlacement();
+    // Focus lost or headset off.
+    void InterruptPlacement();
+    void DestroyPlacement();
 
     // --- The battle (GameBootstrap.Battle.cpp) --------------------------------------------------
     void EnsureBattle();
@@ -209,15 +274,28 @@ private:
     // --- Table placement state this Part writes ---------------------------------------------------
     bool _placementAppFocused = true;
     bool _placementHeadMounted = true;
-    double _flatSince[2] = {-1.0, -1.0};
-    double _flatAt = -std::numeric_limits<double>::infinity();
+    std::unique_ptr<PlacementView> _placementView;
+    std::unique_ptr<PlacementLink> _placementLink;
+    std::unique_ptr<Interaction::TablePlacementFlow> _placement;
+    std::shared_ptr<Interaction::CalibrationResult> _resizedCalibration;
 
     // --- Three-point calibration state RestartCalibration writes ----------------------------------
     bool _calibrationNeedsTravel = false;
     bool _travelStartKnown[2] = {false, false};
+    Interaction::Vec3d _travelFrom[2];
+    float _approachPeakY[2] = {-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    float _approachPeakAt[2] = {-100.0f, -100.0f};
+    bool _sawBelowPointZero = false;
     double _belowPointZeroSince = -1.0;
     std::optional<std::string> _calibrationHint;
     int32_t _promptKey = std::numeric_limits<int32_t>::min();
+    uint8_t _shownRejection = 255;
+    std::vector<Platform::SceneNode*> _calibrationMarkers;
+    std::unique_ptr<CalibrationGuide> _guide;
+
+    // --- What an applied calibration installs -----------------------------------------------------
+    std::shared_ptr<Interaction::ContactArbiter> _contacts;
+    BoardDebugOutline* _outline = nullptr;
 
     // --- Build failures already logged (generation, scenario id) -----------------------------------
     std::set<std::pair<int32_t, std::string>, std::less<>> _reportedFailures;

@@ -5,27 +5,33 @@
 
 #include "Contracts/ISimulationView.h"
 #include "Contracts/SimEvent.h"
+#include "Interaction/Calibration/CalibrationResult.h"
 #include "Interaction/Calibration/HandSample.h"
+#include "Interaction/Geometry/BoardLayout.h"
+#include "Interaction/Geometry/Handedness.h"
+#include "Interaction/Geometry/TableFrame.h"
+#include "Platform/Math/Vector3.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+namespace Duskvane::Platform
+{
+class SceneNode;
+}
+
 namespace Duskvane::App
 {
 
-// The four-corner table placement and the three-point calibration: they end by applying a
-// calibration (the surface) and signalling CalibrationAccepted.
+// A stand-in for the calibrating frame step: while a member is filled it runs instead of the
+// four-corner placement (UpdatePlacement) or the three-point calibration (UpdateCalibration),
+// so that a run can skip the table (the host's tests and the frame benchmark).
 struct PlacementSeam
 {
     std::function<void()> UpdatePlacement;
     std::function<void(const Interaction::HandSample& left, const Interaction::HandSample& right)> UpdateCalibration;
-    std::function<void()> CancelPlacementGesture;
-    std::function<void()> HidePlacementPanel;
-    std::function<void()> ResetPlacementPinches;
-    std::function<void()> ResetPlacement;
-    std::function<void()> DestroyPlacement;
 };
 
 // Input routing and feedback handling: palm panning, touches into the command interpreter, the
@@ -38,6 +44,15 @@ struct InputRoutingSeam
     std::function<void(const ISimulationView& battle)> BindBattleInput;
     // The interpreter's open confirmation modal: "ConfirmQuit", "ConfirmRestart" or empty.
     std::function<std::string_view()> OpenModal;
+    // What an applied calibration sets up for the command layer: whether the deck lies inside
+    // the play area, the interpreter on the new arbiter with the calibrating hand as dominant,
+    // the selection copied to the rebuilt board, the debug tap-accuracy targets on the board.
+    std::function<void(const Interaction::CalibrationResult& result)> ConfigureContainedDeck;
+    std::function<void(Interaction::Handedness dominant)> AttachInterpreter;
+    std::function<void()> SyncSelection;
+    std::function<void(const Interaction::BoardLayout& layout, Platform::SceneNode& boardRoot)> ReplaceContactCheck;
+    // The scale of the desk map beside a contained deck; 1 while unset.
+    std::function<float(const Interaction::BoardLayout& layout)> ContainedDeskMapScale;
 };
 
 // The board presenter on the "World" object.
@@ -56,6 +71,10 @@ struct TableUiSeam
     std::function<void()> Build;
     std::function<void()> UpdateTableUi;
     std::function<void(bool visible)> SetVisible;
+    // Poses the rail, the status wall and the desk map around a placed board.
+    std::function<void(const Interaction::TableFrame& frame, const Interaction::BoardLayout& layout, double wallRaiseM,
+                       bool clearDeskMap, float deskMapScale)>
+        Place;
     // A warning toast; false when no toast view exists.
     std::function<bool(std::string_view text, double seconds)> ShowWarningToast;
 };
@@ -67,6 +86,10 @@ struct ViewStateSeam
     std::function<void()> UpdateViewPerformance;
     std::function<void()> ViewUpdate;
     std::function<void()> UpdateDive;
+    // The screen frame, the DIVE desk window and the view rig around a placed board.
+    std::function<void(const Interaction::BoardLayout& layout)> PlaceScreenFrame;
+    std::function<void(const Interaction::TableFrame& frame, const Interaction::BoardLayout& layout)> PlaceDeskWindow;
+    std::function<void()> ViewOnBoardPlaced;
     // A development override of the scenario id; empty for none.
     std::function<std::optional<std::string>()> OverrideScenario;
 };
@@ -111,6 +134,8 @@ struct TutorialV3Seam
 struct AmbienceSeam
 {
     std::function<void(bool on)> SetOn;
+    // Moves the ambience object to a point in the board root's space.
+    std::function<void(Platform::SceneNode& boardRoot, Platform::Vector3 localPoint)> PlaceOnBoard;
 };
 
 // The fingertip contact rings of the late frame.

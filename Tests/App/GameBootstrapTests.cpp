@@ -148,8 +148,6 @@ TEST(GameBootstrap, RecentringHidesThePlacedBoardAndRestartsCalibration)
 {
     Log::Capture log;
     TestGame game;
-    int resets = 0;
-    game.Game().Seams().Placement.ResetPlacement = [&] { ++resets; };
     bool uiVisible = true;
     game.Game().Seams().TableUi.SetVisible = [&](bool visible) { uiVisible = visible; };
     ASSERT_TRUE(game.RunUntil(SessionStage::Tutorial, 1.0));
@@ -166,14 +164,17 @@ TEST(GameBootstrap, RecentringHidesThePlacedBoardAndRestartsCalibration)
     EXPECT_TRUE(game.Game().Clock().IsPaused());
     EXPECT_FALSE(game.Game().BoardRoot()->ActiveSelf());
     EXPECT_FALSE(uiVisible);
-    EXPECT_EQ(1, resets);
     EXPECT_EQ(1, CountStarting(log.Texts(LogLevel::Info),
                                "[Duskvane] Recenter detected: board hidden, recalibration required"));
 
-    // While calibrating a recentre only starts the calibration over.
+    // While calibrating a recentre only starts the placement over.
+    game.Frame();
+    ASSERT_NE(nullptr, game.Game().Placement());
+    game.Game().Placement()->PlacementCommand(Interaction::PlacementAction::Manual, game.Host().Now());
+    EXPECT_EQ(Interaction::PlacementStage::Corners, game.Game().Placement()->Stage());
     game.Host().Headset().Recenter();
     EXPECT_EQ(SessionStage::Calibrating, game.Stage());
-    EXPECT_EQ(2, resets);
+    EXPECT_EQ(Interaction::PlacementStage::Choose, game.Game().Placement()->Stage());
 }
 
 TEST(GameBootstrap, AMatchEndsInResultsWithTheResultsPrompt)
@@ -458,17 +459,22 @@ namespace
 
 TEST(GameBootstrap, DestroyDropsTheHeadsetSubscriptionsAndThePlacementPieces)
 {
-    TestGame game;
-    int destroyed = 0;
-    game.Game().Seams().Placement.DestroyPlacement = [&] { ++destroyed; };
+    GameOptions options;
+    options.AcceptCalibration = false;
+    TestGame game(options);
+    ASSERT_TRUE(game.RunUntil(SessionStage::Calibrating, 0.5));
     game.Frame();
+    ASSERT_NE(nullptr, game.Game().PlacementPanel());
     Platform::HeadsetDisplay& display = *game.Host().Headset().Display();
     const int32_t subscribed = display.RecenteredSubscriberCount();
     EXPECT_GE(subscribed, 1);
     game.Host().GetScene().Destroy(&game.Game());
     game.Frame();
     EXPECT_EQ(subscribed - 1, display.RecenteredSubscriberCount());
-    EXPECT_EQ(1, destroyed);
+    for (int32_t i = 0; i < game.Host().GetScene().RootCount(); ++i)
+    {
+        EXPECT_NE("PlacementView", game.Host().GetScene().GetRoot(i)->Name()) << "the placement panel goes with it";
+    }
     game.Host().Headset().SetMounted(false); // nobody listens any more
 }
 

@@ -1,0 +1,97 @@
+// Putting an accepted table calibration into play: the one step both calibrating routes end
+// in, and which runs again when a placed board is re-solved for another screen size.
+
+#include "App/AppMath.h"
+#include "App/BoardDebugOutline.h"
+#include "App/GameBootstrap.h"
+#include "Contracts/Text.h"
+#include "Platform/Scene/Application.h"
+#include "Platform/Scene/SceneNode.h"
+#include "Platform/Services/Log.h"
+#include "View/ViewFeatures.h"
+
+#include <cmath>
+
+namespace Duskvane::App
+{
+
+void GameBootstrap::ApplyCalibration(const Interaction::CalibrationResult& result)
+{
+    // A failed or empty result has nothing to place; using it would leave the board without a
+    // table under it.
+    if (!result.Success() || result.Frame == nullptr || result.Layout == nullptr || result.Calibration == nullptr)
+    {
+        Platform::Log::Warning("[Calibration] not applied: " + result.ToString());
+        return;
+    }
+    const Interaction::TableFrame& frame = *result.Frame;
+    const Interaction::BoardLayout& layout = *result.Layout;
+    // 1-3.
+    _calibrationHint.reset();
+    _surface = result.Calibration;
+    CallSeam(_seams.Input.ConfigureContainedDeck, result);
+    // 4. The mapping for the loaded map, else the default map size.
+    const int32_t widthMm = _scenario != nullptr ? _scenario->WidthMm() : Interaction::SurfaceCalibration::MappingWidthMm;
+    const int32_t depthMm = _scenario != nullptr ? _scenario->DepthMm() : Interaction::SurfaceCalibration::MappingDepthMm;
+    _mapping = std::make_shared<const Interaction::BoardMapping>(result.Layout, widthMm, depthMm);
+    // 5.
+    const Platform::Pose pose = AppMath::BoardPose(frame, layout);
+    _boardRoot->SetPose(pose.position, pose.rotation);
+    _boardRoot->SetActive(true);
+    // 6.
+    if (_outline != nullptr)
+    {
+        _outline->Build(layout, OutlineBoardColour, OutlineRailColour);
+    }
+    // 7-8. Touches are detected against the new surface from now on.
+    _contacts = std::make_shared<Interaction::ContactArbiter>(_surface);
+    CallSeam(_seams.Input.AttachInterpreter, result.CalibratingHand);
+    // 9. A running battle keeps its board unless the table scale changed.
+    if (_sim != nullptr && _scenario != nullptr && _presenterScale > 0.0f)
+    {
+        const float scale = static_cast<float>(layout.BoardSizeU() / (_scenario->WidthMm() / 1000.0));
+        if (std::fabs(scale - _presenterScale) > 1e-6f)
+        {
+            CallSeam(_seams.Board.Initialize, *_sim, scale);
+            _presenterScale = scale;
+            CallSeam(_seams.Input.SyncSelection);
+            Platform::Log::Info("[Duskvane] Board rebuilt at scale " + Duskvane::Fixed(scale, 4) + " after re-placement");
+        }
+    }
+    // 10.
+    if (Platform::Application::IsDebugBuild())
+    {
+        CallSeam(_seams.Input.ReplaceContactCheck, layout, *_boardRoot);
+    }
+    // 11-12.
+    DestroyMarkers();
+    _prompt->Hide();
+    // 13.
+    const bool flatten = View::ViewFeatures::ScreenFlatten();
+    const float deskMapScale = _seams.Input.ContainedDeskMapScale ? _seams.Input.ContainedDeskMapScale(layout) : 1.0f;
+    CallSeam(_seams.TableUi.Place, frame, layout, flatten ? 0.02 : 0.0, flatten, deskMapScale);
+    CallSeam(_seams.TableUi.SetVisible, true);
+    // 14. The ambience sounds from the board's centre, just above the table.
+    CallSeam(_seams.Ambience.PlaceOnBoard, *_boardRoot,
+             Platform::Vector3(static_cast<float>(layout.BoardSizeU() / 2.0), 0.02f,
+                               static_cast<float>(layout.BoardSizeV() / 2.0)));
+    CallSeam(_seams.Ambience.SetOn, true);
+    // 15.
+    const Interaction::TableRect rail = layout.RailRect();
+    Platform::Log::Info("[Board] origin=" + AppMath::F3(frame.Origin()) + " u=" + AppMath::F3(frame.U()) +
+                        " v=" + AppMath::F3(frame.V()) + " n=" + AppMath::F3(frame.N()) +
+                        " boardMinU=" + Duskvane::Fixed(layout.BoardMinU(), 4) +
+                        " boardMinV=" + Duskvane::Fixed(layout.BoardMinV(), 4) +
+                        " sizeU=" + Duskvane::Fixed(layout.BoardSizeU(), 4) +
+                        " sizeV=" + Duskvane::Fixed(layout.BoardSizeV(), 4) + " railMinV=" +
+                        Duskvane::Fixed(rail.MinV, 4) + " railMaxV=" + Duskvane::Fixed(rail.MaxV, 4) +
+                        " hand=" + Interaction::ToString(result.CalibratingHand));
+    // 16.
+    CallSeam(_seams.View.PlaceScreenFrame, layout);
+    CallSeam(_seams.View.PlaceDeskWindow, frame, layout);
+    CallSeam(_seams.View.ViewOnBoardPlaced);
+    // 17. The session decides what follows.
+    _session.Signal(SessionSignal::CalibrationAccepted);
+}
+
+} // namespace Duskvane::App

@@ -1,0 +1,185 @@
+// What applying a calibration sets up: the mapping, the posed board root with its outline, a new
+// contact arbiter, the table's layouts through their seams, the session signal, and the board
+// rebuilt only when a running battle's table scale changes.
+
+#include "AppTestSupport.h"
+
+#include "App/AppMath.h"
+#include "Contracts/Text.h"
+#include "Interaction/Calibration/TablePlacementDraft.h"
+#include "Platform/Scene/SceneNode.h"
+#include "Platform/Services/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Duskvane::Tests
+{
+namespace
+{
+
+using Platform::Log;
+using Platform::LogLevel;
+
+int CountStarting(const std::vector<std::string>& lines, std::string_view prefix)
+{
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const std::string& line) { return line.starts_with(prefix); }));
+}
+
+// A clear area of width x depth metres solved into a calibration.
+Interaction::CalibrationResult Solved(double width, double depth)
+{
+    Interaction::TablePlacementDraft draft;
+    EXPECT_TRUE(draft.BeginManual(Interaction::Vec3d(1, 0, 0), Interaction::Vec3d(0, 0, 1)));
+    EXPECT_TRUE(draft.AddSurfaceCorner({-width / 2, 0.75, 0.4}));
+    EXPECT_TRUE(draft.AddSurfaceCorner({width / 2, 0.75, 0.4}));
+    EXPECT_TRUE(draft.AddSurfaceCorner({-width / 2, 0.75, 0.4 + depth}));
+    EXPECT_TRUE(draft.AddSurfaceCorner({width / 2, 0.75, 0.4 + depth}));
+    std::shared_ptr<Interaction::CalibrationResult> result;
+    Interaction::CalibrationTuning tuning;
+    tuning.V3ScreenSizes = true;
+    tuning.AllowCompactV3 = true;
+    EXPECT_TRUE(draft.TryBuild(&tuning, Interaction::Handedness::Right, 0.009, result)) << draft.Error();
+    return result != nullptr ? *result : Interaction::CalibrationResult{};
+}
+
+GameOptions Waiting()
+{
+    GameOptions options;
+    options.AcceptCalibration = false;
+    return options;
+}
+
+TEST(ApplyCalibration, BeforeAnyScenarioPlacesTheBoardForTheDefaultMapAndSignalsTheSession)
+{
+    Log::Capture log;
+    TestGame game(Waiting());
+    int initialized = 0;
+    int placed = 0;
+    double wallRaise = -1.0;
+    bool clearDeskMap = false;
+    int attached = 0;
+    game.Game().Seams().Board.Initialize = [&](const ISimulationView&, float) { ++initialized; };
+    game.Game().Seams().TableUi.Place = [&](const Interaction::TableFrame&, const Interaction::BoardLayout&, double raise,
+                                            bool clear, float) {
+        ++placed;
+        wallRaise = raise;
+        clearDeskMap = clear;
+    };
+    game.Game().Seams().Input.AttachInterpreter = [&](Interaction::Handedness hand) {
+        ++attached;
+        EXPECT_EQ(Interaction::Handedness::Right, hand);
+    };
+    ASSERT_TRUE(game.RunUntil(SessionStage::Calibrating, 0.5));
+
+    const Interaction::CalibrationResult result = Solved(1.0, 0.6);
+    ASSERT_TRUE(result.Success());
+    game.Game().ApplyCalibration(result);
+    EXPECT_EQ(SessionStage::Tutorial, game.Stage());
+    ASSERT_NE(nullptr, game.Game().Mapping());
+    EXPECT_EQ(24000, game.Game().Mapping()->LogicalWidthMm());
+    EXPECT_EQ(16000, game.Game().Mapping()->LogicalDepthMm());
+    EXPECT_EQ(result.Calibration, game.Game().Surface());
+    ASSERT_NE(nullptr, game.Game().Contacts());
+    EXPECT_EQ(0, initialized) << "no battle, no presenter";
+    EXPECT_EQ(1, placed);
+    EXPECT_DOUBLE_EQ(0.02, wallRaise);
+    EXPECT_TRUE(clearDeskMap);
+    EXPECT_EQ(1, attached);
+    EXPECT_TRUE(game.Game().BoardRoot()->ActiveSelf());
+    const Platform::SceneNode* outline = game.Game().BoardRoot()->FindChild("DebugOutline");
+    ASSERT_NE(nullptr, outline);
+    EXPECT_EQ(8, outline->ChildCount()) << "four bars round the board, four round the rail";
+    EXPECT_FALSE(game.Game().Prompt()->Visible());
+
+    const Interaction::BoardLayout& layout = *result.Layout;
+    const std::string line = "[Board] origin=" + App::AppMath::F3(result.Frame->Origin()) +
+                             " u=" + App::AppMath::F3(result.Frame->U()) + " v=" + App::AppMath::F3(result.Frame->V()) +
+                             " n=" + App::AppMath::F3(result.Frame->N()) + " boardMinU=" + Fixed(layout.BoardMinU(), 4) +
+                             " boardMinV=" + Fixed(layout.BoardMinV(), 4) + " sizeU=" + Fixed(layout.BoardSizeU(), 4) +
+                             " sizeV=" + Fixed(layout.BoardSizeV(), 4) + " railMinV=" + Fixed(layout.RailRect().MinV, 4) +
+                             " railMaxV=" + Fixed(layout.RailRect().MaxV, 4) + " hand=Right";
+    EXPECT_EQ(1, CountStarting(log.Texts(LogLevel::Info), line));
+
+    // Applied again, the outline is rebuilt, not added to.
+    game.Game().ApplyCalibration(result);
+    EXPECT_EQ(8, outline->ChildCount());
+}
+
+TEST(ApplyCalibration, ADuringABattleRebuildsTheBoardOnlyWhenTheScaleChanges)
+{
+    Log::Capture log;
+    TestGame game(Waiting());
+    std::vector<float> scales;
+    int synced = 0;
+    game.Game().Seams().Board.Initialize = [&](const ISimulationView&, float scale) { scales.push_back(scale); };
+    game.Game().Seams().Input.SyncSelection = [&] { ++synced; };
+    ASSERT_TRUE(game.RunUntil(SessionStage::Calibrating, 0.5));
+    const Interaction::CalibrationResult first = Solved(1.0, 0.6);
+    game.Game().ApplyCalibration(first);
+    game.Frame();
+    game.Frame();
+    ASSERT_NE(nullptr, game.Game().Sim());
+    ASSERT_EQ(1u, scales.size()) << "the battle's first board";
+    const Interaction::ContactArbiter* firstArbiter = game.Game().Contacts();
+
+    game.Game().ApplyCalibration(first);
+    EXPECT_EQ(1u, scales.size()) << "the same table keeps the board";
+    EXPECT_EQ(0, CountStarting(log.Texts(LogLevel::Info), "[Duskvane] Board rebuilt"));
+    EXPECT_NE(firstArbiter, game.Game().Contacts()) << "a new arbiter for every applied calibration";
+
+    const Interaction::CalibrationResult wider = Solved(1.25, 0.75);
+    ASSERT_GT(wider.Layout->BoardSizeU(), first.Layout->BoardSizeU() * 1.05);
+    game.Game().ApplyCalibration(wider);
+    ASSERT_EQ(2u, scales.size());
+    const float expected =
+        static_cast<float>(wider.Layout->BoardSizeU() / (game.Game().Sim()->Scenario()->WidthMm() / 1000.0));
+    EXPECT_FLOAT_EQ(expected, scales[1]);
+    EXPECT_FLOAT_EQ(expected, game.Game().PresenterScale());
+    EXPECT_EQ(1, synced);
+    EXPECT_EQ(1, CountStarting(log.Texts(LogLevel::Info),
+                               "[Duskvane] Board rebuilt at scale " + Fixed(expected, 4) + " after re-placement"));
+    EXPECT_EQ(game.Game().Sim()->Scenario()->WidthMm(), game.Game().Mapping()->LogicalWidthMm());
+}
+
+TEST(ApplyCalibration, AFailedOrEmptyResultChangesNothing)
+{
+    Log::Capture log;
+    TestGame game(Waiting());
+    ASSERT_TRUE(game.RunUntil(SessionStage::Calibrating, 0.5));
+    Interaction::CalibrationResult failed;
+    failed.Error = Interaction::CalibrationError::TableTooSmall;
+    failed.Message = "too small";
+    for (const Interaction::CalibrationResult& result : {failed, Interaction::CalibrationResult{}})
+    {
+        game.Game().ApplyCalibration(result);
+        EXPECT_EQ(SessionStage::Calibrating, game.Stage());
+        EXPECT_EQ(nullptr, game.Game().Surface());
+        EXPECT_FALSE(game.Game().BoardRoot()->ActiveSelf());
+    }
+    EXPECT_EQ(2, CountStarting(log.Texts(LogLevel::Warning), "[Calibration] not applied: "));
+}
+
+TEST(ApplyCalibration, OnlyDebugBuildsGetTheTapAccuracyCheck)
+{
+    for (const bool debug : {false, true})
+    {
+        GameOptions options = Waiting();
+        options.DebugBuild = debug;
+        TestGame game(options);
+        int checks = 0;
+        game.Game().Seams().Input.ReplaceContactCheck = [&](const Interaction::BoardLayout&, Platform::SceneNode& root) {
+            ++checks;
+            EXPECT_EQ(game.Game().BoardRoot(), &root);
+        };
+        ASSERT_TRUE(game.RunUntil(SessionStage::Calibrating, 0.5));
+        game.Game().ApplyCalibration(Solved(1.0, 0.6));
+        EXPECT_EQ(debug ? 1 : 0, checks) << debug;
+    }
+}
+
+} // namespace
+} // namespace Duskvane::Tests
