@@ -1,0 +1,290 @@
+// The presenter's frame: the entity merge, production rings, the finger fade and the refill of
+// the three overlay batches.
+
+#include "Presentation/BoardPresenter.h"
+
+#include "Platform/Scene/Time.h"
+#include "Presentation/OverlayFrame.h"
+#include "Presentation/PresentationMath.h"
+#include "Presentation/PresentationTuning.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Duskvane::Presentation
+{
+
+void BoardPresenter::Render(float tickAlpha)
+{
+    RenderFrame(tickAlpha, Platform::Time::UnscaledDeltaTime());
+}
+
+void BoardPresenter::RenderFrame(float tickAlpha, float deltaSeconds)
+{
+    if (!_initialized || _sim == nullptr)
+    {
+        return;
+    }
+    // A NaN or negative frame time counts as none; a long stall advances by at most 0.1 s.
+    const float dt = deltaSeconds > 0.0f ? std::min(deltaSeconds, MaxFrameDelta) : 0.0f;
+    _time += dt;
+    const float alpha = tickAlpha > 0.0f ? std::min(tickAlpha, 1.0f) : 0.0f;
+
+    _fade.Advance(_cursorVisible, _geo->MmToMeters(static_cast<float>(_cursorPoint.X)),
+                  _geo->MmToMeters(static_cast<float>(_cursorPoint.Z)), _cursorFadeHeight, dt);
+    RefreshFadeStrength();
+    const float spread = PresentationMath::MiniatureSpread(_blend);
+    UpdateEntities(alpha, dt, spread);
+    UpdateProduction(alpha);
+
+    const Platform::Vector3 keyLight = Node().TransformDirection(Platform::Vector3(-0.35f, 0.85f, -0.4f).Normalized());
+    _materials->SetFrame(keyLight, {_fade.X(), _fade.Z(), FadeRadius, _reliefFadeStrength}, _fadeFloor);
+    if (_cursorFlash > 0.0f)
+    {
+        _cursorFlash -= dt;
+    }
+    FillBatches();
+    _pendingReveal.clear();
+}
+
+void BoardPresenter::FillBatches()
+{
+    const OverlayFrame frame = OverlayFrame::At(_blend, _time);
+    const BoardOverlays::Visuals shown(_active);
+    _table->Begin();
+    _fx->Begin();
+    _top->Begin();
+
+    if (_scenario->Deposits.has_value())
+    {
+        _overlays->EmitDepositMarks(*_table, *_scenario->Deposits);
+    }
+    _overlays->EmitRelay(*_table, _scenario.get(),
+                         PresentationMath::RelayCaptureFraction(_sim->RelayUncontestedTicks(),
+                                                                _scenario->RelayCaptureTicks),
+                         _sim->RelayContested(), _sim->Result() == MatchResult::PlayerWonRelay, _time);
+    EmitPathPreview();
+    _overlays->EmitImpostors(*_table, shown, frame);
+    _overlays->EmitTokens(*_table, shown, frame);
+    _overlays->EmitHighlights(*_table, shown, frame);
+    _overlays->EmitStatus(*_table, shown, frame);
+    _overlays->EmitConnectors(*_table, shown, frame);
+
+    if (_buildActive)
+    {
+        _overlays->EmitBuildPreview(*_top, _buildType, _buildCell, _buildValid);
+    }
+    const float flashProgress =
+        _cursorFlash > 0.0f ? 1.0f - PresentationMath::Clamp01(_cursorFlash / CursorFlashDuration) : -1.0f;
+    _overlays->EmitLasso(*_top, _lasso, _lassoCount);
+    if (_cursorVisible)
+    {
+        _overlays->EmitCursor(*_top, _cursorPoint, _cursorHeight, _cursorContact, flashProgress);
+    }
+
+    _table->End();
+    _fx->End();
+    _top->End();
+}
+
+void BoardPresenter::RefreshFadeStrength() noexcept
+{
+    const float strength = _fade.Strength(_blend);
+    _fadeStrength = strength;
+    _reliefFadeStrength = _reliefFades ? strength : 0.0f;
+}
+
+void BoardPresenter::UpdateEntities(float alpha, float dt, float spread)
+{
+    if (PresentationTuning::V3Look() != _lookV3 || PresentationTuning::VehicleBases() != _lookVehicleBases)
+    {
+        RebuildLooks();
+    }
+    _next.clear();
+    _groundSettling = false;
+    size_t index = 0;
+    int32_t lastId = std::numeric_limits<int32_t>::min();
+    const int32_t count = _sim->EntityCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const EntityView e = _sim->GetEntityByIndex(i);
+        // An id that repeats or goes down would break the sorted order: it is skipped.
+        if (e.Id <= lastId)
+        {
+            continue;
+        }
+        while (index < _active.size() && _active[index]->EntityId < e.Id)
+        {
+            ReleaseVisual(_active[index]);
+            ++index;
+        }
+        EntityVisual* visual = nullptr;
+        if (index < _active.size() && _active[index]->EntityId == e.Id)
+        {
+            EntityVisual* current = _active[index];
+            ++index;
+            if (current->Type == e.Type && current->Side == e.Side)
+            {
+                visual = current;
+            }
+            else
+            {
+                // Another look under the same id: a fresh visual, never a wreck.
+                _pool->Release(current);
+            }
+        }
+        if (visual == nullptr)
+        {
+            EnsureLook(e.Type, e.Side);
+            visual = _pool->Acquire(e.Id, e.Type, e.Side);
+            ConfigureVisual(*visual);
+            if (std::find(_pendingReveal.begin(), _pendingReveal.end(), e.Id) != _pendingReveal.end())
+            {
+                visual->RevealTimer = RevealDuration;
+            }
+        }
+        UpdateVisual(*visual, e, alpha, dt, spread);
+        _next.push_back(visual);
+        lastId = e.Id;
+    }
+    for (; index < _active.size(); ++index)
+    {
+        ReleaseVisual(_active[index]);
+    }
+    std::swap(_active, _next);
+    _next.clear();
+}
+
+void BoardPresenter::ReleaseVisual(EntityVisual* v)
+{
+    const int32_t id = v->EntityId;
+    std::erase(_selected, id);
+    std::erase(_candidates, id);
+    std::erase(_pendingReveal, id);
+    if (_pathEntityId == id)
+    {
+        _pathEntityId = 0;
+    }
+    _pool->Release(v);
+}
+
+void BoardPresenter::ConfigureVisual(EntityVisual& v) const noexcept
+{
+    v.BodyMotion = _lookV3 && v.IsUnit && v.Look.Figure == nullptr &&
+                   !PresentationTuning::KeepsBase(v.Type, _lookVehicleBases);
+    v.Hover = v.Type == EntityType::Skimmer;
+}
+
+void BoardPresenter::UpdateProduction(float alpha)
+{
+    const int32_t count = _sim->ReservationCount();
+    const float tick = static_cast<float>(_sim->Tick());
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const ReservationView r = _sim->GetReservationByIndex(i);
+        if (r.IsConstruction || r.State != ReservationState::Building || r.StartTick < 0 ||
+            r.StartTick >= r.FinishTick)
+        {
+            continue;
+        }
+        EntityVisual* producer = FindVisual(r.ProducerId);
+        if (producer != nullptr)
+        {
+            producer->ProductionFraction = PresentationMath::Clamp01(
+                (tick + alpha - static_cast<float>(r.StartTick)) / static_cast<float>(r.FinishTick - r.StartTick));
+        }
+    }
+}
+
+void BoardPresenter::EmitPathPreview()
+{
+    if (_pathEntityId == 0)
+    {
+        return;
+    }
+    const EntityVisual* visual = FindVisual(_pathEntityId);
+    if (visual == nullptr || !visual->IsUnit)
+    {
+        return;
+    }
+    const int32_t n = _sim->GetPathWaypoints(_pathEntityId, _pathBuffer);
+    if (n > 0)
+    {
+        _overlays->EmitPath(*_table, visual, _pathBuffer, std::min(n, MaxPathPoints));
+    }
+}
+
+EntityVisual* BoardPresenter::FindVisual(int32_t entityId) const noexcept
+{
+    const auto it = std::lower_bound(_active.begin(), _active.end(), entityId,
+                                     [](const EntityVisual* v, int32_t id) { return v->EntityId < id; });
+    return it != _active.end() && (*it)->EntityId == entityId ? *it : nullptr;
+}
+
+// --- Ground and fade ---------------------------------------------------------------------------
+
+float BoardPresenter::FingerWeightAt(float x, float z, float strength) const noexcept
+{
+    if (!(strength > 0.0f))
+    {
+        return 0.0f;
+    }
+    const float dx = x - _fade.X();
+    const float dz = z - _fade.Z();
+    return PresentationMath::FingerFadeWeight(std::sqrt(dx * dx + dz * dz), FadeRadius) * strength;
+}
+
+float BoardPresenter::MiniatureSquash(float x, float z) const noexcept
+{
+    return 1.0f - FingerSquash * FingerWeightAt(x, z, _fadeStrength);
+}
+
+float BoardPresenter::UnitGround(float x, float z) const
+{
+    if (LayeredTerrain.UnitGround)
+    {
+        return LayeredTerrain.UnitGround(x, z);
+    }
+    return _geo != nullptr ? _geo->SampleHeight(x, z) : 0.0f;
+}
+
+float BoardPresenter::FootprintGround(float x0, float z0, float x1, float z1) const
+{
+    if (LayeredTerrain.FootprintGround)
+    {
+        return LayeredTerrain.FootprintGround(x0, z0, x1, z1);
+    }
+    if (_geo == nullptr)
+    {
+        return 0.0f;
+    }
+    // A structure stands on the highest of its corners and centre.
+    float h = _geo->SampleHeight((x0 + x1) * 0.5f, (z0 + z1) * 0.5f);
+    h = std::max({h, _geo->SampleHeight(x0, z0), _geo->SampleHeight(x1, z0), _geo->SampleHeight(x0, z1),
+                  _geo->SampleHeight(x1, z1)});
+    return h;
+}
+
+float BoardPresenter::FadedGround(float height, float x, float z) const noexcept
+{
+    return PresentationMath::FadeReliefHeight(height, _fadeFloor, FingerWeightAt(x, z, _reliefFadeStrength));
+}
+
+float BoardPresenter::FadedFootprint(float height, float x0, float z0, float size) const noexcept
+{
+    if (!(_reliefFadeStrength > 0.0f))
+    {
+        return height;
+    }
+    const float nx = std::clamp(_fade.X(), x0, x0 + size);
+    const float nz = std::clamp(_fade.Z(), z0, z0 + size);
+    const float dx = nx - _fade.X();
+    const float dz = nz - _fade.Z();
+    if (dx * dx + dz * dz >= FadeRadius * FadeRadius)
+    {
+        return height;
+    }
+    return std::min(height, FadedGround(height, nx, nz));
+}
+
+} // namespace Duskvane::Presentation

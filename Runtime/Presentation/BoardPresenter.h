@@ -1,0 +1,274 @@
+#pragma once
+// The running battle drawn on the table: a scene component on the board's world node that
+// builds, under its own node, the relief with the miniatures, the pooled visual of every live
+// entity with its look per type and side, and three overlay batches refilled every frame. Each
+// frame it merges the battle's id-ordered entities into the id-sorted active visuals (reusing a
+// visual of the same id, type and side), interpolates units between ticks, sinks the board under
+// the fingertip and redraws the overlays. The setters take what the player's hands are doing.
+//
+// Split by concern: BoardPresenter.cpp (construction, lifecycle, scene hierarchy, looks),
+// BoardPresenter.Frame.cpp (the frame, ground and fade), BoardPresenter.Visual.cpp (the per-entity
+// update), BoardPresenter.Inputs.cpp (the interaction inputs).
+
+#include "Contracts/EntityView.h"
+#include "Contracts/Enums.h"
+#include "Contracts/GridCell.h"
+#include "Contracts/ISimulationView.h"
+#include "Contracts/LogicalPoint.h"
+#include "Contracts/ScenarioDef.h"
+#include "Platform/Math/Vector3.h"
+#include "Platform/Scene/Component.h"
+#include "Presentation/BoardGeometry.h"
+#include "Presentation/BoardOverlays.h"
+#include "Presentation/EntityVisualPool.h"
+#include "Presentation/FingerFade.h"
+#include "Presentation/MiniatureFactory.h"
+#include "Presentation/MiniatureLook.h"
+#include "Presentation/OverlayBatch.h"
+#include "Presentation/OverlayColors.h"
+#include "Presentation/PresentationMaterials.h"
+#include "Presentation/Pieces/PieceDims.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace Duskvane::Platform
+{
+class Mesh;
+class SceneNode;
+} // namespace Duskvane::Platform
+
+namespace Duskvane::Presentation
+{
+
+class BoardPresenter;
+
+// Seam: the layered terrain of the larger rule sets (its view, border, bridge kit and curtain),
+// awaiting the terrain's presenter build. Build makes the "Terrain" node under the relief;
+// UnitGround and FootprintGround answer the ground heights in presenter metres. Empty members:
+// no terrain node, and the ground is the board's own corner relief.
+struct LayeredTerrainSeam
+{
+    std::function<void(BoardPresenter& presenter, Platform::SceneNode* relief)> Build;
+    std::function<float(float x, float z)> UnitGround;
+    std::function<float(float x0, float z0, float x1, float z1)> FootprintGround;
+};
+
+// Seam: the chart look of the smaller product (scenery, chart relief and sea), awaiting its own
+// build. Empty: the r2 battle shows its units on the board's plain relief.
+struct ChartLookSeam
+{
+    std::function<void(BoardPresenter& presenter, Platform::SceneNode* relief)> Build;
+};
+
+class BoardPresenter final : public Platform::Component
+{
+public:
+    // --- Constants ------------------------------------------------------------------------------
+    static constexpr int32_t MaxLassoPoints = 512;
+    static constexpr int32_t MaxPathPoints = 256;
+    static constexpr int32_t LookCount = 26;
+    static constexpr float MaxFrameDelta = 0.1f;
+    static constexpr float FlashDuration = 0.12f;
+    static constexpr float RevealDuration = 0.3f;
+    static constexpr float CursorFlashDuration = 0.22f;
+    static constexpr float FadeRadius = 0.06f;
+    static constexpr float FingerSquash = 0.78f;
+    static constexpr float ConstructionFloor = 0.15f;
+    static constexpr float GroundEaseSeconds = 0.1f;
+    static constexpr float DefaultCursorHeight = 0.06f;
+    static constexpr float PropMinHeightScale = 0.05f;
+    static constexpr std::string_view MiniaturesName = "Miniatures";
+
+    // The seams of the pieces not built yet (each does nothing until filled).
+    static inline LayeredTerrainSeam LayeredTerrain;
+    static inline ChartLookSeam ChartLook;
+
+    BoardPresenter();
+    ~BoardPresenter() override;
+
+    // --- Lifecycle ------------------------------------------------------------------------------
+    // Validates before anything changes, tears the old board down and builds the whole board for
+    // the battle at metersPerLogicalMeter (0.025 in the screen-flatten view).
+    void Initialize(const ISimulationView* sim, float metersPerLogicalMeter);
+    // Keeps the built board for a battle on the same layout and terrain kind, else Initialize.
+    void Rebind(const ISimulationView* sim);
+    void SetViewBlend(float a);
+    // Releases everything, destroying the scene objects and the material set.
+    void Release();
+
+    // --- The frame ------------------------------------------------------------------------------
+    // RenderFrame with the engine's unscaled frame time.
+    void Render(float tickAlpha);
+    void RenderFrame(float tickAlpha, float deltaSeconds);
+
+    // --- Interaction inputs ---------------------------------------------------------------------
+    void SetSelection(std::span<const int32_t> ids);
+    void SetCandidates(std::span<const int32_t> ids);
+    void SetBuildPreview(bool active, EntityType type, GridCell cell, bool valid);
+    // At most MaxLassoPoints points; a longer polygon is resampled evenly.
+    void SetLasso(std::span<const LogicalPoint> polygon);
+    void SetFingerCursor(bool visible, LogicalPoint p, float heightAboveSurfaceMeters, bool inContact);
+    void SetPathPreview(int32_t entityId) noexcept { _pathEntityId = entityId; }
+    Platform::Vector3 SimToLocal(LogicalPoint p, float yMeters) const noexcept;
+    // The lasso in presenter metres on the table top, at most as many points as the array holds.
+    int32_t CopyLassoToBoard(float y);
+
+    // --- Ground and fade ------------------------------------------------------------------------
+    float FingerWeightAt(float x, float z, float strength) const noexcept;
+    float MiniatureSquash(float x, float z) const noexcept;
+    float UnitGround(float x, float z) const;
+    float FootprintGround(float x0, float z0, float x1, float z1) const;
+
+    // --- Reading --------------------------------------------------------------------------------
+    bool Initialized() const noexcept { return _initialized; }
+    float Blend() const noexcept { return _blend; }
+    float HeightScale() const noexcept { return _heightScale; }
+    float MetersPerLogicalMeter() const noexcept { return _metersPerLogicalMeter; }
+    float Time() const noexcept { return _time; }
+    const ISimulationView* Sim() const noexcept { return _sim; }
+    std::span<EntityVisual* const> Active() const noexcept { return _active; }
+    EntityVisual* FindVisual(int32_t entityId) const noexcept;
+    Platform::SceneNode* Relief() const noexcept { return _relief; }
+    Platform::SceneNode* MiniatureRoot() const noexcept { return _miniRoot; }
+    const OverlayBatch* TableBatch() const noexcept { return _table.get(); }
+    const OverlayBatch* EffectsBatch() const noexcept { return _fx.get(); }
+    const OverlayBatch* TopBatch() const noexcept { return _top.get(); }
+    const EntityVisualPool* Pool() const noexcept { return _pool.get(); }
+    const PresentationMaterials* Materials() const noexcept { return _materials.get(); }
+    const MiniatureLook& Look(int32_t index) const { return _looks.at(static_cast<size_t>(index)); }
+    bool LookBuilt(int32_t index) const { return _lookBuilt.at(static_cast<size_t>(index)); }
+    bool RevealLook(int32_t index) const { return _revealLooks.at(static_cast<size_t>(index)); }
+    int32_t LassoCount() const noexcept { return _lassoCount; }
+    std::span<const LogicalPoint> Lasso() const noexcept { return {_lasso.data(), static_cast<size_t>(_lassoCount)}; }
+    std::span<const Platform::Vector3> LassoBoard() const noexcept { return _lassoBoard; }
+    float CursorHeight() const noexcept { return _cursorHeight; }
+    float CursorFlash() const noexcept { return _cursorFlash; }
+    bool Selected(int32_t id) const noexcept;
+    bool Candidate(int32_t id) const noexcept;
+    int32_t PathEntityId() const noexcept { return _pathEntityId; }
+    float ReliefLift() const noexcept { return _reliefLift; }
+    bool GroundSettling() const noexcept { return _groundSettling; }
+    const FingerFade& Fade() const noexcept { return _fade; }
+    const PieceDims& Dims() const noexcept { return _dims; }
+
+    // The pop scale for the time left of a reveal: 0.35 at its start, briefly above 1, 1 at its end.
+    static float RevealScale(float timer) noexcept;
+    // 0.15 + 0.85 x the build fraction while under construction, else 1.
+    static float ConstructionHeight(const EntityVisual& v) noexcept;
+    float ModelMm() const noexcept { return _geo != nullptr ? _geo->ModelScale() * 0.001f : 0.0f; }
+
+protected:
+    void OnDestroy() override;
+
+private:
+    // --- Lifecycle steps (BoardPresenter.cpp) ---------------------------------------------------
+    void TeardownContent(bool destroyObjects);
+    void DestroyStaleContent();
+    void BuildHierarchy();
+    void BuildScenery();
+    void BuildMiniatures(bool linear);
+    void BuildOverlays();
+    void ResetDynamicState();
+    void ReleaseAllVisuals();
+    void ReleaseAll(bool destroyObjects);
+    static void ReleaseBatch(std::unique_ptr<OverlayBatch>& batch, bool destroyObject);
+
+    // --- Looks ----------------------------------------------------------------------------------
+    void BuildLooks();
+    void EnsureLook(EntityType type, Side side);
+    void RebuildLooks();
+    void RefreshReveal(int32_t index);
+
+    // --- The frame (BoardPresenter.Frame.cpp) ---------------------------------------------------
+    void RefreshFadeStrength() noexcept;
+    void UpdateEntities(float alpha, float dt, float spread);
+    void UpdateProduction(float alpha);
+    void ConfigureVisual(EntityVisual& v) const noexcept;
+    void ReleaseVisual(EntityVisual* v);
+    void EmitPathPreview();
+    void FillBatches();
+    float FadedGround(float height, float x, float z) const noexcept;
+    float FadedFootprint(float height, float x0, float z0, float size) const noexcept;
+
+    // --- Entity update (BoardPresenter.Visual.cpp) ----------------------------------------------
+    void UpdateVisual(EntityVisual& v, const EntityView& e, float alpha, float dt, float spread);
+    void UpdateGround(EntityVisual& v, float dt);
+    void StepMotion(EntityVisual& v, float dt);
+
+    static void CopyIds(std::span<const int32_t> ids, std::vector<int32_t>& set);
+
+    // --- The bound battle and the board ---------------------------------------------------------
+    const ISimulationView* _sim = nullptr;
+    std::shared_ptr<const ScenarioDef> _scenario;
+    bool _initialized = false;
+    float _metersPerLogicalMeter = 0.025f;
+    std::unique_ptr<PresentationMaterials> _materials;
+    std::unique_ptr<OverlayColors> _colors;
+    std::unique_ptr<BoardGeometry> _geo;
+    std::unique_ptr<BoardOverlays> _overlays;
+    Platform::SceneNode* _relief = nullptr;
+    Platform::SceneNode* _miniRoot = nullptr;
+    float _reliefLift = 0.002f;
+    bool _layeredTerrain = false;
+    std::vector<std::unique_ptr<Platform::Mesh>> _ownedMeshes;
+
+    // --- Looks ----------------------------------------------------------------------------------
+    std::array<MiniatureLook, LookCount> _looks{};
+    std::array<bool, LookCount> _lookBuilt{};
+    std::array<bool, LookCount> _revealLooks{};
+    std::unique_ptr<MiniatureFactory> _miniFactory;
+    std::vector<Platform::Material*> _miniNormal;
+    std::vector<Platform::Material*> _miniFlash;
+    std::vector<Platform::Material*> _miniBurnt;
+    bool _lookV3 = false;
+    bool _lookVehicleBases = true;
+    bool _lookLinear = false;
+    PieceDims _dims;
+
+    // --- Visuals and batches --------------------------------------------------------------------
+    std::unique_ptr<EntityVisualPool> _pool;
+    std::vector<EntityVisual*> _active;
+    std::vector<EntityVisual*> _next;
+    std::unique_ptr<OverlayBatch> _table;
+    std::unique_ptr<OverlayBatch> _top;
+    std::unique_ptr<OverlayBatch> _fx;
+
+    // --- View and frame state -------------------------------------------------------------------
+    float _blend = 0.0f;
+    float _heightScale = 0.0f;
+    float _time = 0.0f;
+    bool _groundSettling = false;
+    FingerFade _fade;
+    float _fadeStrength = 0.0f;
+    float _reliefFadeStrength = 0.0f;
+    bool _reliefFades = false;
+    float _fadeFloor = 0.0f;
+
+    // --- Interaction inputs ---------------------------------------------------------------------
+    std::vector<int32_t> _selected;
+    std::vector<int32_t> _candidates;
+    std::vector<int32_t> _pendingReveal;
+    bool _buildActive = false;
+    EntityType _buildType = EntityType::Core;
+    GridCell _buildCell;
+    bool _buildValid = false;
+    std::array<LogicalPoint, MaxLassoPoints> _lasso{};
+    int32_t _lassoCount = 0;
+    std::array<Platform::Vector3, MaxLassoPoints> _lassoBoard{};
+    bool _cursorVisible = false;
+    LogicalPoint _cursorPoint;
+    float _cursorHeight = DefaultCursorHeight;
+    float _cursorFadeHeight = std::numeric_limits<float>::quiet_NaN();
+    bool _cursorContact = false;
+    float _cursorFlash = 0.0f;
+    int32_t _pathEntityId = 0;
+    std::array<LogicalPoint, MaxPathPoints> _pathBuffer{};
+};
+
+} // namespace Duskvane::Presentation
