@@ -10,6 +10,7 @@
 #include "Platform/Scene/Time.h"
 #include "Platform/Services/Log.h"
 #include "XR/PointerHandSource.h"
+#include "XR/SceneTableSource.h"
 
 #include <algorithm>
 
@@ -52,6 +53,8 @@ DesktopGame::DesktopGame(ProductKind product, const std::function<void(GameBoots
     : _headset((ResetEngine(), Platform::HeadsetRuntime()))
 {
     SimulatedRoom::AddSavedTable(_headset.RoomData());
+    // The desktop's room is the player's own: reading it needs no question.
+    _headset.Permissions().Grant(XR::SceneTableSource::ScenePermission);
     _scene.MakeActive();
     _scene.AddLoadHook([product] {
         if (product == ProductSwitch::Default)

@@ -7,6 +7,9 @@
 #include "Platform/Render/Material.h"
 #include "Platform/Render/Mesh.h"
 #include "Platform/Scene/Time.h"
+#include "Session/SessionEnums.h"
+#include "XR/SceneTableSource.h"
+#include "Interaction/Calibration/TablePlacementFlow.h"
 
 #include <png.h>
 
@@ -162,6 +165,41 @@ TEST_F(DesktopGameTest, TheScreenshotShowsTheTableInTheRoom)
         last = p;
     }
     EXPECT_GE(distinct, 2);
+}
+
+// A placement on the saved table by the pointer hand, as a player would: a flat palm held on
+// the table's centre lays the board there.
+TEST_F(DesktopGameTest, AFlatPalmHeldOnTheSavedTablePlacesTheBoard)
+{
+    backend->SetViewport(window->Width(), window->Height());
+    App::DesktopGame game(App::ProductKind::V3);
+    DesktopInput input;
+    const auto frame = [&] { game.Frame(1.0f / 72.0f, input, window->Width(), window->Height()); };
+    frame();
+    const Platform::Vector3 table = game.HeadCamera().WorldToPixel(App::SimulatedRoom::TableTopCentre);
+    input.PointerX = table.x;
+    input.PointerY = table.y;
+    input.FlatPalm = true;
+    const auto placed = [&] {
+        return game.Game().Placement() != nullptr &&
+               game.Game().Placement()->Stage() == Interaction::PlacementStage::Adjust;
+    };
+    for (int i = 0; i < 72 * 3 && !placed(); ++i)
+    {
+        input.PrimaryButton = i >= 36;
+        frame();
+    }
+    // Laid on the saved table, waiting for the player's confirmation.
+    ASSERT_TRUE(placed()) << "stage " << ToString(game.Game().Session().Stage()) << ", saved tables "
+                          << (game.Game().SceneTable() ? game.Game().SceneTable()->Surfaces().size() : 0u)
+                          << ", placement "
+                          << (game.Game().Placement() ? ToString(game.Game().Placement()->Stage()) : "none");
+    input = DesktopInput{};
+    for (int i = 0; i < 36; ++i)
+    {
+        frame();
+    }
+    EXPECT_GT(backend->IssuedDrawCalls(), 8);
 }
 
 // The headset's keys and the pointer, without a window.
