@@ -5,12 +5,20 @@
 
 set(violations "")
 
-# check_folder(<folder under Runtime/> <allowed include prefixes...>)
-# Every quoted include of a source under the folder must start with one of the prefixes.
+# check_folder(<folder under Runtime/> <allowed include prefixes...> [EXCEPT <file stems...>])
+# Every quoted include of a source under the folder must start with one of the prefixes. The
+# sources whose name (up to the first dot) is listed after EXCEPT are left out.
 function(check_folder folder)
-    set(allowed ${ARGN})
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "EXCEPT")
+    set(allowed ${arg_UNPARSED_ARGUMENTS})
     file(GLOB_RECURSE files "${SOURCE_DIR}/Runtime/${folder}/*.h" "${SOURCE_DIR}/Runtime/${folder}/*.cpp")
     foreach(file IN LISTS files)
+        get_filename_component(stem "${file}" NAME)
+        string(REGEX REPLACE "\\..*$" "" stem "${stem}")
+        list(FIND arg_EXCEPT "${stem}" excepted)
+        if(NOT excepted EQUAL -1)
+            continue()
+        endif()
         file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
         foreach(line IN LISTS includes)
             string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" path "${line}")
@@ -58,8 +66,10 @@ check_folder(Presentation ${engineFree} Platform/ Presentation/)
 check_folder(App ${engineFree} Platform/ XR/ Presentation/ App/)
 # The chart's pure computations need no engine.
 check_folder(Presentation/Chart/Pure ${engineFree} Presentation/Chart/Pure/)
-# Nor does the layered terrain's geometry (field, tiles, colours, border, bridge layout).
-check_folder(Presentation/Terrain ${engineFree} Presentation/Terrain/ Presentation/Chart/Pure/)
+# Nor does the layered terrain's geometry (field, tiles, colours, border, bridge layout); only its
+# scene objects (tile meshes, view, border component, bridge kit, curtain) meet the engine.
+check_folder(Presentation/Terrain ${engineFree} Presentation/Terrain/ Presentation/Chart/Pure/
+    EXCEPT TerrainTileBuilder TerrainView TerrainBorder TerrainBridgeKit TerrainCurtain)
 
 # The engine stand-in: Contracts and the plain services, and its own folders.
 file(GLOB platformDirs LIST_DIRECTORIES true "${SOURCE_DIR}/Runtime/Platform/*")

@@ -9,6 +9,8 @@
 #include "Platform/Render/LineStrip.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Services/Log.h"
+#include "Platform/XR/SavedRoomData.h"
+#include "XR/SceneTableSource.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@ using Interaction::PlacementAction;
 using Interaction::PlacementStage;
 using Platform::Log;
 using Platform::LogLevel;
+using Texts = XR::SceneTableSource::Texts;
 
 constexpr double TableY = 0.75;
 const App::ScriptVector Head{0.0, 1.2, 0.0};
@@ -261,6 +264,98 @@ TEST(TablePlacement, InterruptionsCancelTheGestureAndKeepTheCorners)
     EXPECT_EQ(SessionStage::Calibrating, game.Stage());
 }
 
+// A saved table in the simulated room, 1.2 x 0.8 m centred at (0.3, 0.75, 0.6), with the
+// spatial-data permission granted: the lookup finds it when the game starts.
+void SaveTable(TestGame& game)
+{
+    Platform::SavedRoomData& room = game.Host().Headset().RoomData();
+    Platform::SavedAnchor table;
+    table.Uuid = Platform::AnchorUuid{0x7AB1E, 10};
+    table.Labels = Platform::AnchorLabels{true, "TABLE"};
+    table.Locatable = true;
+    table.Pose.Position = Platform::Vector3(0.3f, static_cast<float>(TableY), 0.6f);
+    table.Pose.Rotation = Platform::Quaternion::AngleAxis(-90.0f, Platform::Vector3::Right());
+    table.PlaneBounds = Platform::AnchorPlaneBounds{true, Platform::Rect(-0.6f, -0.4f, 1.2f, 0.8f)};
+    const Platform::AnchorUuid id = room.Add(table);
+    Platform::SavedAnchor saved;
+    saved.Uuid = Platform::AnchorUuid{0x7AB1E, 1};
+    saved.IsRoom = true;
+    saved.ChildIds = {id};
+    room.Add(saved);
+    game.Host().Headset().Permissions().Grant(XR::SceneTableSource::ScenePermission);
+}
+
+TEST(TablePlacement, ASavedTableUnderAFlatHandPreviewsTheAreaUntilUseMyAreaAndConfirm)
+{
+    Log::Capture log;
+    TestGame game(WithoutStandIn());
+    SaveTable(game);
+    Hands hands(game);
+    hands.Untrack(App::ScriptHand::Left);
+    hands.Frames(30);
+    ASSERT_EQ(SessionStage::Calibrating, game.Stage());
+    App::PlacementView& view = *game.Game().PlacementPanel();
+    const Interaction::TablePlacementFlow& flow = *game.Game().Placement();
+    ASSERT_EQ(1u, game.Game().SceneTable()->Surfaces().size()) << game.Game().SceneTable()->Status();
+    EXPECT_EQ("Rest an OPEN hand on the clear tabletop.\nHold still; a preview appears automatically.\nThen adjust "
+              "or CONFIRM.",
+              view.Body());
+
+    // Flat and still for 0.35 s, then held for 0.45 s.
+    hands.Untrack(App::ScriptHand::Right);
+    hands.Rest(App::ScriptHand::Left, {0.3, TableY + 0.007, 0.6});
+    hands.RunFor(0.7);
+    EXPECT_EQ(PlacementStage::Choose, flow.Stage());
+    hands.RunFor(0.2);
+    ASSERT_EQ(PlacementStage::Adjust, flow.Stage()) << view.Body();
+    EXPECT_TRUE(flow.SceneBound());
+    EXPECT_EQ("Table found. Move the corners to the CLEAR area, then CONFIRM.", view.Body());
+    EXPECT_EQ(1, CountStarting(log.Texts(LogLevel::Info),
+                               "[Placement] mapped table selected; awaiting explicit confirmation"));
+    const Interaction::Vec3d c0 = flow.Draft().GetCorner(0);
+    const Interaction::Vec3d c3 = flow.Draft().GetCorner(3);
+    EXPECT_NEAR(0.926, std::fabs(c3.X - c0.X), 1e-4);
+    EXPECT_NEAR(0.638, std::fabs(c3.Z - c0.Z), 1e-4);
+
+    // The corner on the far right, pinched and pulled past the table's edge, stays.
+    int32_t corner = 0;
+    for (int32_t i = 1; i < 4; ++i)
+    {
+        const Interaction::Vec3d c = flow.Draft().GetCorner(i);
+        const Interaction::Vec3d best = flow.Draft().GetCorner(corner);
+        if (c.X + c.Z > best.X + best.Z)
+        {
+            corner = i;
+        }
+    }
+    const Interaction::Vec3d grabbed = flow.Draft().GetCorner(corner);
+    hands.Rest(App::ScriptHand::Left, {grabbed.X, TableY + 0.01, grabbed.Z});
+    hands.Frames(3);
+    hands.Pinch(App::ScriptHand::Left, true);
+    hands.Frames(3);
+    ASSERT_EQ(corner, flow.DragCorner()) << view.Body();
+    hands.Rest(App::ScriptHand::Left, {grabbed.X + 0.3, TableY + 0.01, grabbed.Z});
+    hands.Pinch(App::ScriptHand::Left, true);
+    hands.Frames(3);
+    EXPECT_EQ("That edge is outside the scanned table. Last outline kept. Move inward, or USE MY AREA if the scan is "
+              "wrong.",
+              view.Body());
+    hands.Pinch(App::ScriptHand::Left, false);
+    hands.Frames(3);
+    EXPECT_LT((flow.Draft().GetCorner(corner) - grabbed).Length(), 1e-6);
+    hands.Untrack(App::ScriptHand::Left);
+
+    hands.Press(PlacementAction::UseManualArea);
+    EXPECT_FALSE(flow.SceneBound());
+    EXPECT_EQ("Scan boundary removed; your height and corners are kept. Check ALL of this area is clear real "
+              "tabletop, then CONFIRM.",
+              view.Body());
+    hands.Press(PlacementAction::Confirm);
+    EXPECT_EQ(SessionStage::Tutorial, game.Stage());
+    EXPECT_EQ(1, CountStarting(log.Texts(LogLevel::Info), "[Placement] confirmed mode=manual hand=Left"));
+    EXPECT_EQ(Texts::Stopped, game.Game().SceneTable()->Status()) << "the lookup stops with the confirmation";
+}
+
 // --- The smaller product's three points -----------------------------------------------------------
 
 TEST(ThreePointCalibration, ThreeTouchesWithTheGuideLeadToTheFirstTutorialTick)
@@ -303,6 +398,35 @@ TEST(ThreePointCalibration, ThreeTouchesWithTheGuideLeadToTheFirstTutorialTick)
     hands.Frames(3);
     ASSERT_NE(nullptr, game.Game().Sim());
     EXPECT_GE(game.Game().Sim()->Tick(), 1);
+}
+
+TEST(ThreePointCalibration, ARecentreStartsOverWithItsHintAndAFirstTouchInTheAirRestarts)
+{
+    Log::Capture log;
+    TestGame game(WithoutStandIn(App::ProductKind::R2));
+    Hands hands(game);
+    hands.Untrack(App::ScriptHand::Left);
+    hands.Frames(4);
+    ASSERT_EQ(SessionStage::Calibrating, game.Stage());
+    game.Host().Headset().Recenter();
+    hands.Frame();
+    EXPECT_TRUE(game.Game().Prompt()->Body().ends_with(
+        "\nView recentred - start again at the near-left corner.\nUse one hand; keep the other off the table."))
+        << game.Game().Prompt()->Body();
+
+    // Point 0 taken 0.1 m above the table: the real touches all read below it.
+    hands.Rest(App::ScriptHand::Right, {-0.3, TableY + 0.25, 0.35});
+    hands.RunFor(0.3);
+    hands.Rest(App::ScriptHand::Right, {-0.3, TableY + 0.1, 0.35});
+    hands.RunFor(1.2);
+    ASSERT_EQ(1u, game.Game().CalibrationMarkers().size());
+    hands.Rest(App::ScriptHand::Right, {0.3, TableY + 0.007, 0.35});
+    hands.RunFor(1.2);
+    EXPECT_EQ(1, CountStarting(log.Texts(LogLevel::Info),
+                               "[Calibration] point 0 was above the table (hover); restarting placement"));
+    EXPECT_TRUE(game.Game().CalibrationMarkers().empty());
+    EXPECT_NE(std::string::npos,
+              game.Game().Prompt()->Body().find("The first touch was in the air. Rest your fingertip ON the table."));
 }
 
 TEST(ThreePointCalibration, HintsByError)

@@ -278,13 +278,12 @@ void TablePlacementFlow::PlacementCommand(PlacementAction action, double now)
         return;
     case PlacementAction::Undo:
     {
-        const bool manual = _draft.UsesSampledHeight();
         if (!_draft.Undo())
         {
             _message = "Nothing to undo. START OVER resets placement.";
             return;
         }
-        if (manual || _draft.PointCount() == 4)
+        if (_draft.UsesSampledHeight() || _draft.PointCount() == 4)
         {
             _stage = _draft.PointCount() == 4 ? PlacementStage::Adjust : PlacementStage::Corners;
             _message.clear();
@@ -867,7 +866,7 @@ void TablePlacementFlow::ProcessPlacementHand(const HandPoseSample& s, int32_t h
             _placementHand = HandOf(_pressHand);
             PlaceOnSceneTable(pressPoint);
         }
-        if (_stage == PlacementStage::Corners && s.Tracked && Finite(s.Wrist) && _host.IsCalibrating())
+        if (_stage == PlacementStage::Corners && s.Tracked && Finite(s.Wrist))
         {
             _manualEntryHand = hand;
             _manualEntryWrist = V(s.Wrist);

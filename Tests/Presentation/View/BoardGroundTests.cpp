@@ -1,0 +1,107 @@
+#include "Presentation/View/BoardGround.h"
+
+#include "Contracts/Errors.h"
+#include "Presentation/Terrain/TerrainSceneFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace Duskvane::Tests
+{
+namespace
+{
+
+using Presentation::BoardGround;
+
+constexpr float K = 0.025f;
+
+// Answers fixed numbers so that forwarding shows.
+class FixedChart final : public Presentation::ChartGroundSeam
+{
+public:
+    float WalkableCeiling() const noexcept override { return 0.5f; }
+    float FadeFloor() const noexcept override { return 0.1f; }
+    float Relief(float, float) const noexcept override { return 1.0f; }
+    float Unit(float, float) const noexcept override { return 2.0f; }
+    float Footprint(float, float, float, float) const noexcept override { return 3.0f; }
+    float FadeWeight(float, float, float, float, float) const noexcept override { return 4.0f; }
+    float FadedFootprint(float, float, float, float, float, float, float, float) const noexcept override
+    {
+        return 5.0f;
+    }
+};
+
+TEST(BoardGroundTest, TheChartLookForwardsEveryQuery)
+{
+    const BoardGround g = BoardGround::FromChart(std::make_shared<FixedChart>());
+    EXPECT_EQ(g.WalkableCeiling(), 0.5f);
+    EXPECT_EQ(g.FadeFloor(), 0.1f);
+    EXPECT_EQ(g.Relief(0, 0), 1.0f);
+    EXPECT_EQ(g.Unit(0, 0), 2.0f);
+    EXPECT_EQ(g.Footprint(0, 0, 1, 1), 3.0f);
+    EXPECT_EQ(g.FadeWeight(0, 0, 0, 0, 1), 4.0f);
+    EXPECT_EQ(g.FadedFootprint(0, 0, 1, 1, 0, 0, 1, 0), 5.0f);
+    EXPECT_EQ(g.Field(), nullptr);
+    EXPECT_THROW(BoardGround::FromChart(nullptr), ArgumentError);
+}
+
+TEST(BoardGroundTest, TheTerrainLookSamplesTheFieldInLogicalMetres)
+{
+    const auto field = TerrainSceneTest::PackedField("harbour-delta");
+    const BoardGround g = BoardGround::FromTerrain(field, K);
+    EXPECT_FLOAT_EQ(g.WalkableCeiling(), static_cast<float>(field->MaxHeight() * K));
+    EXPECT_FLOAT_EQ(g.FadeFloor(), static_cast<float>(field->GroundY() * K));
+    const float x = 3.3f * K;
+    const float z = 7.1f * K;
+    const float surface = static_cast<float>(
+        field->SurfaceHeightAt(x / static_cast<double>(K), z / static_cast<double>(K)) * K);
+    EXPECT_FLOAT_EQ(g.Surface(x, z), surface);
+    EXPECT_EQ(g.Relief(x, z), surface);
+    EXPECT_EQ(g.Unit(x, z), surface);
+    // A degenerate rectangle is its point; corners in any order give the same footprint.
+    EXPECT_EQ(g.Footprint(x, z, x, z), surface);
+    const float a = g.Footprint(1.0f * K, 2.0f * K, 9.0f * K, 6.0f * K);
+    EXPECT_EQ(g.Footprint(9.0f * K, 6.0f * K, 1.0f * K, 2.0f * K), a);
+    EXPECT_GE(a, g.Surface(1.0f * K, 2.0f * K));
+    EXPECT_GE(a, g.Surface(9.0f * K, 6.0f * K));
+    // A rectangle of far more than 4096 steps is still sampled (clamped), not skipped.
+    EXPECT_GE(g.Footprint(-1e6f, 0.0f, 1e6f, 0.1f), g.Surface(0.0f, 0.05f));
+    // NaN: the point query gives the fade floor, the footprint its first corner's point query.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(g.Surface(nan, 0.0f), g.FadeFloor());
+    EXPECT_EQ(g.Footprint(x, z, nan, 0.0f), surface);
+    EXPECT_EQ(g.Footprint(nan, z, x, z), g.FadeFloor());
+    // No faded footprint in this look; the fade weight reaches 0 at 0.06 m.
+    EXPECT_EQ(g.FadedFootprint(1.0f * K, 2.0f * K, 9.0f * K, 6.0f * K, 0.0f, 0.0f, 1.0f, -5.0f), a);
+    EXPECT_EQ(g.FadeWeight(0.0f, 0.0f, 0.01f, 0.0f, 0.5f), 0.5f);
+    EXPECT_EQ(g.FadeWeight(0.0f, 0.0f, 0.06f, 0.0f, 1.0f), 0.0f);
+    EXPECT_EQ(g.FadeWeight(0.0f, 0.0f, 0.0f, 0.0f, 0.0f), 0.0f);
+    const float mid = g.FadeWeight(0.0f, 0.0f, 0.045f, 0.0f, 1.0f);
+    EXPECT_GT(mid, 0.0f);
+    EXPECT_LT(mid, 1.0f);
+}
+
+TEST(BoardGroundTest, FromTerrainRefusesANullFieldAndABadScale)
+{
+    EXPECT_THROW(BoardGround::FromTerrain(nullptr, K), ArgumentError);
+    const auto field = TerrainSceneTest::MapField({"...", "..."});
+    for (const float k :
+         {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+    {
+        try
+        {
+            BoardGround::FromTerrain(field, k);
+            FAIL() << k;
+        }
+        catch (const ArgumentOutOfRangeError& e)
+        {
+            EXPECT_EQ(e.ParamName(), "metersPerLogicalMeter");
+            EXPECT_STREQ(e.what(), "must be a positive finite scale");
+        }
+    }
+}
+
+} // namespace
+} // namespace Duskvane::Tests
