@@ -9,6 +9,7 @@
 #include "Platform/Scene/Application.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Services/Log.h"
+#include "Presentation/BoardPresenter.h"
 #include "Simulation/Content/ScenarioLoader.h"
 #include "View/ViewFeatures.h"
 
@@ -247,6 +248,22 @@ void GameBootstrap::FinishBattleIfOver()
         _seams.TableUi.ShowWarningToast("Time's up - the practice starts again", 2.0);
     }
     _session.Signal(SessionSignal::RestartConfirmed);
+}
+
+void GameBootstrap::AttachBoardPresenter()
+{
+    if (_seams.Board.Initialize || _seams.Board.Render)
+    {
+        return;
+    }
+    _presenter = _worldRoot->AddComponent<Presentation::BoardPresenter>();
+    Presentation::BoardPresenter* presenter = _presenter;
+    _seams.Board.Initialize = [presenter](const ISimulationView& battle, float scale) {
+        presenter->Initialize(&battle, scale);
+    };
+    _seams.Board.Rebind = [presenter](const ISimulationView& battle) { presenter->Rebind(&battle); };
+    _seams.Board.SetViewBlend = [presenter](double blend) { presenter->SetViewBlend(static_cast<float>(blend)); };
+    _seams.Board.Render = [presenter](double alpha) { presenter->Render(static_cast<float>(alpha)); };
 }
 
 void GameBootstrap::RenderBoard()

@@ -87,6 +87,7 @@ void GameBootstrap::Start()
     _boardRoot->SetActive(false);
     _outline = GetScene().CreateNode("DebugOutline", _boardRoot)->AddComponent<BoardDebugOutline>();
     _worldRoot = GetScene().CreateNode("World", _boardRoot);
+    AttachBoardPresenter();
     // 10. The performance probe, in debug builds only.
     if (Platform::Application::IsDebugBuild())
     {

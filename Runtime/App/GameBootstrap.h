@@ -55,6 +55,11 @@ class HandOcclusionMask;
 class SceneTableSource;
 } // namespace Duskvane::XR
 
+namespace Duskvane::Presentation
+{
+class BoardPresenter;
+}
+
 namespace Duskvane::App
 {
 
@@ -121,6 +126,9 @@ public:
     const std::shared_ptr<const Interaction::BoardMapping>& Mapping() const noexcept { return _mapping; }
     Platform::SceneNode* BoardRoot() const noexcept { return _boardRoot; }
     Platform::SceneNode* WorldRoot() const noexcept { return _worldRoot; }
+    // The board presenter on the "World" node; null before start or when a test filled the
+    // board seam itself.
+    Presentation::BoardPresenter* Presenter() const noexcept { return _presenter; }
     Platform::SceneNode* Head() const noexcept { return _head; }
     const ISimulationView* Sim() const noexcept { return _sim.get(); }
     const SimulationClock& Clock() const noexcept { return _clock; }
@@ -227,6 +235,9 @@ private:
     void ConsumeTickEvents();
     void FinishBattleIfOver();
     void RenderBoard();
+    // Puts the board presenter on the "World" node and fills the board seam with it, unless the
+    // seam was filled before start.
+    void AttachBoardPresenter();
     // Logs a failure of one generation and scenario id once.
     void ReportBuildFailure(std::string_view scenarioId, std::string_view line, bool warning);
 
@@ -256,6 +267,7 @@ private:
     // Follows the rig's centre eye when the head comes from a rig.
     bool _headFollowsRig = false;
     PromptPanel* _prompt = nullptr;
+    Presentation::BoardPresenter* _presenter = nullptr;
     float _presenterScale = -1.0f;
     std::string _resultsTitle;
     std::string _resultsPrompt;

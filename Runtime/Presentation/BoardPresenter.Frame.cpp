@@ -36,6 +36,7 @@ void BoardPresenter::RenderFrame(float tickAlpha, float deltaSeconds)
     const float spread = PresentationMath::MiniatureSpread(_blend);
     UpdateEntities(alpha, dt, spread);
     UpdateProduction(alpha);
+    UpdateViewCulling();
 
     const Platform::Vector3 keyLight = Node().TransformDirection(Platform::Vector3(-0.35f, 0.85f, -0.4f).Normalized());
     _materials->SetFrame(keyLight, {_fade.X(), _fade.Z(), FadeRadius, _reliefFadeStrength}, _fadeFloor);
@@ -49,8 +50,13 @@ void BoardPresenter::RenderFrame(float tickAlpha, float deltaSeconds)
 
 void BoardPresenter::FillBatches()
 {
-    const OverlayFrame frame = OverlayFrame::At(_blend, _time);
-    const BoardOverlays::Visuals shown(_active);
+    OverlayFrame frame = OverlayFrame::At(_blend, _time);
+    if (_flattenView)
+    {
+        frame.ConnectorShrink = 1.0f - _screenRise;
+    }
+    // In the flattened view only the visuals inside the view window are drawn.
+    const BoardOverlays::Visuals shown = _flattenView ? BoardOverlays::Visuals(_visible) : BoardOverlays::Visuals(_active);
     _table->Begin();
     _fx->Begin();
     _top->Begin();
@@ -89,7 +95,7 @@ void BoardPresenter::FillBatches()
 
 void BoardPresenter::RefreshFadeStrength() noexcept
 {
-    const float strength = _fade.Strength(_blend);
+    const float strength = _fade.Strength(_blend) * (_flattenView ? _screenRise : 1.0f);
     _fadeStrength = strength;
     _reliefFadeStrength = _reliefFades ? strength : 0.0f;
 }

@@ -4,6 +4,7 @@
 
 #include "Contracts/Balance.h"
 #include "Contracts/Errors.h"
+#include "Contracts/Ruleset.h"
 #include "Platform/Render/Graphics.h"
 #include "Platform/Render/Mesh.h"
 #include "Platform/Scene/Application.h"
@@ -15,6 +16,7 @@
 #include "View/ViewFeatures.h"
 
 #include <cmath>
+#include <limits>
 
 namespace Duskvane::Presentation
 {
@@ -35,6 +37,11 @@ BoardPresenter::BoardPresenter()
     _ownedMeshes.reserve(16);
     _active.reserve(64);
     _next.reserve(64);
+    _visible.reserve(64);
+    _entityRenderers.reserve(8);
+    _cullTargets.reserve(64);
+    _screenBorder.reserve(64);
+    _screenBorderMeshes.reserve(64);
     _selected.reserve(32);
     _candidates.reserve(32);
     _pendingReveal.reserve(32);
@@ -122,6 +129,7 @@ void BoardPresenter::Rebind(const ISimulationView* sim)
 void BoardPresenter::SetViewBlend(float a)
 {
     _blend = View::ViewFeatures::ScreenFlatten() ? 1.0f : PresentationMath::Clamp01(a);
+    SyncFlattenMode();
     _heightScale = PresentationMath::HeightScale(_blend);
     if (_relief != nullptr)
     {
@@ -201,6 +209,34 @@ void BoardPresenter::TeardownContent(bool destroyObjects)
     _miniBurnt.clear();
     _reliefFades = false;
     _groundSettling = false;
+    // The view state goes with the board; the material set keeps no clip keyword.
+    if (_materials != nullptr)
+    {
+        for (Platform::Material* m : {_materials->TableOverlay(), _materials->Effects(), _materials->TopOverlay(),
+                                      _materials->Miniature(), _materials->MiniatureFlash()})
+        {
+            ViewClipMaterials::SetKeyword(m, false);
+        }
+    }
+    SyncOverlayDepth(false);
+    _flattenView = false;
+    _hasViewFrame = false;
+    _visible.clear();
+    _entityRenderers.clear();
+    _clipMaterials.Destroy();
+    _cullTargets.clear();
+    for (std::unique_ptr<Platform::Mesh>& mesh : _screenBorderMeshes)
+    {
+        RenderSetup::DestroySafe(mesh);
+    }
+    _screenBorderMeshes.clear();
+    _screenBorder.clear();
+    _screenSeaCells = 0;
+    _screenBorderShown = false;
+    _culledEntities = 0;
+    _boundsReach = std::numeric_limits<double>::quiet_NaN();
+    _boundsZeta = std::numeric_limits<double>::quiet_NaN();
+    _boundsYOffset = std::numeric_limits<double>::quiet_NaN();
 }
 
 void BoardPresenter::DestroyStaleContent()
@@ -250,10 +286,15 @@ void BoardPresenter::BuildMiniatures(bool linear)
     BuildLooks();
     _pool = std::make_unique<EntityVisualPool>(_miniRoot, std::span<const MiniatureLook>(_looks),
                                                _materials->Miniature());
-    const bool v3Rules = _scenario->RulesetId != "r2";
+    const Ruleset* rules = nullptr;
+    if (!Ruleset::TryGet(_scenario->RulesetId, rules))
+    {
+        rules = nullptr;
+    }
+    const bool v3Rules = rules != nullptr && _scenario->RulesetId != "r2";
     int32_t units = 0;
     int32_t structures = 0;
-    EntityVisualPool::CapacityFor(nullptr, _lookV3 || v3Rules, units, structures);
+    EntityVisualPool::CapacityFor(rules, _lookV3 || v3Rules, units, structures);
     _pool->Prewarm(units, structures, v3Rules || _lookV3, v3Rules);
 }
 

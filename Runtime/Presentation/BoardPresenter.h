@@ -28,6 +28,10 @@
 #include "Presentation/OverlayColors.h"
 #include "Presentation/PresentationMaterials.h"
 #include "Presentation/Pieces/PieceDims.h"
+#include "Presentation/View/ViewClipMaterials.h"
+#include "View/ViewCullState.h"
+#include "View/ViewFrame.h"
+#include "View/ViewMat4.h"
 
 #include <array>
 #include <cstdint>
@@ -39,8 +43,13 @@
 
 namespace Duskvane::Platform
 {
+class Material;
 class Mesh;
+class MeshFilter;
+class MeshRenderer;
+class Renderer;
 class SceneNode;
+struct Matrix4x4;
 } // namespace Duskvane::Platform
 
 namespace Duskvane::Presentation
@@ -118,6 +127,59 @@ public:
     Platform::Vector3 SimToLocal(LogicalPoint p, float yMeters) const noexcept;
     // The lasso in presenter metres on the table top, at most as many points as the array holds.
     int32_t CopyLassoToBoard(float y);
+
+    // --- View hooks (BoardPresenter.View.cpp) ---------------------------------------------------
+    // Follows the screen-flatten switch: the clip keyword of the presenter's materials, the
+    // effects batch's lift; leaving the flattened view undoes all culling.
+    void SyncFlattenMode();
+    // The frame of the view update: rise, the direction toward the virtual camera, the frame and
+    // its flattening matrix.
+    void SetScreenView(const View::ViewFrame& frame);
+    // The per-frame culling pass of the flattened view: Outside visuals forced off, the bounds
+    // of every visual widened by the picture's reach, the overlay bounds set for the frame.
+    void UpdateViewCulling();
+    void ResetViewCulling();
+    bool FlattenView() const noexcept { return _flattenView; }
+    float ScreenRise() const noexcept { return _screenRise; }
+    std::span<EntityVisual* const> VisibleVisuals() const noexcept { return _visible; }
+    int32_t CulledEntities() const noexcept { return _culledEntities; }
+    const ViewClipMaterials& ClipMaterials() const noexcept { return _clipMaterials; }
+    bool OverlaysDepthTested() const noexcept { return _overlaysDepthTested; }
+    // --- Cull targets and the screen border ------------------------------------------------------
+    struct CullTarget
+    {
+        Platform::MeshRenderer* Renderer = nullptr;
+        Platform::MeshFilter* Filter = nullptr;
+        Platform::Material* Interior = nullptr;
+        bool Clippable = false;
+        bool Moving = false;
+        bool ScreenBorder = false;
+        View::ViewCullState State = View::ViewCullState::Inside;
+    };
+    static constexpr std::string_view ScreenBorderName = "ScreenBorder";
+    static constexpr double ScreenBorderReachM = 64.0;
+    static constexpr double ScreenBorderCellM = 16.0;
+    static constexpr int32_t SeaStride = 18;
+    // A static or moving renderer culled against the view window; a missing renderer is ignored.
+    void RegisterCullTarget(Platform::MeshRenderer* renderer, bool clippable, bool moving, bool screenBorder);
+    std::span<const CullTarget> CullTargets() const noexcept { return _cullTargets; }
+    // The "ScreenBorder" node under parent, holding the border sea cut into cells of 16 logical
+    // metres (each its own mesh and renderer, culled and clipped one by one). widthL and depthL
+    // are the map in logical metres, k the board metres per logical metre.
+    Platform::SceneNode* BuildScreenSea(const Platform::Mesh& water, double widthL, double depthL, double k,
+                                        Platform::Material* material, Platform::SceneNode* parent);
+    // A border renderer: disabled until the border shows, culled as a clippable static target.
+    void AddScreenBorder(Platform::MeshRenderer* renderer);
+    // Shown while the flattened view has a frame and no dive.
+    void SyncScreenBorder(bool show);
+    bool ScreenBorderShown() const noexcept { return _screenBorderShown; }
+    int32_t ScreenSeaCells() const noexcept { return _screenSeaCells; }
+    static int32_t FirstScreenBorderLine() noexcept;
+    static std::vector<double> ScreenBorderLines(double sizeL, double k);
+    static uint8_t ColourByte(float value) noexcept;
+
+    // The axis-aligned box of a box under a matrix.
+    static Platform::Bounds TransformBounds(const Platform::Matrix4x4& m, const Platform::Bounds& b) noexcept;
 
     // --- Ground and fade ------------------------------------------------------------------------
     float FingerWeightAt(float x, float z, float strength) const noexcept;
@@ -201,6 +263,14 @@ private:
     void UpdateGround(EntityVisual& v, float dt);
     void StepMotion(EntityVisual& v, float dt);
 
+    // --- View hooks ---------------------------------------------------------------------------
+    void SyncViewMode(bool on);
+    void SyncOverlayDepth(bool spill);
+    void SetOverlayBounds(double reach);
+    View::ViewCullState Classify(const Platform::Bounds& b, bool clipOn, double growth) const noexcept;
+    void ExpandBounds(Platform::Renderer& renderer, const Platform::Bounds& local, double reach) const;
+    double SafeZeta() const noexcept;
+
     static void CopyIds(std::span<const int32_t> ids, std::vector<int32_t>& set);
 
     // --- The bound battle and the board ---------------------------------------------------------
@@ -269,6 +339,28 @@ private:
     float _cursorFlash = 0.0f;
     int32_t _pathEntityId = 0;
     std::array<LogicalPoint, MaxPathPoints> _pathBuffer{};
+
+    // --- The flattened view ---------------------------------------------------------------------
+    bool _flattenView = false;
+    float _screenRise = 1.0f;
+    Platform::Vector3 _towardVc{0.0f, 1.0f, 0.0f};
+    View::ViewFrame _viewFrame = View::ViewFrame::CreateDefault();
+    bool _hasViewFrame = false;
+    View::ViewMat4 _viewFlatten = View::ViewMat4::Identity;
+    std::vector<EntityVisual*> _visible;
+    std::vector<Platform::Renderer*> _entityRenderers;
+    std::vector<Platform::MeshRenderer*> _resetScratch;
+    std::vector<CullTarget> _cullTargets;
+    std::vector<Platform::MeshRenderer*> _screenBorder;
+    std::vector<std::unique_ptr<Platform::Mesh>> _screenBorderMeshes;
+    int32_t _screenSeaCells = 0;
+    bool _screenBorderShown = false;
+    int32_t _culledEntities = 0;
+    double _boundsReach = std::numeric_limits<double>::quiet_NaN();
+    double _boundsZeta = std::numeric_limits<double>::quiet_NaN();
+    double _boundsYOffset = std::numeric_limits<double>::quiet_NaN();
+    bool _overlaysDepthTested = false;
+    ViewClipMaterials _clipMaterials;
 };
 
 } // namespace Duskvane::Presentation

@@ -1,0 +1,160 @@
+// Cost of one whole headless frame of the game host with the board presenter at the peak of a
+// harbour-delta match against the standard opponent with both hands tracked: the hands, the
+// session, the battle's ticks of that frame, and the presenter's frame (the entity merge with
+// interpolated motion and the refill of its three overlay batches). The table is placed at once,
+// so the board is built and drawn from the first battle frame. Reported are the mean (the
+// benchmark's time), the worst frame, the presenter's mean and its share of the frame, and the
+// entities on the board.
+//
+// The packed resources are read from DUSKVANE_RESOURCES when it is set; otherwise from the first
+// "Resources" folder found walking up from the program's own folder.
+//
+//     build/<dir>/Bench/BoardFrameBench
+
+#include "App/GameBootstrap.h"
+#include "App/HandScript.h"
+#include "App/HeadlessGame.h"
+#include "Interaction/Calibration/SurfaceCalibration.h"
+#include "Interaction/Geometry/BoardLayout.h"
+#include "Interaction/Geometry/TableFrame.h"
+#include "Platform/Render/ShaderLibrary.h"
+#include "Platform/Scene/SceneNode.h"
+#include "Platform/Services/Log.h"
+#include "Platform/Services/Preferences.h"
+#include "Platform/Services/Resources.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace
+{
+
+using namespace Duskvane;
+using Clock = std::chrono::steady_clock;
+
+std::filesystem::path ResourcesRoot()
+{
+    if (const char* root = std::getenv("DUSKVANE_RESOURCES"); root != nullptr && *root != '\0')
+    {
+        return root;
+    }
+    std::error_code error;
+    std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    for (; !error && !dir.empty() && dir != dir.parent_path(); dir = dir.parent_path())
+    {
+        if (std::filesystem::is_directory(dir / "Resources" / "Scenarios"))
+        {
+            return dir / "Resources";
+        }
+    }
+    throw std::runtime_error("no Resources folder found: set DUSKVANE_RESOURCES");
+}
+
+std::shared_ptr<Interaction::SurfaceCalibration> PlacedTable()
+{
+    auto frame = std::make_shared<const Interaction::TableFrame>(
+        Interaction::Vec3d(-0.3, 0.75, 0.3), Interaction::Vec3d(1, 0, 0), Interaction::Vec3d(0, 0, 1),
+        Interaction::Vec3d(0, 1, 0));
+    auto layout = std::make_shared<Interaction::BoardLayout>(0.0, 0.1, 0.6, 0.4);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return std::make_shared<Interaction::SurfaceCalibration>(frame, layout, nan, false, nan, false);
+}
+
+void BM_BoardFrameHarbourDeltaPeak(benchmark::State& state)
+{
+    Platform::Resources::SetDefaultRoot(ResourcesRoot());
+    Platform::ShaderLibrary::SetSource(std::make_shared<Platform::Resources>(ResourcesRoot()));
+    Platform::Log::Capture quiet;
+    Platform::Preferences preferences{std::filesystem::path()};
+    const App::HandScript hands = App::HandScript::Parse("duskvane-hands 1\n"
+                                                         "0 right tracked tip 0.10 0.85 0.40\n"
+                                                         "0 left tracked tip -0.10 0.85 0.40\n");
+    const auto makeGame = [&] {
+        return std::make_unique<App::HeadlessGame>(App::ProductKind::V3, &hands, [&](App::GameBootstrap& bootstrap) {
+            bootstrap.preferences = &preferences;
+            bootstrap.difficulty = Difficulty::Standard;
+            // Stands in for the table placement: the table is placed and accepted at once.
+            bootstrap.Seams().Placement.UpdatePlacement = [&bootstrap] {
+                bootstrap.SetSurface(PlacedTable());
+                bootstrap.BoardRoot()->SetActive(true);
+                bootstrap.Session().MarkTutorialDone();
+                bootstrap.Session().Signal(SessionSignal::CalibrationAccepted);
+            };
+        });
+    };
+    auto first = makeGame();
+    App::HeadlessGame& game = *first;
+    while (game.Game().Session().Stage() != SessionStage::Match && game.Now() < 5.0)
+    {
+        game.Frame();
+    }
+    game.RunFor(1.0);
+    if (game.Game().Sim() == nullptr || game.Game().Sim()->Scenario()->Id != "harbour-delta" ||
+        game.Game().Presenter() == nullptr)
+    {
+        const std::string why = game.Game().Sim() == nullptr ? "no battle"
+                                : game.Game().Presenter() == nullptr ? "no presenter"
+                                                                     : "scenario " + game.Game().Sim()->Scenario()->Id;
+        state.SkipWithError(("the match did not start with the presenter: " + why).c_str());
+        return;
+    }
+    // The peak: the frame of the most entities within the first three minutes of the match.
+    int32_t peak = 0;
+    double peakAt = game.Now();
+    for (const double end = game.Now() + 180.0; game.Now() < end && game.Game().Session().Stage() == SessionStage::Match;)
+    {
+        game.Frame();
+        if (game.Game().Sim()->EntityCount() > peak)
+        {
+            peak = game.Game().Sim()->EntityCount();
+            peakAt = game.Now();
+        }
+    }
+    // The same battle again (one game at a time), run to just before its peak.
+    first.reset();
+    auto second = makeGame();
+    App::HeadlessGame& again = *second;
+    while (again.Now() < peakAt - 2.0)
+    {
+        again.Frame();
+    }
+    double presenterSeconds = 0.0;
+    auto inner = again.Game().Seams().Board.Render;
+    again.Game().Seams().Board.Render = [&presenterSeconds, inner](double alpha) {
+        const auto begin = Clock::now();
+        inner(alpha);
+        presenterSeconds += std::chrono::duration<double>(Clock::now() - begin).count();
+    };
+    double worst = 0.0;
+    double total = 0.0;
+    int64_t frames = 0;
+    for (auto _ : state)
+    {
+        const auto begin = Clock::now();
+        again.Frame();
+        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        worst = std::max(worst, seconds);
+        total += seconds;
+        ++frames;
+    }
+    state.counters["worst_us"] = worst * 1e6;
+    state.counters["presenter_us"] = frames > 0 ? presenterSeconds / static_cast<double>(frames) * 1e6 : 0.0;
+    state.counters["presenter_share"] = total > 0.0 ? presenterSeconds / total : 0.0;
+    state.counters["entities"] = again.Game().Sim() != nullptr ? again.Game().Sim()->EntityCount() : 0;
+    state.counters["peak_entities"] = peak;
+}
+// Four seconds of frames around the peak at the display rate.
+BENCHMARK(BM_BoardFrameHarbourDeltaPeak)->Iterations(288)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,136 @@
+#include "AppTestSupport.h"
+
+#include "Interaction/Calibration/SurfaceCalibration.h"
+#include "Interaction/Geometry/BoardLayout.h"
+#include "Interaction/Geometry/TableFrame.h"
+#include "Platform/Render/ShaderLibrary.h"
+#include "Platform/Scene/SceneNode.h"
+#include "Presentation/BoardPresenter.h"
+
+#include "Support/AllocationScope.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <set>
+
+namespace Duskvane::Tests
+{
+namespace
+{
+
+std::shared_ptr<Interaction::SurfaceCalibration> PlacedTable()
+{
+    auto frame = std::make_shared<const Interaction::TableFrame>(
+        Interaction::Vec3d(-0.3, 0.75, 0.3), Interaction::Vec3d(1, 0, 0), Interaction::Vec3d(0, 0, 1),
+        Interaction::Vec3d(0, 1, 0));
+    auto layout = std::make_shared<Interaction::BoardLayout>(0.0, 0.1, 0.6, 0.4);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return std::make_shared<Interaction::SurfaceCalibration>(frame, layout, nan, false, nan, false);
+}
+
+// What every rendered frame of a battle must show: the board built for the host's battle, a
+// visual for every entity, both sides' miniatures and the overlays.
+void ExpectBoardDrawn(App::GameBootstrap& game, int64_t frame)
+{
+    const Presentation::BoardPresenter* presenter = game.Presenter();
+    ASSERT_NE(nullptr, presenter);
+    ASSERT_TRUE(presenter->Initialized()) << frame;
+    ASSERT_EQ(game.Sim(), presenter->Sim()) << frame;
+    ASSERT_NE(nullptr, presenter->MiniatureRoot());
+    std::set<int32_t> ids;
+    for (int32_t i = 0; i < game.Sim()->EntityCount(); ++i)
+    {
+        ids.insert(game.Sim()->GetEntityByIndex(i).Id);
+    }
+    ASSERT_EQ(ids.size(), presenter->Active().size()) << frame;
+    bool player = false;
+    bool opponent = false;
+    for (const Presentation::EntityVisual* v : presenter->Active())
+    {
+        player = player || v->Side == Side::Player;
+        opponent = opponent || v->Side == Side::Opponent;
+        ASSERT_TRUE(v->SceneObject->ActiveSelf()) << frame;
+    }
+    EXPECT_TRUE(player && opponent) << frame;
+    EXPECT_GT(presenter->TableBatch()->VertexCount(), 0) << frame;
+}
+
+TEST(BoardPresenterGame, AHarbourDeltaMatchIsDrawnEveryFrameFromTheTutorialToTheResults)
+{
+    // The shaders every build contains, from the repository.
+    Platform::ShaderLibrary::SetSource(std::make_shared<Platform::Resources>(RepositoryResourceRoot()));
+    ResourceFixture resources;
+    resources.SetTimeout("harbour-delta", 2450);
+    GameOptions options;
+    options.Resources = resources.Resources();
+    options.AcceptCalibration = false;
+    TestGame game(options);
+    App::GameBootstrap& host = game.Game();
+    host.Seams().Placement.UpdatePlacement = [&host] {
+        host.SetSurface(PlacedTable());
+        host.BoardRoot()->SetActive(true);
+        host.Session().Signal(SessionSignal::CalibrationAccepted);
+    };
+    ASSERT_TRUE(game.RunUntil(SessionStage::Tutorial, 2.0));
+    ASSERT_NE(nullptr, host.Presenter()) << "the real presenter fills the board seam";
+    EXPECT_EQ(host.WorldRoot(), &host.Presenter()->Node());
+
+    int64_t drawn = 0;
+    for (int i = 0; i < 72; ++i)
+    {
+        game.Frame();
+        ExpectBoardDrawn(host, game.Host().FrameCount());
+        ++drawn;
+    }
+    EXPECT_EQ("tutorial-delta", host.Sim()->Scenario()->Id);
+
+    host.Session().Signal(SessionSignal::SkipTutorial);
+    game.Frame();
+    ASSERT_EQ(SessionStage::Match, game.Stage());
+    while (game.Stage() == SessionStage::Match && game.Host().Now() < 200.0)
+    {
+        ExpectBoardDrawn(host, game.Host().FrameCount());
+        if (::testing::Test::HasFatalFailure())
+        {
+            return;
+        }
+        EXPECT_EQ("harbour-delta", host.Sim()->Scenario()->Id);
+        game.Frame();
+        ++drawn;
+    }
+    EXPECT_EQ(SessionStage::Results, game.Stage());
+    ExpectBoardDrawn(host, game.Host().FrameCount());
+    EXPECT_GT(drawn, 500);
+    Platform::ShaderLibrary::Reset();
+}
+
+TEST(BoardPresenterGame, ASteadyFrameOfTheDrawnBoardAllocatesNothing)
+{
+    Platform::ShaderLibrary::SetSource(std::make_shared<Platform::Resources>(RepositoryResourceRoot()));
+    GameOptions options;
+    options.AcceptCalibration = false;
+    options.Difficulty = Difficulty::Standard;
+    TestGame game(options);
+    App::GameBootstrap& host = game.Game();
+    host.Seams().Placement.UpdatePlacement = [&host] {
+        host.SetSurface(PlacedTable());
+        host.BoardRoot()->SetActive(true);
+        host.Session().MarkTutorialDone();
+        host.Session().Signal(SessionSignal::CalibrationAccepted);
+    };
+    ASSERT_TRUE(game.RunUntil(SessionStage::Match, 2.0));
+    game.RunFor(20.0);
+    ASSERT_TRUE(host.Presenter()->Initialized());
+    ASSERT_GT(host.Presenter()->Active().size(), 10u);
+    // Frames without a tick: the hands, the session and the whole presenter frame.
+    game.Frame(0.0f);
+    Testing::AllocationScope scope;
+    game.Frame(0.0f);
+    game.Frame(0.0f);
+    EXPECT_EQ(0, scope.Close());
+    Platform::ShaderLibrary::Reset();
+}
+
+} // namespace
+} // namespace Duskvane::Tests
