@@ -3,6 +3,9 @@
 #include "App/Desktop/DesktopGame.h"
 #include "App/Desktop/SimulatedRoom.h"
 #include "CommandLine.h"
+#include "Interaction/Calibration/SurfaceCalibration.h"
+#include "Interaction/Geometry/BoardLayout.h"
+#include "Interaction/Geometry/TableFrame.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Render/Material.h"
 #include "Platform/Render/Mesh.h"
@@ -15,6 +18,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 
 namespace Duskvane::Tests
@@ -200,6 +204,50 @@ TEST_F(DesktopGameTest, AFlatPalmHeldOnTheSavedTablePlacesTheBoard)
         frame();
     }
     EXPECT_GT(backend->IssuedDrawCalls(), 8);
+}
+
+// A match drawn in the window: the placement stands in as accepted on a board area of the
+// table, then the board presenter's miniatures of both sides are drawn.
+TEST_F(DesktopGameTest, AMatchIsDrawnOnTheTable)
+{
+    backend->SetViewport(window->Width(), window->Height());
+    App::DesktopGame game(App::ProductKind::V3, [](App::GameBootstrap& host) {
+        host.Seams().Placement.UpdatePlacement = [&host] {
+            auto frame = std::make_shared<const Interaction::TableFrame>(
+                Interaction::Vec3d(-0.3, 0.75, 0.35), Interaction::Vec3d(1, 0, 0), Interaction::Vec3d(0, 0, 1),
+                Interaction::Vec3d(0, 1, 0));
+            auto layout = std::make_shared<Interaction::BoardLayout>(0.0, 0.0, 0.6, 0.4);
+            const double nan = std::numeric_limits<double>::quiet_NaN();
+            host.SetSurface(std::make_shared<Interaction::SurfaceCalibration>(frame, layout, nan, false, nan, false));
+            host.BoardRoot()->SetActive(true);
+            host.Session().MarkTutorialDone();
+            host.Session().Signal(SessionSignal::CalibrationAccepted);
+        };
+    });
+    DesktopInput input;
+    for (int i = 0; i < 72 * 4 && game.Game().Session().Stage() != SessionStage::Match; ++i)
+    {
+        game.Frame(1.0f / 72.0f, input, window->Width(), window->Height());
+    }
+    ASSERT_EQ(game.Game().Session().Stage(), SessionStage::Match);
+    for (int i = 0; i < 72; ++i)
+    {
+        game.Frame(1.0f / 72.0f, input, window->Width(), window->Height());
+    }
+    ASSERT_NE(game.Game().Presenter(), nullptr);
+    // Both sides' miniatures are among the draws, and every draw of the frame reached the GPU
+    // (no shader of theirs failed).
+    int player = 0;
+    int opponent = 0;
+    for (const Platform::DrawSubmission& draw : Platform::Graphics::LastFrame().Submissions())
+    {
+        const std::string name = draw.Mesh ? draw.Mesh->Name() : std::string();
+        player += name.ends_with(".Player") ? 1 : 0;
+        opponent += name.ends_with(".Opponent") ? 1 : 0;
+    }
+    EXPECT_GT(player, 0);
+    EXPECT_GT(opponent, 0);
+    EXPECT_EQ(backend->IssuedDrawCalls(), Platform::Graphics::LastFrame().Count());
 }
 
 // The headset's keys and the pointer, without a window.
