@@ -364,11 +364,9 @@ private:
     void ConsumeTickEvents();
     void FinishBattleIfOver();
     void RenderBoard();
-<<<<<<< HEAD
     // Puts the board presenter on the "World" node and fills the board seam with it, unless the
     // seam was filled before start.
     void AttachBoardPresenter();
-=======
 
     // --- Input (GameBootstrap.Input.cpp) --------------------------------------------------------
     void PalmUpdate();
@@ -403,7 +401,6 @@ private:
     void UpdateContactRings();
     void UpdateContactRing(Interaction::Handedness hand, const Interaction::HandPoseSample& sample, double now);
     bool OverControl(const Interaction::TablePoint& point) const;
->>>>>>> main
     // Logs a failure of one generation and scenario id once.
     void ReportBuildFailure(std::string_view scenarioId, std::string_view line, bool warning);
 
