@@ -247,18 +247,18 @@ float BoardPresenter::MiniatureSquash(float x, float z) const noexcept
 
 float BoardPresenter::UnitGround(float x, float z) const
 {
-    if (LayeredTerrain.UnitGround)
+    if (_ground.has_value())
     {
-        return LayeredTerrain.UnitGround(x, z);
+        return _ground->Unit(x, z);
     }
     return _geo != nullptr ? _geo->SampleHeight(x, z) : 0.0f;
 }
 
 float BoardPresenter::FootprintGround(float x0, float z0, float x1, float z1) const
 {
-    if (LayeredTerrain.FootprintGround)
+    if (_ground.has_value())
     {
-        return LayeredTerrain.FootprintGround(x0, z0, x1, z1);
+        return _ground->Footprint(x0, z0, x1, z1);
     }
     if (_geo == nullptr)
     {

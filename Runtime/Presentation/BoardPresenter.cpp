@@ -13,6 +13,7 @@
 #include "Presentation/PresentationMath.h"
 #include "Presentation/PresentationTuning.h"
 #include "Presentation/RenderSetup.h"
+#include "Presentation/Terrain/TerrainView.h"
 #include "View/ViewFeatures.h"
 
 #include <cmath>
@@ -195,6 +196,8 @@ void BoardPresenter::TeardownContent(bool destroyObjects)
     }
     _relief = nullptr;
     _miniRoot = nullptr;
+    _terrainView = nullptr;
+    _ground.reset();
     for (std::unique_ptr<Platform::Mesh>& mesh : _ownedMeshes)
     {
         RenderSetup::DestroySafe(mesh);
@@ -264,19 +267,31 @@ void BoardPresenter::BuildHierarchy()
 
 void BoardPresenter::BuildScenery()
 {
+    _fadeFloor = 0.0f;
     if (_layeredTerrain)
     {
-        if (LayeredTerrain.Build)
-        {
-            LayeredTerrain.Build(*this, _relief);
-        }
-        _reliefFades = false;
+        BuildV3Terrain();
     }
     else if (ChartLook.Build)
     {
         ChartLook.Build(*this, _relief);
     }
-    _fadeFloor = 0.0f;
+}
+
+void BoardPresenter::BuildV3Terrain()
+{
+    Platform::SceneNode* node = RenderSetup::MarkGenerated(GetScene().CreateNode(std::string(TerrainName), _relief));
+    _terrainView = node->AddComponent<TerrainView>();
+    _terrainView->Build(_scenario.get(), _metersPerLogicalMeter, nullptr, nullptr, nullptr);
+    _ground = BoardGround::FromTerrain(_terrainView->Field(), _metersPerLogicalMeter);
+    _fadeFloor = _ground->FadeFloor();
+    _reliefFades = false;
+    for (int32_t tile = 0; tile < _terrainView->TileCount(); ++tile)
+    {
+        RegisterCullTarget(_terrainView->TileRenderer(tile), true, false, false);
+        RegisterCullTarget(_terrainView->WaterRenderer(tile), true, false, false);
+    }
+    RegisterCullTarget(_terrainView->BridgeRenderer(), false, false, false);
 }
 
 void BoardPresenter::BuildMiniatures(bool linear)

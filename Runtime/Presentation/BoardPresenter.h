@@ -28,6 +28,7 @@
 #include "Presentation/OverlayColors.h"
 #include "Presentation/PresentationMaterials.h"
 #include "Presentation/Pieces/PieceDims.h"
+#include "Presentation/View/BoardGround.h"
 #include "Presentation/View/ViewClipMaterials.h"
 #include "View/ViewCullState.h"
 #include "View/ViewFrame.h"
@@ -38,6 +39,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -57,19 +59,11 @@ namespace Duskvane::Presentation
 
 class BoardPresenter;
 
-// Seam: the layered terrain of the larger rule sets (its view, border, bridge kit and curtain),
-// awaiting the terrain's presenter build. Build makes the "Terrain" node under the relief;
-// UnitGround and FootprintGround answer the ground heights in presenter metres. Empty members:
-// no terrain node, and the ground is the board's own corner relief.
-struct LayeredTerrainSeam
-{
-    std::function<void(BoardPresenter& presenter, Platform::SceneNode* relief)> Build;
-    std::function<float(float x, float z)> UnitGround;
-    std::function<float(float x0, float z0, float x1, float z1)> FootprintGround;
-};
+class TerrainView;
 
 // Seam: the chart look of the smaller product (scenery, chart relief and sea), awaiting its own
-// build. Empty: the r2 battle shows its units on the board's plain relief.
+// build. Empty: the r2 battle shows its units on the board's plain relief, whose corner heights
+// are then its ground.
 struct ChartLookSeam
 {
     std::function<void(BoardPresenter& presenter, Platform::SceneNode* relief)> Build;
@@ -94,8 +88,8 @@ public:
     static constexpr float PropMinHeightScale = 0.05f;
     static constexpr std::string_view MiniaturesName = "Miniatures";
 
-    // The seams of the pieces not built yet (each does nothing until filled).
-    static inline LayeredTerrainSeam LayeredTerrain;
+    static constexpr std::string_view TerrainName = "Terrain";
+    // The seam of the chart look, not built yet (does nothing until filled).
     static inline ChartLookSeam ChartLook;
 
     BoardPresenter();
@@ -217,6 +211,8 @@ public:
     float ReliefLift() const noexcept { return _reliefLift; }
     bool GroundSettling() const noexcept { return _groundSettling; }
     const FingerFade& Fade() const noexcept { return _fade; }
+    // The layered terrain's view under the relief; null on the chart look.
+    TerrainView* Terrain() const noexcept { return _terrainView; }
     const PieceDims& Dims() const noexcept { return _dims; }
 
     // The pop scale for the time left of a reveal: 0.35 at its start, briefly above 1, 1 at its end.
@@ -234,6 +230,7 @@ private:
     void DestroyStaleContent();
     void BuildHierarchy();
     void BuildScenery();
+    void BuildV3Terrain();
     void BuildMiniatures(bool linear);
     void BuildOverlays();
     void ResetDynamicState();
@@ -286,6 +283,8 @@ private:
     Platform::SceneNode* _miniRoot = nullptr;
     float _reliefLift = 0.002f;
     bool _layeredTerrain = false;
+    TerrainView* _terrainView = nullptr;
+    std::optional<BoardGround> _ground;
     std::vector<std::unique_ptr<Platform::Mesh>> _ownedMeshes;
 
     // --- Looks ----------------------------------------------------------------------------------

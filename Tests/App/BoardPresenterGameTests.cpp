@@ -6,6 +6,7 @@
 #include "Platform/Render/ShaderLibrary.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Presentation/BoardPresenter.h"
+#include "Presentation/Terrain/TerrainView.h"
 
 #include "Support/AllocationScope.h"
 
@@ -38,6 +39,12 @@ void ExpectBoardDrawn(App::GameBootstrap& game, int64_t frame)
     ASSERT_TRUE(presenter->Initialized()) << frame;
     ASSERT_EQ(game.Sim(), presenter->Sim()) << frame;
     ASSERT_NE(nullptr, presenter->MiniatureRoot());
+    if (game.Sim()->Scenario()->RulesetId != "r2")
+    {
+        ASSERT_NE(nullptr, presenter->Terrain()) << "the layered terrain under the relief";
+        ASSERT_GT(presenter->Terrain()->TileCount(), 0);
+        ASSERT_EQ(presenter->Relief(), presenter->Terrain()->Node().Parent());
+    }
     std::set<int32_t> ids;
     for (int32_t i = 0; i < game.Sim()->EntityCount(); ++i)
     {

@@ -14,6 +14,7 @@
 #include "Platform/Scene/SceneNode.h"
 #include "PackedScenario.h"
 #include "Presentation/PresentationMath.h"
+#include "Presentation/Terrain/TerrainView.h"
 #include "Presentation/PresentationTuning.h"
 #include "Support/AllocationScope.h"
 #include "View/ViewFeatures.h"
@@ -97,6 +98,12 @@ TEST_F(BoardPresenterTest, InitializeBuildsTheHierarchyOnEveryPackedScenario)
         EXPECT_EQ("Miniatures", relief->GetChild(0)->Name());
         const bool layered = sim.ScenarioValue->RulesetId != "r2";
         EXPECT_FLOAT_EQ(layered ? 0.0f : 0.002f, relief->LocalPosition().y);
+        EXPECT_EQ(layered, presenter->Terrain() != nullptr);
+        if (layered)
+        {
+            EXPECT_EQ("Terrain", relief->GetChild(1)->Name());
+            EXPECT_FALSE(presenter->CullTargets().empty()) << "the terrain tiles are culled";
+        }
         EXPECT_FLOAT_EQ(presenter->HeightScale(), relief->LocalScale().y);
         EXPECT_EQ(32768, presenter->TableBatch()->Capacity());
         EXPECT_EQ(14208, presenter->EffectsBatch()->Capacity());
@@ -481,11 +488,23 @@ TEST_F(BoardPresenterTest, TheScreenSeaIsCutIntoCellsCulledAndClippedOneByOne)
     ASSERT_EQ("ScreenBorder", border->Name());
     EXPECT_EQ(36, presenter->ScreenSeaCells());
     EXPECT_EQ("ScreenSea_-2_-2", border->GetChild(0)->Name());
-    ASSERT_EQ(36u, presenter->CullTargets().size());
-    for (const BoardPresenter::CullTarget& t : presenter->CullTargets())
+    std::vector<BoardPresenter::CullTarget> cells;
+    const auto borderTargets = [&] {
+        cells.clear();
+        for (const BoardPresenter::CullTarget& t : presenter->CullTargets())
+        {
+            if (t.ScreenBorder)
+            {
+                cells.push_back(t);
+            }
+        }
+        return cells;
+    };
+    ASSERT_EQ(36u, borderTargets().size());
+    for (const BoardPresenter::CullTarget& t : cells)
     {
         EXPECT_FALSE(t.Renderer->Enabled()) << "hidden until the border shows";
-        EXPECT_TRUE(t.Clippable && t.ScreenBorder && !t.Moving);
+        EXPECT_TRUE(t.Clippable && !t.Moving);
     }
 
     View::ViewFrame frame = View::ViewFrame::CreateDefault();
@@ -497,7 +516,7 @@ TEST_F(BoardPresenterTest, TheScreenSeaIsCutIntoCellsCulledAndClippedOneByOne)
     int32_t inside = 0;
     int32_t edge = 0;
     int32_t outside = 0;
-    for (const BoardPresenter::CullTarget& t : presenter->CullTargets())
+    for (const BoardPresenter::CullTarget& t : borderTargets())
     {
         EXPECT_TRUE(t.Renderer->Enabled());
         switch (t.State)
@@ -526,7 +545,7 @@ TEST_F(BoardPresenterTest, TheScreenSeaIsCutIntoCellsCulledAndClippedOneByOne)
     View::ViewFeatures::SetScreenFlatten(false);
     presenter->SetViewBlend(1.0f);
     EXPECT_FALSE(presenter->ScreenBorderShown());
-    for (const BoardPresenter::CullTarget& t : presenter->CullTargets())
+    for (const BoardPresenter::CullTarget& t : borderTargets())
     {
         EXPECT_FALSE(t.Renderer->Enabled());
         EXPECT_FALSE(t.Renderer->ForcedOff());
