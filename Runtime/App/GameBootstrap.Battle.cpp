@@ -14,6 +14,7 @@
 #include "View/ViewFeatures.h"
 
 #include <cmath>
+#include <limits>
 #include <exception>
 
 namespace Duskvane::App
@@ -251,12 +252,33 @@ void GameBootstrap::AttachBoardPresenter()
     }
     _presenter = _worldRoot->AddComponent<Presentation::BoardPresenter>();
     Presentation::BoardPresenter* presenter = _presenter;
-    _seams.Board.Initialize = [presenter](const ISimulationView& battle, float scale) {
-        presenter->Initialize(&battle, scale);
+    // A member a test filled before start stays its own.
+    const auto Fill = [](auto& member, auto call) {
+        if (!member)
+        {
+            member = std::move(call);
+        }
     };
-    _seams.Board.Rebind = [presenter](const ISimulationView& battle) { presenter->Rebind(&battle); };
-    _seams.Board.SetViewBlend = [presenter](double blend) { presenter->SetViewBlend(static_cast<float>(blend)); };
-    _seams.Board.Render = [presenter](double alpha) { presenter->Render(static_cast<float>(alpha)); };
+    Fill(_seams.Board.Initialize, [presenter](const ISimulationView& battle, float scale) {
+        presenter->Initialize(&battle, scale);
+    });
+    Fill(_seams.Board.Rebind, [presenter](const ISimulationView& battle) { presenter->Rebind(&battle); });
+    Fill(_seams.Board.SetViewBlend, [presenter](double blend) { presenter->SetViewBlend(static_cast<float>(blend)); });
+    Fill(_seams.Board.Render, [presenter](double alpha) { presenter->Render(static_cast<float>(alpha)); });
+    Fill(_seams.Board.SetSelection, [presenter](std::span<const int32_t> ids) { presenter->SetSelection(ids); });
+    Fill(_seams.Board.SetPathEntity, [presenter](int32_t id) { presenter->SetPathPreview(id); });
+    Fill(_seams.Board.SetCandidates, [presenter](std::span<const int32_t> ids) { presenter->SetCandidates(ids); });
+    Fill(_seams.Board.SetLasso, [presenter](std::span<const LogicalPoint> outline) { presenter->SetLasso(outline); });
+    Fill(_seams.Board.SetBuildPreview, [presenter](bool active, EntityType structure, GridCell cell, bool valid) {
+        presenter->SetBuildPreview(active, structure, cell, valid);
+    });
+    Fill(_seams.Board.SetFingerCursor, [presenter](bool onMap, LogicalPoint point, double heightM, bool contact) {
+        presenter->SetFingerCursor(onMap, point, static_cast<float>(heightM), contact);
+    });
+    Fill(_seams.Board.BuiltForFlatten, [presenter] { return presenter->Initialized() && presenter->BuiltForFlatten(); });
+    Fill(_seams.Board.ClearFingerCursor, [presenter] {
+        presenter->SetFingerCursor(false, LogicalPoint(), std::numeric_limits<float>::quiet_NaN(), false);
+    });
 }
 
 void GameBootstrap::RenderBoard()

@@ -84,7 +84,8 @@ void BoardPresenter::Initialize(const ISimulationView* sim, float metersPerLogic
     _sim = sim;
     _scenario = std::move(scenario);
     // The flattened view always draws the board at the default scale.
-    if (View::ViewFeatures::ScreenFlatten())
+    _builtForFlatten = View::ViewFeatures::ScreenFlatten();
+    if (_builtForFlatten)
     {
         metersPerLogicalMeter = PresentationMath::DefaultMetersPerLogicalMeter;
     }

@@ -134,6 +134,8 @@ public:
     void UpdateViewCulling();
     void ResetViewCulling();
     bool FlattenView() const noexcept { return _flattenView; }
+    // The board was built with the screen-flatten view switched on.
+    bool BuiltForFlatten() const noexcept { return _builtForFlatten; }
     float ScreenRise() const noexcept { return _screenRise; }
     std::span<EntityVisual* const> VisibleVisuals() const noexcept { return _visible; }
     int32_t CulledEntities() const noexcept { return _culledEntities; }
@@ -341,6 +343,7 @@ private:
 
     // --- The flattened view ---------------------------------------------------------------------
     bool _flattenView = false;
+    bool _builtForFlatten = false;
     float _screenRise = 1.0f;
     Platform::Vector3 _towardVc{0.0f, 1.0f, 0.0f};
     View::ViewFrame _viewFrame = View::ViewFrame::CreateDefault();

@@ -204,6 +204,7 @@ TEST_F(BoardPresenterTest, ViewBlendIsClampedAndPinnedByTheFlattenedView)
     View::ViewFeatures::SetScreenFlatten(true);
     presenter->Initialize(&sim, 0.05f);
     EXPECT_FLOAT_EQ(0.025f, presenter->MetersPerLogicalMeter()) << "the flattened view builds at the default scale";
+    EXPECT_TRUE(presenter->BuiltForFlatten());
 }
 
 TEST_F(BoardPresenterTest, TheFrameMergesEntitiesIntoSortedReusedVisuals)
