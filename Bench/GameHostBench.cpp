@@ -3,7 +3,10 @@
 // hand-tracking service, the tracked hand source, the session, the battle's ticks of that frame
 // and the frame's tail. Frames step at the simulated display rate (72 Hz, about 0.28 ticks per
 // frame on average); reported are the mean (the benchmark's time), the worst frame and the ticks
-// stepped.
+// stepped. A second run places a table (the level test table) and drags one fingertip across
+// the board for the whole run: palm panning, the contact arbiter, the view state, the command
+// interpreter and the feedback handling then run every frame; its mean minus the first run's is
+// the share of input routing.
 //
 // The packed resources are read from DUSKVANE_RESOURCES when it is set; otherwise from the first
 // "Resources" folder found walking up from the program's own folder.
@@ -13,6 +16,10 @@
 #include "App/GameBootstrap.h"
 #include "App/HandScript.h"
 #include "App/HeadlessGame.h"
+#include "Interaction/Calibration/SurfaceCalibration.h"
+#include "Interaction/Geometry/BoardLayout.h"
+#include "Interaction/Geometry/TableFrame.h"
+#include "Platform/Scene/SceneNode.h"
 #include "Platform/Services/Log.h"
 #include "Platform/Services/Preferences.h"
 #include "Platform/Services/Resources.h"
@@ -23,6 +30,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
+#include <string>
 #include <stdexcept>
 #include <system_error>
 
@@ -50,21 +59,58 @@ std::filesystem::path ResourcesRoot()
     throw std::runtime_error("no Resources folder found: set DUSKVANE_RESOURCES");
 }
 
-void BM_GameHostFrameHarbourDeltaMatch(benchmark::State& state)
+// A right fingertip that comes down on the board at 3 s and then drags between two points of
+// the board, a second each way, until the run ends; the left hand rests.
+std::string DraggingHand()
+{
+    std::string text = "duskvane-hands 1\n"
+                       "0 left tracked tip -0.25 0.85 0.30\n"
+                       "0 right tracked tip -0.10 0.80 0.55\n"
+                       "2.9 right tracked tip -0.10 0.80 0.55 radius 0.008\n"
+                       "3.0 right tracked tip -0.10 0.754 0.55 radius 0.008\n";
+    for (int second = 4; second <= 140; ++second)
+    {
+        text += std::to_string(second) + (second % 2 == 0 ? " right tracked tip 0.10 0.754 0.65 radius 0.008\n"
+                                                          : " right tracked tip -0.10 0.754 0.55 radius 0.008\n");
+    }
+    return text;
+}
+
+// The level table of the tests: U along world X, V along world Z, 0.75 m up; the board
+// 0.6 x 0.4 m from (0, 0.1) of the table.
+std::shared_ptr<Interaction::SurfaceCalibration> LevelTable()
+{
+    auto frame = std::make_shared<const Interaction::TableFrame>(
+        Interaction::Vec3d(-0.3, 0.75, 0.3), Interaction::Vec3d(1, 0, 0), Interaction::Vec3d(0, 0, 1),
+        Interaction::Vec3d(0, 1, 0));
+    auto layout = std::make_shared<Interaction::BoardLayout>(0.0, 0.1, 0.6, 0.4);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return std::make_shared<Interaction::SurfaceCalibration>(frame, layout, nan, false, nan, false);
+}
+
+void RunMatchFrames(benchmark::State& state, bool placedWithDraggingHand)
 {
     Platform::Resources::SetDefaultRoot(ResourcesRoot());
     Platform::Log::Capture quiet;
     Platform::Preferences preferences{std::filesystem::path()};
-    const App::HandScript hands = App::HandScript::Parse("duskvane-hands 1\n"
-                                                         "0 right tracked tip 0.10 0.85 0.40\n"
-                                                         "0 left tracked tip -0.10 0.85 0.40\n"
-                                                         "30 right tracked tip 0.14 0.82 0.45\n"
-                                                         "30 left tracked tip -0.06 0.83 0.38\n");
+    const App::HandScript hands = App::HandScript::Parse(placedWithDraggingHand
+                                                             ? DraggingHand()
+                                                             : "duskvane-hands 1\n"
+                                                               "0 right tracked tip 0.10 0.85 0.40\n"
+                                                               "0 left tracked tip -0.10 0.85 0.40\n"
+                                                               "30 right tracked tip 0.14 0.82 0.45\n"
+                                                               "30 left tracked tip -0.06 0.83 0.38\n");
     App::HeadlessGame game(App::ProductKind::V3, &hands, [&](App::GameBootstrap& bootstrap) {
         bootstrap.preferences = &preferences;
         bootstrap.difficulty = Difficulty::Standard;
         // Stands in for the table placement: accepted at once, straight to the match.
-        bootstrap.Seams().Placement.UpdatePlacement = [&bootstrap] {
+        bootstrap.Seams().Placement.UpdatePlacement = [&bootstrap, placedWithDraggingHand] {
+            if (placedWithDraggingHand && bootstrap.Surface() == nullptr)
+            {
+                bootstrap.SetSurface(LevelTable());
+                bootstrap.AttachContacts(Interaction::Handedness::Right);
+                bootstrap.BoardRoot()->SetActive(true);
+            }
             bootstrap.Session().MarkTutorialDone();
             bootstrap.Session().Signal(SessionSignal::CalibrationAccepted);
         };
@@ -73,10 +119,16 @@ void BM_GameHostFrameHarbourDeltaMatch(benchmark::State& state)
     {
         game.Frame();
     }
-    game.RunFor(2.0);
+    game.RunFor(3.5);
     if (game.Game().Sim() == nullptr || game.Game().Sim()->Scenario()->Id != "harbour-delta")
     {
         state.SkipWithError("the match did not start");
+        return;
+    }
+    if (placedWithDraggingHand &&
+        (game.Game().Contacts() == nullptr || !game.Game().Contacts()->AnyContactDown()))
+    {
+        state.SkipWithError("the fingertip is not down on the board");
         return;
     }
     const int32_t startTick = game.Game().Sim()->Tick();
@@ -91,9 +143,25 @@ void BM_GameHostFrameHarbourDeltaMatch(benchmark::State& state)
     state.counters["worst_us"] = worst * 1e6;
     state.counters["ticks"] = game.Game().Sim()->Tick() - startTick;
     state.counters["match_running"] = game.Game().Session().Stage() == SessionStage::Match ? 1 : 0;
+    if (placedWithDraggingHand)
+    {
+        state.counters["still_down"] = game.Game().Contacts()->AnyContactDown() ? 1 : 0;
+    }
 }
+
+void BM_GameHostFrameHarbourDeltaMatch(benchmark::State& state)
+{
+    RunMatchFrames(state, false);
+}
+
+void BM_GameHostFrameHarbourDeltaMatchDraggingHand(benchmark::State& state)
+{
+    RunMatchFrames(state, true);
+}
+
 // 100 s of match time at the display rate.
 BENCHMARK(BM_GameHostFrameHarbourDeltaMatch)->Iterations(7200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameHostFrameHarbourDeltaMatchDraggingHand)->Iterations(7200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -44,8 +44,7 @@ void GameBootstrap::ApplyCalibration(const Interaction::CalibrationResult& resul
         _outline->Build(layout, OutlineBoardColour, OutlineRailColour);
     }
     // 7-8. Touches are detected against the new surface from now on.
-    _contacts = std::make_shared<Interaction::ContactArbiter>(_surface);
-    CallSeam(_seams.Input.AttachInterpreter, result.CalibratingHand);
+    AttachContacts(result.CalibratingHand);
     // 9. A running battle keeps its board unless the table scale changed.
     if (_sim != nullptr && _scenario != nullptr && _presenterScale > 0.0f)
     {
@@ -54,7 +53,7 @@ void GameBootstrap::ApplyCalibration(const Interaction::CalibrationResult& resul
         {
             CallSeam(_seams.Board.Initialize, *_sim, scale);
             _presenterScale = scale;
-            CallSeam(_seams.Input.SyncSelection);
+            SyncSelection();
             Platform::Log::Info("[Duskvane] Board rebuilt at scale " + Duskvane::Fixed(scale, 4) + " after re-placement");
         }
     }
@@ -87,9 +86,9 @@ void GameBootstrap::ApplyCalibration(const Interaction::CalibrationResult& resul
                         Duskvane::Fixed(rail.MinV, 4) + " railMaxV=" + Duskvane::Fixed(rail.MaxV, 4) +
                         " hand=" + Interaction::ToString(result.CalibratingHand));
     // 16.
-    CallSeam(_seams.View.PlaceScreenFrame, layout);
+    PlaceScreenFrame(&layout);
     CallSeam(_seams.View.PlaceDeskWindow, frame, layout);
-    CallSeam(_seams.View.ViewOnBoardPlaced);
+    ViewOnBoardPlaced();
     // 17. The session decides what follows.
     _session.Signal(SessionSignal::CalibrationAccepted);
 }

@@ -57,13 +57,7 @@ void GameBootstrap::EnsureBattle()
 
     // 1. The scenario of the stage, or the view state's development override.
     std::string id(_session.ScenarioId());
-    if (_seams.View.OverrideScenario)
-    {
-        if (std::optional<std::string> overridden = _seams.View.OverrideScenario())
-        {
-            id = std::move(*overridden);
-        }
-    }
+    ViewOverrideScenario(id);
 
     // 2. The packed asset.
     const auto asset = GameResources().LoadText(std::string(ScenarioTable::ResourceFolder) + id);
@@ -86,6 +80,8 @@ void GameBootstrap::EnsureBattle()
         if (scenario->RulesetId == "v3" && !SessionFlow::V3FullRules())
         {
             scenario = scenario->WithRuleset("v3-lite");
+            Platform::Log::Info("[ViewDebug] scenario " + scenario->Id +
+                                " plays under v3-lite (SessionFlow.V3FullRules is off)");
         }
         // 6. A valid gift for this very scenario sets seed and difficulty.
         if (_gift.Ok() && _gift.Data->scenario_id == scenario->Id)
@@ -155,9 +151,9 @@ void GameBootstrap::EnsureBattle()
     }
     // 13.
     _sink.Target = _sim.get();
-    CallSeam(_seams.Input.BindBattleInput, *_sim);
+    BindBattleInput();
     // 14.
-    CallSeam(_seams.View.OnBattleBuilt);
+    ViewOnBattleBuilt();
     // 15.
     Platform::Log::Info("[Duskvane] Battle generation " + std::to_string(generation) + " scenario=" + id +
                         " sha=" + _scenario->Sha256.substr(0, 12) + " entities=" + std::to_string(_sim->EntityCount()) +
@@ -209,7 +205,7 @@ void GameBootstrap::ConsumeTickEvents()
             }
             break;
         case SimEventType::CommandAccepted:
-            CallSeam(_seams.Input.CommandLatencyNote, event);
+            NoteCommandAccepted(event);
             break;
         case SimEventType::CommandRejected:
         case SimEventType::RelayCaptured:
@@ -242,10 +238,7 @@ void GameBootstrap::FinishBattleIfOver()
         }
         return;
     }
-    if (_seams.TableUi.ShowWarningToast)
-    {
-        _seams.TableUi.ShowWarningToast("Time's up - the practice starts again", 2.0);
-    }
+    ShowToast("Time's up - the practice starts again", true);
     _session.Signal(SessionSignal::RestartConfirmed);
 }
 

@@ -79,13 +79,14 @@ void GameBootstrap::ShowOverlayPrompt()
         return;
     case SessionOverlay::Paused:
     {
-        const std::string_view modal = _seams.Input.OpenModal ? _seams.Input.OpenModal() : std::string_view();
-        if (modal == "ConfirmQuit")
+        const Interaction::ModalKind modal =
+            _interpreter != nullptr ? _interpreter->Modal() : Interaction::ModalKind::None;
+        if (modal == Interaction::ModalKind::ConfirmQuit)
         {
             _prompt->Show("Quit Duskvane?",
                           "Touch QUIT to close the app and end this battle.\nCANCEL keeps the battle paused.");
         }
-        else if (modal == "ConfirmRestart")
+        else if (modal == Interaction::ModalKind::ConfirmRestart)
         {
             _prompt->Show("Restart this battle?",
                           "Touch RESTART to begin again on this table.\nCANCEL keeps the battle paused.");

@@ -4,6 +4,7 @@
 #include "App/BoardDebugOutline.h"
 #include "App/GameBootstrap.PlacementLink.h"
 #include "App/GiftLoader.h"
+#include "App/TableContactFeedbackView.h"
 #include "App/PlacementView.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Scene/Application.h"
@@ -27,8 +28,15 @@ GameBootstrap::GameBootstrap()
     : _view(View::ViewState::Surface, 0.65, 0.2),
       _clock(20, SimulationClock::DefaultMaxTicksPerAdvance,
              Platform::Application::IsEditor() ? 200 : SimulationClock::DefaultDiagnosticBacklogTicks),
-      _alerts(Side::Player)
+      _alerts(Side::Player),
+      _panSink(std::make_shared<ViewportPanSink>())
 {
+    _feedback.reserve(16);
+    _idScratch.reserve(16);
+    _lassoScratch.reserve(64);
+    _palmEvents.reserve(8);
+    _palmContactEvents.reserve(4);
+    _contactEvents.reserve(16);
 }
 
 
@@ -111,6 +119,7 @@ void GameBootstrap::Start()
     _session.Start();
     // 20.
     Subscribe();
+    _vantageSubscription = AddVantageJumpRequested([this](LogicalPoint point) { CallSeam(_seams.Dive.OnVantageJump, point); });
     // 21.
     std::string line = "[Duskvane] Boot: provider=";
     line += _hands != nullptr ? _hands->ProviderName() : std::string("none");
@@ -349,36 +358,24 @@ void GameBootstrap::StageWork(const Interaction::HandSample& left, const Interac
     case SessionStage::Tutorial:
     case SessionStage::Match:
         EnsureBattle();
-        CallSeam(_seams.Input.PalmUpdate);
-        CallSeam(_seams.Input.UpdateInput, left, right);
+        PalmUpdate();
+        UpdateInput(left, right);
         CallSeam(_seams.TutorialV3.Update);
         StepBattle(delta);
         ShowOverlayPrompt();
         CallSeam(_seams.TableUi.UpdateTableUi);
         return;
     case SessionStage::TutorialComplete:
-        CallSeam(_seams.Input.UpdateInput, left, right);
+        UpdateInput(left, right);
         CallSeam(_seams.TableUi.UpdateTableUi);
         ShowTutorialCompletePrompt();
         return;
     case SessionStage::Results:
-        CallSeam(_seams.Input.UpdateInput, left, right);
+        UpdateInput(left, right);
         CallSeam(_seams.TableUi.UpdateTableUi);
         ShowResultsPrompt();
         return;
     }
-}
-
-void GameBootstrap::LateUpdate()
-{
-    // The contact rings show only in the default product, with a placed table, focus and the
-    // headset on, outside the hand and calibration stages.
-    const SessionStage stage = _session.Stage();
-    const bool show = View::ViewFeatures::ScreenFlatten() && _hands != nullptr && _surface != nullptr &&
-                      _placementAppFocused && _placementHeadMounted && stage != SessionStage::AwaitingHands &&
-                      stage != SessionStage::Calibrating && !_hands->Left().AimSuppressed &&
-                      !_hands->Right().AimSuppressed;
-    CallSeam(_seams.ContactRings.Update, show);
 }
 
 // --- Events ---------------------------------------------------------------------------------------
@@ -441,7 +438,12 @@ void GameBootstrap::OnRecentered()
 void GameBootstrap::OnDestroy()
 {
     CallSeam(_seams.Deck.DestroyHandAdornment);
-    CallSeam(_seams.ContactRings.Dispose);
+    _tableContactFeedback.reset();
+    if (_vantageSubscription >= 0)
+    {
+        RemoveVantageJumpRequested(_vantageSubscription);
+        _vantageSubscription = -1;
+    }
     DestroyPlacement();
     Unsubscribe();
 }

@@ -7,11 +7,15 @@
 // Split by concern: GameBootstrap.cpp (construction, start-up, frame, events, destroy),
 // GameBootstrap.Battle.cpp (battle lifecycle and stepping), GameBootstrap.Prompts.cpp (the
 // prompt texts of every stage), GameBootstrap.Calibration.cpp (the three-point calibration),
-// GameBootstrap.Apply.cpp (putting an accepted calibration into play) and
-// GameBootstrap.Placement.cpp (the four-corner table placement).
+// GameBootstrap.Apply.cpp (putting an accepted calibration into play), GameBootstrap.Placement.cpp
+// (the four-corner table placement), GameBootstrap.Input.cpp (palm panning, touches into the
+// command interpreter and the handling of its feedback), GameBootstrap.View.cpp and
+// GameBootstrap.ViewDebug.cpp (the view state of every frame, its hooks and development hooks),
+// GameBootstrap.Contacts.cpp (the fingertip contact rings of the late frame).
 
 #include "App/CalibrationGuide.h"
 #include "App/GameSeams.h"
+#include "App/HeightFieldAdapter.h"
 #include "App/PerfProbe.h"
 #include "App/PromptPanel.h"
 #include "Contracts/Enums.h"
@@ -21,8 +25,16 @@
 #include "Interaction/Calibration/HandSample.h"
 #include "Interaction/Calibration/SurfaceCalibration.h"
 #include "Interaction/Calibration/TablePlacementFlow.h"
+#include "Interaction/Command/CommandInterpreter.h"
 #include "Interaction/Command/ICommandSink.h"
+#include "Interaction/Command/InteractionFeedback.h"
+#include "Interaction/Command/ViewProjections.h"
 #include "Interaction/Contact/ContactArbiter.h"
+#include "Interaction/Contact/ContactEvent.h"
+#include "Interaction/Contact/IPanSink.h"
+#include "Interaction/Contact/PalmDetector.h"
+#include "Interaction/Contact/PalmEvent.h"
+#include "Interaction/Contact/PalmPanDriver.h"
 #include "Interaction/Contact/IHandPoseSource.h"
 #include "Interaction/Geometry/BoardMapping.h"
 #include "Platform/Scene/Component.h"
@@ -36,11 +48,17 @@
 #include "Session/TutorialScript.h"
 #include "Simulation/Battle/Simulation.h"
 #include "Simulation/Determinism/SimulationClock.h"
+#include "View/MapViewport.h"
+#include "View/ViewFrame.h"
+#include "View/ViewLadder.h"
+#include "View/ViewTarget.h"
 #include "View/ViewTransition.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -60,6 +78,7 @@ namespace Duskvane::App
 
 class BoardDebugOutline;
 class PlacementView;
+class TableContactFeedbackView;
 
 class GameBootstrap final : public Platform::Component
 {
@@ -92,6 +111,23 @@ public:
         RejectReason Submit(std::shared_ptr<const GameCommand> command) override;
         ISimulation* Target = nullptr;
     };
+
+    // The palm-pan driver's receiver: pans the map viewport while one is set.
+    class ViewportPanSink final : public Interaction::IPanSink
+    {
+    public:
+        void BeginPan(double u, double v, double t) override;
+        void UpdatePan(double u, double v, double t) override;
+        void EndPan(double u, double v, double t) override;
+        View::MapViewport* Viewport = nullptr;
+    };
+
+    // The empty active rectangle that turns palm detection off.
+    static const Interaction::TableRect NoPalmRect;
+    static constexpr double ViewSampleSpacingL = 0.25;
+    static constexpr double ViewStateTallestModelM = 0.06;
+    static constexpr double ViewStateYOffset = 0.0;
+    static constexpr double ViewYOffset = 0.0;
 
     // --- Settings (before start) --------------------------------------------------------------
     // A component that implements the hand source; else one on the bootstrap's own node.
@@ -137,6 +173,99 @@ public:
     int32_t BuiltGeneration() const noexcept { return _builtGeneration; }
     // The calls into the pieces not built yet (each does nothing until filled).
     GameSeams& Seams() noexcept { return _seams; }
+    Interaction::CommandInterpreter* Interpreter() const noexcept { return _interpreter.get(); }
+    const Interaction::PalmPanDriver* PalmPan() const noexcept { return _palmDriver.get(); }
+    // The left or right palm detector; null before palm panning first ran.
+    const Interaction::PalmDetector* GetPalmDetector(Interaction::Handedness hand) const noexcept;
+    const std::vector<Interaction::ContactEvent>& ContactEvents() const noexcept { return _contactEvents; }
+    // Orders issued and not yet accepted: command id -> lift time.
+    const std::map<std::string, double, std::less<>>& PendingAcks() const noexcept { return _pendingAcks; }
+
+    // --- Input (GameBootstrap.Input.cpp) --------------------------------------------------------
+    // Puts a new contact arbiter over the surface and points the interpreter at it (what applying
+    // a calibration does for the input).
+    void AttachContacts(Interaction::Handedness dominantHand);
+    // Creates the interpreter on the first call; later calls only point it at the current arbiter.
+    void AttachInterpreter(Interaction::Handedness dominantHand);
+    // Copies the interpreter's selection into the presenter.
+    void SyncSelection();
+    bool RequestPause();
+    bool RequestResume();
+    // Turns one interpreter feedback record into its effect (the frame does it for each record
+    // of the frame; development tools may too).
+    void HandleFeedback(const Interaction::InteractionFeedback& feedback, double now);
+    void PlayUi(std::string_view cue);
+    void ShowToast(std::string_view text, bool warning = false);
+    bool WasPalmSince(Interaction::Handedness hand, double time) const noexcept;
+    // Board-root local position of a map point lifted by `lift` logical metres.
+    bool ViewBoardLocal(LogicalPoint point, double lift, double& x, double& y, double& z) const;
+    static std::string_view OrderCue(CommandAction action) noexcept;
+    static std::string_view PowerAimText(PowerKind power) noexcept;
+    static std::string_view DiveStyleLabel(View::DiveStyle style) noexcept;
+    View::ViewTarget CurrentViewTarget() const noexcept;
+    // Development switches; each answers its status line.
+    std::string DebugInputGestures(bool on);
+    std::string DebugInputDeck(bool on);
+
+    // --- View development hooks (GameBootstrap.ViewDebug.cpp) ------------------------------------
+    std::string DebugScreenFlatten(bool on);
+    std::string DebugViewLambda(double lambda);
+    // Centre and zoom of the fallback frame; answers whether the fallback frame is in use.
+    bool DebugFallbackViewport(double centreX, double centreZ, double zoom);
+    std::string DebugViewTuning(double thetaDeg, double lrMm);
+    std::string DebugViewD24(bool on);
+    // False only for a scenario that is not packed.
+    bool DebugLoadScenario(std::string_view scenarioId);
+    bool DebugToggleView();
+    std::string DebugViewState() const;
+    // Replaces the session's scenario id with the development override when one is set.
+    void ViewOverrideScenario(std::string& scenarioId) const;
+    double ViewDebugLambda() const noexcept { return _viewDebugLambda; }
+    double ViewThetaOverride() const noexcept { return _viewThetaDeg; }
+    double ViewLrOverride() const noexcept { return _viewLrMm; }
+    // ScreenFlatten as first seen by the hooks, for the view rig to restore.
+    std::optional<bool> ViewFlagAtStart() const noexcept { return _viewFlagAtStart; }
+
+    // --- View state (GameBootstrap.View.cpp) ------------------------------------------------------
+    // The view state of this frame; runs at most once per engine frame, whoever calls first.
+    void ViewStateTick();
+    bool TryGetViewStateFrame(View::ViewFrame& frame, double& lambda);
+    // The frame used while no state frame exists; false without a surface or a scenario.
+    bool FallbackViewFrame(View::ViewFrame& frame, double plainL, double minL, double maxL, double tallestM) const;
+    void ViewOff();
+    void RebuildPresenterForView();
+    void BindViewHeights();
+    void UpdateViewFinger();
+    void EnsureViewRig();
+    void ViewReportSettled(View::ViewTarget& view, bool& settled) const noexcept;
+    void ViewReportLambda(double& lambda) const noexcept;
+    void ViewOnBattleBuilt();
+    void ViewOnBoardPlaced();
+    void PlaceScreenFrame(const Interaction::BoardLayout* layout);
+    bool SimToBoardLocal(LogicalPoint point, double lift, double& x, double& y, double& z) const;
+    View::ViewLadder& Ladder() noexcept { return _ladder; }
+    const View::ViewLadder& Ladder() const noexcept { return _ladder; }
+    View::MapViewport* Viewport() const noexcept { return _viewport.get(); }
+    Interaction::ViewProjections* ViewProjections() const noexcept { return _viewProjections.get(); }
+    const View::ViewFrame& CurrentViewFrame() const noexcept { return _stateFrame; }
+    bool HasViewFrame() const noexcept { return _hasViewFrame; }
+    const View::ViewFrame& RenderedViewFrame() const noexcept { return _viewFrame; }
+    const HeightFieldAdapter& ViewHeightField() const noexcept { return _viewHeights; }
+    double ViewTallestModelM() const noexcept { return _viewTallestModelM; }
+    // The view's tallest model height when positive, else 0.06 m.
+    double ViewStateTallestM() const noexcept;
+    static bool V3ViewsActive() noexcept;
+    // The ladder's lambda with the flattened view, else the raise/flatten blend.
+    double ViewLambda() const noexcept;
+    // How many times the view state advanced (once per frame at most).
+    int64_t ViewTickCount() const noexcept { return _viewTickCount; }
+    // How many times the contact arbiter's touch region was set (only on change).
+    int32_t TouchRegionSetCount() const noexcept { return _touchRegionSets; }
+    // The vantage-jump request: raised with the map point when the interpreter asks for one.
+    using VantageJumpHandler = std::function<void(LogicalPoint)>;
+    int32_t AddVantageJumpRequested(VantageJumpHandler handler);
+    void RemoveVantageJumpRequested(int32_t id);
+    int32_t VantageJumpHandlerCount() const noexcept { return static_cast<int32_t>(_vantageHandlers.size()); }
 
     // --- Operations for the placement and development tools ------------------------------------
     // The accepted table calibration (what applying a placement or calibration stores); the
@@ -227,6 +356,40 @@ private:
     void ConsumeTickEvents();
     void FinishBattleIfOver();
     void RenderBoard();
+
+    // --- Input (GameBootstrap.Input.cpp) --------------------------------------------------------
+    void PalmUpdate();
+    void UpdateInput(const Interaction::HandSample& left, const Interaction::HandSample& right);
+    void BindBattleInput();
+    void NoteCommandAccepted(const SimEvent& accepted);
+    void PalmInterrupt(double now);
+    double LiftTime(const Interaction::InteractionFeedback& feedback) const noexcept;
+    void RailResume();
+    void RailRecalibrate();
+    void RequestScreenSize(int32_t inches);
+    void TeachLongTouches();
+    const Interaction::RailButtonLayout* RailKeyAt(const Interaction::TablePoint& point,
+                                                   Interaction::RailButtonLayout& scratch) const;
+    void SyncCandidatesAndLasso();
+    void UpdateFingerCursor(const Interaction::HandSample& left, const Interaction::HandSample& right);
+    void UpdateR2Tutorial();
+    void SlowSampleDiagnostics(const Interaction::HandSample& left, const Interaction::HandSample& right, double now);
+    void LogContactEvents() const;
+    std::string MapPointText(const Interaction::TablePoint& point) const;
+
+    // --- View state (GameBootstrap.View.cpp) ------------------------------------------------------
+    void SyncViewMapping();
+    void SyncViewDeckFlag();
+    void PlayLadderCues();
+    void SyncViewport();
+    void SyncTouchRegion();
+    void LogCalibrationLine();
+    void RaiseVantageJump(LogicalPoint point);
+
+    // --- The contact rings of the late frame (GameBootstrap.Contacts.cpp) ------------------------
+    void UpdateContactRings();
+    void UpdateContactRing(Interaction::Handedness hand, const Interaction::HandPoseSample& sample, double now);
+    bool OverControl(const Interaction::TablePoint& point) const;
     // Logs a failure of one generation and scenario id once.
     void ReportBuildFailure(std::string_view scenarioId, std::string_view line, bool warning);
 
@@ -311,6 +474,65 @@ private:
     SessionOverlay _loggedOverlay = SessionOverlay::None;
 
     GameSeams _seams;
+
+    // --- Input --------------------------------------------------------------------------------------
+    std::shared_ptr<Interaction::InterpreterTuning> _interpreterTuning;
+    std::unique_ptr<Interaction::CommandInterpreter> _interpreter;
+    std::vector<Interaction::InteractionFeedback> _feedback;
+    bool _holdCueActive = false;
+    int32_t _tutorialUnitId = 0;
+    bool _beaconCreated = false;
+    std::vector<int32_t> _idScratch;
+    std::vector<LogicalPoint> _lassoScratch;
+    std::map<std::string, double, std::less<>> _pendingAcks;
+    double _gapLastUsable[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    int32_t _gapLossesSeen[2] = {0, 0};
+    int32_t _gapCount = 0;
+    int32_t _gapLosses = 0;
+    double _gapWorstS = 0.0;
+    double _gapLoggedAt = -std::numeric_limits<double>::infinity();
+    std::unique_ptr<Interaction::PalmDetector> _leftPalm;
+    std::unique_ptr<Interaction::PalmDetector> _rightPalm;
+    std::shared_ptr<Interaction::SurfaceCalibration> _palmSurface;
+    std::unique_ptr<Interaction::PalmPanDriver> _palmDriver;
+    std::shared_ptr<ViewportPanSink> _panSink;
+    std::vector<Interaction::PalmEvent> _palmEvents;
+    std::vector<Interaction::ContactEvent> _palmContactEvents;
+    std::vector<Interaction::ContactEvent> _contactEvents;
+    std::unique_ptr<TableContactFeedbackView> _tableContactFeedback;
+
+    // --- View state ---------------------------------------------------------------------------------
+    View::ViewFrame _viewFrame;
+    double _viewLambda = std::numeric_limits<double>::quiet_NaN();
+    bool _viewFlattenActive = false;
+    bool _viewFromState = false;
+    HeightFieldAdapter _viewHeights;
+    double _viewTallestModelM = 0.0;
+    const void* _viewHeightsSource = nullptr;
+    View::ViewLadder _ladder{View::ViewTarget::Screen};
+    std::unique_ptr<View::MapViewport> _viewport;
+    std::unique_ptr<Interaction::ViewProjections> _viewProjections;
+    View::ViewFrame _stateFrame;
+    bool _hasViewFrame = false;
+    int32_t _viewTickFrame = -1;
+    int64_t _viewTickCount = 0;
+    int32_t _touchRegionSets = 0;
+    int32_t _viewGeneration = -1;
+    const Interaction::BoardLayout* _viewLoggedLayout = nullptr;
+    bool _inputTuningLogged = false;
+    bool _deckAutoShown = false;
+    double _viewDebugLambda = std::numeric_limits<double>::quiet_NaN();
+    double _viewThetaDeg = std::numeric_limits<double>::quiet_NaN();
+    double _viewLrMm = std::numeric_limits<double>::quiet_NaN();
+    double _viewDebugCentreX = std::numeric_limits<double>::quiet_NaN();
+    double _viewDebugCentreZ = std::numeric_limits<double>::quiet_NaN();
+    double _viewDebugZeta = std::numeric_limits<double>::quiet_NaN();
+    std::optional<bool> _viewFlagAtStart;
+    std::optional<std::string> _viewScenarioOverride;
+    bool _viewD24 = false;
+    std::vector<std::pair<int32_t, VantageJumpHandler>> _vantageHandlers;
+    int32_t _nextVantageHandler = 0;
+    int32_t _vantageSubscription = -1;
 };
 
 } // namespace Duskvane::App

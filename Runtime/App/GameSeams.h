@@ -3,19 +3,33 @@
 // each named after what it awaits. Every member is empty by default and an empty member does
 // nothing; the piece that lands fills its seam (and a test may, to stand in for it).
 
+#include "Contracts/Enums.h"
+#include "Contracts/GridCell.h"
 #include "Contracts/ISimulationView.h"
+#include "Contracts/LogicalPoint.h"
 #include "Contracts/SimEvent.h"
 #include "Interaction/Calibration/CalibrationResult.h"
 #include "Interaction/Calibration/HandSample.h"
 #include "Interaction/Geometry/BoardLayout.h"
 #include "Interaction/Geometry/Handedness.h"
 #include "Interaction/Geometry/TableFrame.h"
+#include "Interaction/Geometry/TablePoint.h"
 #include "Platform/Math/Vector3.h"
+#include "View/DiveStyle.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+
+namespace Duskvane::Interaction
+{
+class DeckLayout;
+class DeckModel;
+} // namespace Duskvane::Interaction
 
 namespace Duskvane::Platform
 {
@@ -24,6 +38,8 @@ class SceneNode;
 
 namespace Duskvane::App
 {
+
+class TerrainFieldHeights;
 
 // A stand-in for the calibrating frame step: while a member is filled it runs instead of the
 // four-corner placement (UpdatePlacement) or the three-point calibration (UpdateCalibration),
@@ -34,22 +50,11 @@ struct PlacementSeam
     std::function<void(const Interaction::HandSample& left, const Interaction::HandSample& right)> UpdateCalibration;
 };
 
-// Input routing and feedback handling: palm panning, touches into the command interpreter, the
-// command-latency note, the battle input binding.
+// What an applied calibration sets up for the command layer beyond the interpreter: whether the
+// deck lies inside the play area and the debug tap-accuracy targets on the board.
 struct InputRoutingSeam
 {
-    std::function<void()> PalmUpdate;
-    std::function<void(const Interaction::HandSample& left, const Interaction::HandSample& right)> UpdateInput;
-    std::function<void(const SimEvent& accepted)> CommandLatencyNote;
-    std::function<void(const ISimulationView& battle)> BindBattleInput;
-    // The interpreter's open confirmation modal: "ConfirmQuit", "ConfirmRestart" or empty.
-    std::function<std::string_view()> OpenModal;
-    // What an applied calibration sets up for the command layer: whether the deck lies inside
-    // the play area, the interpreter on the new arbiter with the calibrating hand as dominant,
-    // the selection copied to the rebuilt board, the debug tap-accuracy targets on the board.
     std::function<void(const Interaction::CalibrationResult& result)> ConfigureContainedDeck;
-    std::function<void(Interaction::Handedness dominant)> AttachInterpreter;
-    std::function<void()> SyncSelection;
     std::function<void(const Interaction::BoardLayout& layout, Platform::SceneNode& boardRoot)> ReplaceContactCheck;
     // The scale of the desk map beside a contained deck; 1 while unset.
     std::function<float(const Interaction::BoardLayout& layout)> ContainedDeskMapScale;
@@ -63,6 +68,25 @@ struct BoardPresenterSeam
     std::function<void(const SimEvent& event)> ConsumeEvent;
     std::function<void(double blend)> SetViewBlend;
     std::function<void(double alpha)> Render;
+    // The presenter's inputs kept in step with the interpreter.
+    std::function<void(std::span<const int32_t> ids)> SetSelection;
+    std::function<void(int32_t entityId)> SetPathEntity;
+    std::function<void(std::span<const int32_t> ids)> SetCandidates;
+    std::function<void(std::span<const LogicalPoint> outline)> SetLasso;
+    std::function<void(bool active, EntityType structure, GridCell cell, bool valid)> SetBuildPreview;
+    // The finger cursor: on the map (point, height above the table, touching), or off.
+    std::function<void(bool onMap, LogicalPoint point, double heightM, bool contact)> SetFingerCursor;
+    std::function<void()> ClearFingerCursor;
+    // The finger as a board-relative point of the rendered view.
+    std::function<void(double u, double y, double v)> SetViewFinger;
+    // The presenter's view heights (plain, min, max, tallest piece); false while it has none.
+    std::function<bool(double& plainL, double& minL, double& maxL, double& tallestM)> ViewHeights;
+    // The terrain's heights when the battle has a terrain field; null for none.
+    std::function<const TerrainFieldHeights*()> TerrainHeights;
+    // The board root becomes the presenter's table root.
+    std::function<void()> SetTableRoot;
+    // Whether the presenter of the running battle was built for the flattened view.
+    std::function<bool()> BuiltForFlatten;
 };
 
 // The table UI: rail, status wall, HUD, card and toasts, and its per-frame model update.
@@ -75,23 +99,74 @@ struct TableUiSeam
     std::function<void(const Interaction::TableFrame& frame, const Interaction::BoardLayout& layout, double wallRaiseM,
                        bool clearDeskMap, float deskMapScale)>
         Place;
-    // A warning toast; false when no toast view exists.
-    std::function<bool(std::string_view text, double seconds)> ShowWarningToast;
+    // The table UI exists and is placed on the table.
+    std::function<bool()> IsPlaced;
+    // A toast on the current toast view (the wall or the deck); false when none exists.
+    std::function<bool(std::string_view text, bool warning, double seconds)> ShowToast;
 };
 
 // The view state, the view update with display performance, and the DIVE step.
 struct ViewStateSeam
 {
-    std::function<void()> OnBattleBuilt;
     std::function<void()> UpdateViewPerformance;
     std::function<void()> ViewUpdate;
     std::function<void()> UpdateDive;
-    // The screen frame, the DIVE desk window and the view rig around a placed board.
-    std::function<void(const Interaction::BoardLayout& layout)> PlaceScreenFrame;
+    // The view camera's near plane; NaN without a camera.
+    std::function<double()> CameraNear;
+    // The depth-buffer emulation of the view's shader globals.
+    std::function<void(bool on)> SetDepthEmulation;
+    // The view rig: added to the bootstrap's object when missing and given its camera.
+    std::function<void()> EnsureViewRig;
+    // The view rig's camera and world root back to the plain table view.
+    std::function<void()> RestoreViewRig;
+    // The view's global shader values back to identity.
+    std::function<void()> ResetShaderGlobals;
+    // The screen frame (with the ticker) placed for a table layout, or hidden (null).
+    std::function<void(const Interaction::BoardLayout* layout)> PlaceScreenFrame;
+    // The DIVE desk window around a placed board.
     std::function<void(const Interaction::TableFrame& frame, const Interaction::BoardLayout& layout)> PlaceDeskWindow;
-    std::function<void()> ViewOnBoardPlaced;
-    // A development override of the scenario id; empty for none.
-    std::function<std::optional<std::string>()> OverrideScenario;
+};
+
+// The rail and deck key binding.
+struct RailDeckSeam
+{
+    // The rail is laid out and labelled again on the next update.
+    std::function<void()> ForceRailRebuild;
+    // The rail and deck key states, and the pressed deck key, after the interpreter's frame.
+    std::function<void()> UpdateKeys;
+    // Shows or hides the full command deck; answers its status line.
+    std::function<std::string(bool show)> DeckShowFull;
+    // The radar, desk-map and deck rectangles of the board layout from the views on the table.
+    std::function<void()> SyncDeckRegions;
+    // The command deck's layout placed on the table for touch, with its model; null while none.
+    std::function<const Interaction::DeckLayout*()> DeckTouchLayout;
+    std::function<Interaction::DeckModel*()> DeckModel;
+};
+
+// The interface cues of the audio cue player.
+struct AudioCueSeam
+{
+    // A non-positional interface cue at volume 1.
+    std::function<void(std::string_view cue)> PlayUi;
+    // The looping hold-charge cue: started, and stopped with a fade (negative: the default).
+    std::function<void()> StartHoldCue;
+    std::function<void(double fadeSeconds)> StopHoldCue;
+};
+
+// DIVE: the vantage jump and the dive rig's style.
+struct DiveSeam
+{
+    std::function<void(LogicalPoint point)> OnVantageJump;
+    // Flips the rig's preferred style between Swoop and Blink; answers the new style.
+    std::function<View::DiveStyle()> FlipStyle;
+};
+
+// The r2 tutorial's beacon pillar on the board root.
+struct TutorialBeaconSeam
+{
+    std::function<void()> Create;
+    std::function<void(double x, double y, double z)> Show;
+    std::function<void()> Hide;
 };
 
 // The deck, radar and desk-map views and the hand adornment.
@@ -138,11 +213,12 @@ struct AmbienceSeam
     std::function<void(Platform::SceneNode& boardRoot, Platform::Vector3 localPoint)> PlaceOnBoard;
 };
 
-// The fingertip contact rings of the late frame.
-struct ContactRingsSeam
+// The views on the table the contact rings ask about: whether each exists and is active.
+struct ControlViewsSeam
 {
-    std::function<void(bool show)> Update;
-    std::function<void()> Dispose;
+    std::function<bool()> DeckViewActive;
+    std::function<bool()> RailViewActive;
+    std::function<bool()> DeskMapViewActive;
 };
 
 // Every seam of the game host.
@@ -158,7 +234,11 @@ struct GameSeams
     MatchStatsSeam Stats;
     TutorialV3Seam TutorialV3;
     AmbienceSeam Ambience;
-    ContactRingsSeam ContactRings;
+    RailDeckSeam RailDeck;
+    AudioCueSeam Audio;
+    DiveSeam Dive;
+    TutorialBeaconSeam Beacon;
+    ControlViewsSeam Controls;
 };
 
 // Calls a seam member when it is filled.

@@ -61,17 +61,12 @@ TEST(ApplyCalibration, BeforeAnyScenarioPlacesTheBoardForTheDefaultMapAndSignals
     int placed = 0;
     double wallRaise = -1.0;
     bool clearDeskMap = false;
-    int attached = 0;
     game.Game().Seams().Board.Initialize = [&](const ISimulationView&, float) { ++initialized; };
     game.Game().Seams().TableUi.Place = [&](const Interaction::TableFrame&, const Interaction::BoardLayout&, double raise,
                                             bool clear, float) {
         ++placed;
         wallRaise = raise;
         clearDeskMap = clear;
-    };
-    game.Game().Seams().Input.AttachInterpreter = [&](Interaction::Handedness hand) {
-        ++attached;
-        EXPECT_EQ(Interaction::Handedness::Right, hand);
     };
     ASSERT_TRUE(game.RunUntil(SessionStage::Calibrating, 0.5));
 
@@ -88,7 +83,9 @@ TEST(ApplyCalibration, BeforeAnyScenarioPlacesTheBoardForTheDefaultMapAndSignals
     EXPECT_EQ(1, placed);
     EXPECT_DOUBLE_EQ(0.02, wallRaise);
     EXPECT_TRUE(clearDeskMap);
-    EXPECT_EQ(1, attached);
+    ASSERT_NE(nullptr, game.Game().Interpreter()) << "the interpreter attached";
+    EXPECT_EQ(game.Game().Contacts(), game.Game().Interpreter()->Arbiter());
+    EXPECT_EQ(Interaction::Handedness::Right, game.Game().Interpreter()->DominantHand());
     EXPECT_TRUE(game.Game().BoardRoot()->ActiveSelf());
     const Platform::SceneNode* outline = game.Game().BoardRoot()->FindChild("DebugOutline");
     ASSERT_NE(nullptr, outline);
@@ -116,7 +113,7 @@ TEST(ApplyCalibration, ADuringABattleRebuildsTheBoardOnlyWhenTheScaleChanges)
     std::vector<float> scales;
     int synced = 0;
     game.Game().Seams().Board.Initialize = [&](const ISimulationView&, float scale) { scales.push_back(scale); };
-    game.Game().Seams().Input.SyncSelection = [&] { ++synced; };
+    game.Game().Seams().Board.SetSelection = [&](std::span<const int32_t>) { ++synced; };
     ASSERT_TRUE(game.RunUntil(SessionStage::Calibrating, 0.5));
     const Interaction::CalibrationResult first = Solved(1.0, 0.6);
     game.Game().ApplyCalibration(first);

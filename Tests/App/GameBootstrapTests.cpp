@@ -217,8 +217,8 @@ TEST(GameBootstrap, ATutorialThatRunsOutOfTimeStartsAgain)
     options.Resources = resources.Resources();
     TestGame game(options);
     std::vector<std::string> toasts;
-    game.Game().Seams().TableUi.ShowWarningToast = [&](std::string_view text, double seconds) {
-        toasts.push_back(std::string(text) + " " + std::to_string(seconds));
+    game.Game().Seams().TableUi.ShowToast = [&](std::string_view text, bool warning, double seconds) {
+        toasts.push_back(std::string(text) + (warning ? " warning " : " ") + std::to_string(seconds));
         return true;
     };
     ASSERT_TRUE(game.RunUntil(SessionStage::Tutorial, 1.0));
@@ -229,7 +229,7 @@ TEST(GameBootstrap, ATutorialThatRunsOutOfTimeStartsAgain)
     EXPECT_GT(game.Game().Session().Generation(), first);
     EXPECT_EQ(game.Game().Session().Generation(), game.Game().BuiltGeneration()) << "a fresh battle is built";
     ASSERT_FALSE(toasts.empty());
-    EXPECT_EQ("Time's up - the practice starts again 2.000000", toasts[0]);
+    EXPECT_EQ("Time's up - the practice starts again warning 2.000000", toasts[0]);
 }
 
 TEST(GameBootstrap, AGiftGreetsForSixSecondsAndSetsItsScenariosBattle)
