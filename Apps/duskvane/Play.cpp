@@ -1,13 +1,18 @@
-// `duskvane play --headless`: the whole game on the headless backend, with the simulated headset
-// and, from a script, the player's hands.
+// `duskvane play`: the whole game in a window (the desktop host), or with --headless on the
+// headless backend, with the simulated headset and, from a script, the player's hands.
 
 #include "CommandLine.h"
+#include "ResourceRoot.h"
+#ifdef DUSKVANE_HAS_DESKTOP
+#include "DesktopPlay.h"
+#endif
 
 #include "App/HandScript.h"
 #include "App/HeadlessGame.h"
 #include "App/ProductKind.h"
 #include "Contracts/Text.h"
 #include "Platform/Scene/Application.h"
+#include "Platform/Services/Resources.h"
 #include "Session/SessionEnums.h"
 
 #include <charconv>
@@ -33,6 +38,7 @@ struct PlayOptions
     std::optional<double> Seconds;
     App::ProductKind Product = App::ProductKind::V3;
     std::optional<std::string> HandsFile;
+    std::optional<std::string> ScreenshotFile;
 };
 
 // False with a usage message on a bad argument list.
@@ -115,15 +121,28 @@ bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& options
             }
             options.HandsFile = text;
         }
+        else if (arg == "--screenshot")
+        {
+            if (!value(text))
+            {
+                return false;
+            }
+            options.ScreenshotFile = text;
+        }
         else
         {
             error = "unknown option " + Shown(arg);
             return false;
         }
     }
-    if (!options.Headless)
+    if (options.ScreenshotFile && (options.Headless || !options.Frames))
     {
-        error = "only the headless game exists yet: use play --headless";
+        error = "--screenshot needs the window and --frames";
+        return false;
+    }
+    if (options.HandsFile && !options.Headless)
+    {
+        error = "--hands plays a script on the headless game: add --headless";
         return false;
     }
     if (options.Frames && options.Seconds)
@@ -144,6 +163,31 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     {
         err << "duskvane play: " << error << "\n";
         return ExitUsage;
+    }
+
+    std::string rootError;
+    const auto root = FindResourceRoot(rootError);
+    if (!root)
+    {
+        err << "duskvane play: " << rootError << "\n";
+        return ExitUsage;
+    }
+    Platform::Resources::SetDefaultRoot(*root);
+
+    if (!options.Headless)
+    {
+#ifdef DUSKVANE_HAS_DESKTOP
+        DesktopPlayOptions desktop;
+        desktop.Product = options.Product;
+        desktop.Frames = options.Frames;
+        desktop.Seconds = options.Seconds;
+        desktop.ScreenshotFile = options.ScreenshotFile;
+        return RunDesktopPlay(desktop, out, err);
+#else
+        err << "duskvane play: this build has no desktop host (scripts/install-deps installs its packages); "
+               "use play --headless\n";
+        return ExitUsage;
+#endif
     }
 
     App::HandScript script;

@@ -97,8 +97,9 @@ TEST_F(PlayTest, EveryProblemOfAHandsFileIsReportedAndNothingRuns)
 TEST_F(PlayTest, UsageErrors)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"--frames", "10"},
+        {"--screenshot", "shot.png"},
+        {"--headless", "--frames", "3", "--screenshot", "shot.png"},
+        {"--hands", "hands.txt"},
         {"--headless", "--frames", "10", "--seconds", "1"},
         {"--headless", "--frames", "0"},
         {"--headless", "--seconds", "-1"},
@@ -111,6 +112,21 @@ TEST_F(PlayTest, UsageErrors)
         EXPECT_EQ(Tool::ExitUsage, Play(args)) << (args.empty() ? "" : args.back());
         EXPECT_TRUE(_err.starts_with("duskvane play: ")) << _err;
     }
+}
+
+// A resource root that holds no resources is one line and the usage status, before anything runs.
+TEST_F(PlayTest, AMissingResourceRootIsOneLine)
+{
+    const char* before = std::getenv("DUSKVANE_RESOURCES");
+    const std::string kept = before != nullptr ? before : "";
+    const std::filesystem::path empty = std::filesystem::temp_directory_path() / "dv-no-resources";
+    std::filesystem::create_directories(empty);
+    setenv("DUSKVANE_RESOURCES", empty.c_str(), 1);
+    const int status = Play({"--headless", "--frames", "1"});
+    setenv("DUSKVANE_RESOURCES", kept.c_str(), 1);
+    EXPECT_EQ(status, Tool::ExitUsage);
+    EXPECT_TRUE(_err.starts_with("duskvane play: DUSKVANE_RESOURCES names ")) << _err;
+    EXPECT_EQ(std::count(_err.begin(), _err.end(), '\n'), 1) << _err;
 }
 
 } // namespace

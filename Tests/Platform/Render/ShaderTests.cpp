@@ -62,8 +62,15 @@ TEST_F(ShaderLibraryTest, EveryPackedDescriptionIsValidAndNamedByItsPath)
 {
     const std::filesystem::path root = std::filesystem::path(DUSKVANE_SOURCE_DIR) / "Resources" / "Shaders";
     int count = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator(); ++it)
     {
+        const auto& entry = *it;
+        // The desktop backend's GLSL sources live beside the descriptions.
+        if (entry.is_directory() && entry.path() == root / "GLSL")
+        {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (!entry.is_regular_file())
         {
             continue;

@@ -1,0 +1,97 @@
+#include "DesktopPlay.h"
+
+#include "App/Desktop/DesktopGame.h"
+#include "CommandLine.h"
+#include "Contracts/Text.h"
+#include "Platform/Desktop/DesktopWindow.h"
+#include "Platform/Desktop/GlRenderBackend.h"
+#include "Platform/Desktop/Screenshot.h"
+#include "Platform/Render/Graphics.h"
+#include "Platform/Scene/Application.h"
+#include "Platform/Services/Log.h"
+#include "Session/SessionEnums.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace Duskvane::Tool
+{
+
+namespace
+{
+
+// The display rate fixed-step runs (and the tests) step at.
+constexpr float FixedStepSeconds = 1.0f / 72.0f;
+// A stalled frame (a dragged window, a breakpoint) counts as this much at most.
+constexpr float MaxFrameSeconds = 0.1f;
+
+// The backend is the active one for exactly its own life.
+class ActiveBackend
+{
+public:
+    explicit ActiveBackend(Platform::GlRenderBackend& backend) { Platform::Graphics::SetBackend(&backend); }
+    ~ActiveBackend() { Platform::Graphics::SetBackend(nullptr); }
+    ActiveBackend(const ActiveBackend&) = delete;
+    ActiveBackend& operator=(const ActiveBackend&) = delete;
+};
+
+} // namespace
+
+int RunDesktopPlay(const DesktopPlayOptions& options, std::ostream& out, std::ostream& err)
+{
+    Platform::DesktopWindow window("Duskvane", options.Width, options.Height);
+    if (!window.IsOpen())
+    {
+        err << "duskvane play: " << window.Error() << " (without a display, use play --headless)\n";
+        return ExitProblems;
+    }
+    Platform::Log::Info("[Desktop] drawing with " + window.RendererName());
+    Platform::GlRenderBackend backend;
+    const ActiveBackend active(backend);
+    App::DesktopGame game(options.Product);
+
+    const bool fixedStep = options.Frames.has_value();
+    const double until = options.Seconds.value_or(0.0);
+    uint64_t last = SDL_GetPerformanceCounter();
+    const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+    std::vector<uint8_t> pixels;
+    int64_t ran = 0;
+    while (!Platform::Application::QuitRequested())
+    {
+        const Platform::DesktopInput& input = window.PumpEvents();
+        if (input.CloseRequested)
+        {
+            break;
+        }
+        const uint64_t now = SDL_GetPerformanceCounter();
+        const float delta = fixedStep ? FixedStepSeconds
+                                      : std::min(MaxFrameSeconds, static_cast<float>(static_cast<double>(now - last) / ticks));
+        last = now;
+        backend.SetViewport(window.Width(), window.Height());
+        game.Frame(delta, input, window.Width(), window.Height());
+        ++ran;
+        const bool lastFrame = (fixedStep && ran >= *options.Frames) || (options.Seconds && game.Now() + 1e-9 >= until);
+        if (lastFrame && options.ScreenshotFile)
+        {
+            window.ReadPixels(pixels);
+            std::string error;
+            if (!Platform::WritePng(*options.ScreenshotFile, pixels, window.Width(), window.Height(), error))
+            {
+                err << Shown(*options.ScreenshotFile) << ": " << error << "\n";
+                return ExitProblems;
+            }
+        }
+        window.SwapBuffers();
+        if (lastFrame)
+        {
+            break;
+        }
+    }
+    out << "play: " << ran << " frames, " << Fixed(game.Now(), 3) << " s, stage "
+        << ToString(game.Game().Session().Stage()) << "\n";
+    return ExitOk;
+}
+
+} // namespace Duskvane::Tool

@@ -1,0 +1,72 @@
+// Shared by the surface shaders: the vertex outputs, a key light and the view globals that fold
+// the map into the flat picture, raise it, and clip it to the view window.
+DV_VARYING vec3 v_World;
+DV_VARYING vec3 v_Normal;
+DV_VARYING vec4 v_Color;
+DV_VARYING vec4 v_Uv0;
+DV_VARYING vec4 v_Uv1;
+DV_VARYING vec4 v_Uv2;
+
+uniform mat4 _DvWorldToBoard;
+uniform mat4 _DvBoardToWorld;
+uniform mat4 _DvFlatten;
+uniform vec4 _DvWindow;
+uniform vec4 _DvView;
+uniform vec4 _DvClip;
+uniform float _DvProject;
+uniform vec4 _DvCutColor;
+
+// The world point as the view shows it: flattened in the picture, raised with the rise wave.
+vec4 dv_ViewWorld(vec4 world)
+{
+    vec4 board = _DvWorldToBoard * world;
+    vec4 flattened = _DvFlatten * board;
+    float rise = clamp(_DvView.x, 0.0, 1.0);
+    return _DvBoardToWorld * mix(flattened, board, rise);
+}
+
+#ifdef DV_VERTEX_STAGE
+// Fills the outputs and places the vertex.
+void dv_Surface()
+{
+    vec4 world = dv_ViewWorld(dv_ObjectToWorld * vec4(dv_Position, 1.0));
+    v_World = world.xyz;
+    v_Normal = mat3(dv_ObjectToWorld) * dv_Normal;
+    v_Color = dv_Color;
+    v_Uv0 = dv_Uv0;
+    v_Uv1 = dv_Uv1;
+    v_Uv2 = dv_Uv2;
+    gl_Position = dv_WorldToClip * world;
+}
+#else
+// Lambert light from a direction (towards the light) over an ambient floor.
+vec3 dv_Light(vec3 albedo, vec3 toLight, float ambient)
+{
+    vec3 n = normalize(gl_FrontFacing ? v_Normal : -v_Normal);
+    float diffuse = max(dot(n, normalize(toLight)), 0.0);
+    return albedo * (ambient + (1.0 - ambient) * diffuse);
+}
+
+// The view window clip: outside it nothing is drawn; along its edge the cut colour glows.
+vec4 dv_Clip(vec4 color)
+{
+#ifdef DV_CLIP_WINDOW
+    if (_DvClip.x > 0.5)
+    {
+        vec2 p = (_DvWorldToBoard * vec4(v_World, 1.0)).xz;
+        vec2 low = _DvWindow.xy;
+        vec2 high = _DvWindow.zw;
+        if (any(lessThan(p, low)) || any(greaterThan(p, high)))
+        {
+            discard;
+        }
+        float edge = min(min(p.x - low.x, high.x - p.x), min(p.y - low.y, high.y - p.y));
+        if (edge < _DvClip.z)
+        {
+            return vec4(_DvCutColor.rgb, color.a);
+        }
+    }
+#endif
+    return color;
+}
+#endif

@@ -1,0 +1,149 @@
+#include "App/Desktop/DesktopGame.h"
+
+#include "App/Desktop/SimulatedRoom.h"
+#include "App/ProductSwitch.h"
+#include "Platform/Math/Quaternion.h"
+#include "Platform/Render/Camera.h"
+#include "Platform/Render/Graphics.h"
+#include "Platform/Scene/Application.h"
+#include "Platform/Scene/SceneNode.h"
+#include "Platform/Scene/Time.h"
+#include "Platform/Services/Log.h"
+#include "XR/PointerHandSource.h"
+#include "XR/SceneTableSource.h"
+
+#include <algorithm>
+
+namespace Duskvane::App
+{
+
+// The pointer hand with the pinch modifier: while it is held the thumb tip closes on the index
+// tip, as a real pinch would.
+class DesktopPointerHand final : public XR::PointerHandSource
+{
+public:
+    bool pinch = false;
+
+    Interaction::HandPoseSample Right() const override
+    {
+        Interaction::HandPoseSample sample = PointerHandSource::Right();
+        if (pinch && sample.HasPalmPose)
+        {
+            sample.ThumbTip = sample.IndexTip;
+            sample.PinchDistance = 0.0f;
+        }
+        return sample;
+    }
+};
+
+namespace
+{
+
+bool ResetEngine() noexcept
+{
+    Platform::Time::Reset();
+    Platform::Application::Reset();
+    Platform::Application::SetPlaying(true);
+    return true;
+}
+
+} // namespace
+
+DesktopGame::DesktopGame(ProductKind product, const std::function<void(GameBootstrap&)>& setUp)
+    : _headset((ResetEngine(), Platform::HeadsetRuntime()))
+{
+    SimulatedRoom::AddSavedTable(_headset.RoomData());
+    // The desktop's room is the player's own: reading it needs no question.
+    _headset.Permissions().Grant(XR::SceneTableSource::ScenePermission);
+    _scene.MakeActive();
+    _scene.AddLoadHook([product] {
+        if (product == ProductSwitch::Default)
+        {
+            ProductSwitch::ApplyDefault();
+            return;
+        }
+        ProductSwitch::Apply(product);
+        Platform::Log::Info(ProductSwitch::Line());
+    });
+
+    Platform::SceneNode* head = _scene.CreateNode("Head");
+    _camera = head->AddComponent<Platform::Camera>();
+    _camera->SetIsMain(true);
+    _camera->SetClear(Platform::CameraClear::SolidColor);
+    _camera->SetClearColor(Platform::Color(0.12f, 0.12f, 0.14f, 1.0f));
+    _camera->SetNearPlane(0.03f);
+    _camera->SetFarPlane(60.0f);
+
+    _scene.CreateNode("Room")->AddComponent<SimulatedRoom>();
+
+    Platform::SceneNode* node = _scene.CreateNode("Game");
+    _hand = node->AddComponent<DesktopPointerHand>();
+    _hand->SetCamera(_camera);
+    _hand->tablePoint = SimulatedRoom::TableTopCentre;
+    _game = node->AddComponent<GameBootstrap>();
+    _game->Configure(_hand, &_rig);
+    if (setUp)
+    {
+        setUp(*_game);
+    }
+    MoveHead(0.0f, Platform::DesktopInput{});
+}
+
+DesktopGame::~DesktopGame()
+{
+    _scene.Unload();
+    Platform::Application::SetPlaying(false);
+}
+
+void DesktopGame::MoveHead(float delta, const Platform::DesktopInput& input)
+{
+    _yaw += input.LookDeltaX * LookDegreesPerPixel;
+    _pitch = std::clamp(_pitch + input.LookDeltaY * LookDegreesPerPixel, -85.0f, 85.0f);
+    const Platform::Quaternion turn = Platform::Quaternion::AngleAxis(_yaw, Platform::Vector3::Up());
+    const Platform::Quaternion rotation = turn * Platform::Quaternion::AngleAxis(_pitch, Platform::Vector3::Right());
+    // Walking stays level: forward is the turn's, not the look's.
+    const Platform::Vector3 forward = turn.Rotate(Platform::Vector3(0.0f, 0.0f, 1.0f));
+    const Platform::Vector3 right = turn.Rotate(Platform::Vector3(1.0f, 0.0f, 0.0f));
+    const float step = MoveMetresPerSecond * delta;
+    const auto axis = [](bool plus, bool minus) { return (plus ? 1.0f : 0.0f) - (minus ? 1.0f : 0.0f); };
+    _head += forward * (axis(input.Forward, input.Back) * step) + right * (axis(input.Right, input.Left) * step) +
+             Platform::Vector3::Up() * (axis(input.Up, input.Down) * step);
+    _rig.SetCenterEyeLocalPose({_head, rotation});
+    _camera->Node().SetPosition(_rig.CenterEyePosition());
+    _camera->Node().SetRotation(_rig.CenterEyeRotation());
+}
+
+void DesktopGame::Frame(float delta, const Platform::DesktopInput& input, int32_t width, int32_t height)
+{
+    _time += static_cast<double>(delta);
+    ++_frames;
+    if (input.Recenter)
+    {
+        _yaw = 0.0f;
+        _pitch = PitchStartDegrees;
+        _head = HeadStart;
+        _headset.Recenter();
+    }
+    if (input.ToggleFocus)
+    {
+        const bool focused = !_headset.HasFocus();
+        _headset.SetFocus(focused);
+        _scene.SetApplicationFocus(focused);
+    }
+    if (input.ToggleMount)
+    {
+        _headset.SetMounted(!_headset.IsMounted());
+    }
+    _camera->SetScreenSize(std::max(1, width), std::max(1, height));
+    MoveHead(delta, input);
+    _pointer.SetPosition({input.PointerX, input.PointerY});
+    _pointer.SetPrimaryPressed(input.PrimaryButton);
+    _hand->pose = input.FlatPalm ? XR::PointerHandSource::SyntheticHandPose::FlatPalm
+                                 : XR::PointerHandSource::SyntheticHandPose::Point;
+    _hand->pinch = input.Pinch;
+    _headset.Pump(_time);
+    _scene.RunFrame(delta);
+    Platform::Graphics::EndFrame();
+}
+
+} // namespace Duskvane::App

@@ -1,0 +1,76 @@
+#pragma once
+// The whole game for the desktop host: the simulated headset whose head is a camera moved with
+// the mouse and keys, the simulated room with its saved table, the pointer driving the right
+// hand through the pointer hand source, and the game host, stepped one frame at a time with the
+// window's input. It draws through whatever render backend is active, so the same frames can be
+// recorded headless and drawn in the window.
+
+#include "App/GameBootstrap.h"
+#include "App/ProductKind.h"
+#include "Platform/Desktop/DesktopWindow.h"
+#include "Platform/Input/PointerDevice.h"
+#include "Platform/Math/Vector3.h"
+#include "Platform/Scene/Scene.h"
+#include "Platform/XR/CameraRig.h"
+#include "Platform/XR/HeadsetRuntime.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace Duskvane::Platform
+{
+class Camera;
+}
+
+namespace Duskvane::App
+{
+
+class DesktopPointerHand;
+
+class DesktopGame
+{
+public:
+    // The head's start: standing at the table's near edge, looking down at its top.
+    static constexpr Platform::Vector3 HeadStart{0.0f, 1.35f, -0.4f};
+    static constexpr float PitchStartDegrees = 40.0f;
+    static constexpr float LookDegreesPerPixel = 0.15f;
+    static constexpr float MoveMetresPerSecond = 0.8f;
+
+    // Resets the engine clock and flags, makes the headset (its saved room holding the table),
+    // the head camera, the room, the pointer hand and the game host. `setUp` runs on the game
+    // host before its first frame.
+    explicit DesktopGame(ProductKind product, const std::function<void(GameBootstrap&)>& setUp = {});
+    ~DesktopGame();
+    DesktopGame(const DesktopGame&) = delete;
+    DesktopGame& operator=(const DesktopGame&) = delete;
+
+    // One frame of `delta` seconds with the window's input at a drawable of width x height:
+    // the head and the headset events from the keys, the pointer, the headset's pump, the
+    // scene's frame, the end of the rendered frame.
+    void Frame(float delta, const Platform::DesktopInput& input, int32_t width, int32_t height);
+
+    double Now() const noexcept { return _time; }
+    int64_t FrameCount() const noexcept { return _frames; }
+    GameBootstrap& Game() noexcept { return *_game; }
+    Platform::Scene& GetScene() noexcept { return _scene; }
+    Platform::HeadsetRuntime& Headset() noexcept { return _headset; }
+    Platform::Camera& HeadCamera() noexcept { return *_camera; }
+
+private:
+    void MoveHead(float delta, const Platform::DesktopInput& input);
+
+    Platform::HeadsetRuntime _headset;
+    Platform::CameraRig _rig;
+    Platform::Scene _scene;
+    Platform::PointerDevice _pointer;
+    Platform::Camera* _camera = nullptr;
+    DesktopPointerHand* _hand = nullptr;
+    GameBootstrap* _game = nullptr;
+    Platform::Vector3 _head = HeadStart;
+    float _yaw = 0.0f;
+    float _pitch = PitchStartDegrees;
+    double _time = 0.0;
+    int64_t _frames = 0;
+};
+
+} // namespace Duskvane::App

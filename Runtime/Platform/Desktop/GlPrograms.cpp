@@ -1,0 +1,455 @@
+#include "Platform/Desktop/GlPrograms.h"
+
+#include "Platform/Render/Material.h"
+#include "Platform/Render/PropertySheet.h"
+#include "Platform/Render/Shader.h"
+#include "Platform/Render/ShaderGlobals.h"
+#include "Platform/Render/ShaderProperty.h"
+#include "Platform/Services/Log.h"
+#include "Platform/Services/Resources.h"
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <fstream>
+#include <sstream>
+
+namespace Duskvane::Platform
+{
+
+namespace
+{
+
+// Shared by every source: the attribute slots the backend feeds and the frame's uniforms.
+constexpr std::string_view VertexPrelude = R"(#define DV_VERTEX_STAGE 1
+#define DV_VARYING out
+layout(location = 0) in vec3 dv_Position;
+layout(location = 1) in vec3 dv_Normal;
+layout(location = 2) in vec4 dv_Tangent;
+layout(location = 3) in vec4 dv_Color;
+layout(location = 4) in vec4 dv_Uv0;
+layout(location = 5) in vec4 dv_Uv1;
+layout(location = 6) in vec4 dv_Uv2;
+layout(location = 7) in vec4 dv_Uv3;
+layout(location = 8) in mat4 dv_ObjectToWorld;
+)";
+constexpr std::string_view FragmentPrelude = R"(#define DV_FRAGMENT_STAGE 1
+#define DV_VARYING in
+layout(location = 0) out vec4 dv_Target;
+)";
+constexpr std::string_view CommonPrelude = R"(uniform mat4 dv_WorldToClip;
+uniform vec3 dv_CameraPosition;
+)";
+
+bool ReadFile(const std::filesystem::path& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        return false;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    out = bytes.str();
+    return in.good() || in.eof();
+}
+
+std::string InfoLog(GLuint object, bool program)
+{
+    GLint length = 0;
+    if (program)
+    {
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    }
+    else
+    {
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    }
+    std::string log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+    GLsizei written = 0;
+    if (program)
+    {
+        glGetProgramInfoLog(object, length, &written, log.data());
+    }
+    else
+    {
+        glGetShaderInfoLog(object, length, &written, log.data());
+    }
+    log.resize(static_cast<std::size_t>(written > 0 ? written : 0));
+    while (!log.empty() && (log.back() == '\n' || log.back() == '\r' || log.back() == ' '))
+    {
+        log.pop_back();
+    }
+    // One log line: the driver's lines joined.
+    for (char& c : log)
+    {
+        if (c == '\n' || c == '\r')
+        {
+            c = ' ';
+        }
+    }
+    return log.empty() ? "no message from the driver" : log;
+}
+
+// Replaces each line `#include "Name"` with the text of "Shaders/GLSL/Name.glsl" (one level:
+// the shared pieces include nothing themselves). False with the missing name.
+bool ExpandIncludes(const Resources& resources, std::string& source, std::string& error)
+{
+    static constexpr std::array<std::string_view, 1> extensions{".glsl"};
+    std::string out;
+    std::size_t start = 0;
+    while (start < source.size())
+    {
+        std::size_t end = source.find('\n', start);
+        if (end == std::string::npos)
+        {
+            end = source.size();
+        }
+        const std::string_view line(source.data() + start, end - start);
+        constexpr std::string_view directive = "#include \"";
+        if (line.starts_with(directive) && line.size() > directive.size() + 1 && line.back() == '"')
+        {
+            const std::string name(line.substr(directive.size(), line.size() - directive.size() - 1));
+            const std::string path = std::string(GlPrograms::SourceFolder) + name;
+            std::string text;
+            const auto file = resources.TryResolve(path, extensions);
+            if (!file || !ReadFile(*file, text))
+            {
+                error = "no GLSL source '" + path + "' for its #include";
+                return false;
+            }
+            out += text;
+            out += '\n';
+        }
+        else
+        {
+            out.append(line);
+            out += '\n';
+        }
+        start = end + 1;
+    }
+    source = std::move(out);
+    return true;
+}
+
+GLuint CompileStage(GLenum stage, const std::string& text, std::string& error)
+{
+    const GLuint id = glCreateShader(stage);
+    const char* source = text.c_str();
+    glShaderSource(id, 1, &source, nullptr);
+    glCompileShader(id);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(id, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE)
+    {
+        error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage: " + InfoLog(id, false);
+        glDeleteShader(id);
+        return 0;
+    }
+    return id;
+}
+
+} // namespace
+
+GlPrograms::GlPrograms(std::shared_ptr<const Resources> resources) : _resources(std::move(resources)) {}
+
+GlPrograms::~GlPrograms()
+{
+    for (auto& [name, entry] : _entries)
+    {
+        for (auto& [mask, program] : entry.Variants)
+        {
+            glDeleteProgram(program.Id);
+        }
+    }
+}
+
+GlPrograms::Entry& GlPrograms::EntryOf(std::string_view shaderName)
+{
+    auto it = _entries.find(shaderName);
+    if (it == _entries.end())
+    {
+        it = _entries.emplace(std::string(shaderName), Entry{}).first;
+    }
+    return it->second;
+}
+
+bool GlPrograms::Build(Entry& entry, uint32_t mask, const Shader* shader, Program& out)
+{
+    std::string defines;
+    if (shader != nullptr)
+    {
+        const auto keywords = shader->Keywords();
+        for (std::size_t i = 0; i < keywords.size() && i < 32; ++i)
+        {
+            if ((mask & (1u << i)) != 0)
+            {
+                defines += "#define " + keywords[i] + " 1\n";
+            }
+        }
+    }
+    const std::string head = "#version 330 core\n" + defines;
+    std::string error;
+    const GLuint vertex = CompileStage(
+        GL_VERTEX_SHADER, head + std::string(VertexPrelude) + std::string(CommonPrelude) + "#line 1\n" + entry.Source,
+        error);
+    const GLuint fragment =
+        vertex == 0 ? 0
+                    : CompileStage(GL_FRAGMENT_SHADER,
+                                   head + std::string(FragmentPrelude) + std::string(CommonPrelude) + "#line 1\n" +
+                                       entry.Source,
+                                   error);
+    if (vertex == 0 || fragment == 0)
+    {
+        glDeleteShader(vertex);
+        entry.Error = error;
+        return false;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE)
+    {
+        entry.Error = "link: " + InfoLog(program, true);
+        glDeleteProgram(program);
+        return false;
+    }
+    out.Id = program;
+    // Matrices nobody set read as identity, as the global values do; GL would start them at 0.
+    glUseProgram(program);
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    static const Matrix4x4 identity = Matrix4x4::Identity();
+    for (GLint i = 0; i < count; ++i)
+    {
+        std::array<char, 128> name{};
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), nullptr, &size, &type,
+                           name.data());
+        if (type == GL_FLOAT_MAT4 && size == 1)
+        {
+            glUniformMatrix4fv(glGetUniformLocation(program, name.data()), 1, GL_FALSE, identity.m.data());
+        }
+    }
+    out.WorldToClip = glGetUniformLocation(program, "dv_WorldToClip");
+    out.CameraPosition = glGetUniformLocation(program, "dv_CameraPosition");
+    return true;
+}
+
+GlPrograms::Program* GlPrograms::Variant(Entry& entry, std::string_view shaderName, uint32_t mask,
+                                         const Shader* shader)
+{
+    if (!entry.Tried)
+    {
+        entry.Tried = true;
+        const std::string path = std::string(SourceFolder) + std::string(shaderName);
+        const std::shared_ptr<const Resources> resources = _resources ? _resources : Resources::Default();
+        static constexpr std::array<std::string_view, 1> extensions{".glsl"};
+        const auto file = resources->TryResolve(path, extensions);
+        if (!file || !ReadFile(*file, entry.Source))
+        {
+            entry.Error = "no GLSL source '" + path + "'";
+        }
+        else if (ExpandIncludes(*resources, entry.Source, entry.Error))
+        {
+            Program base;
+            entry.Ok = Build(entry, 0, shader, base);
+            if (entry.Ok)
+            {
+                entry.Variants.emplace(0u, base);
+            }
+        }
+    }
+    if (!entry.Ok)
+    {
+        if (!entry.Logged)
+        {
+            entry.Logged = true;
+            Log::Error("[Render] shader '" + std::string(shaderName) + "' is not supported: " + entry.Error);
+        }
+        return nullptr;
+    }
+    auto it = entry.Variants.find(mask);
+    if (it != entry.Variants.end())
+    {
+        return it->second.Id != 0 ? &it->second : nullptr;
+    }
+    Program variant;
+    if (!Build(entry, mask, shader, variant) && !entry.Logged)
+    {
+        entry.Logged = true;
+        Log::Error("[Render] shader '" + std::string(shaderName) + "' failed with its keywords: " + entry.Error);
+    }
+    // A failed variant is kept as an empty program, so it is tried once.
+    Program& kept = entry.Variants.emplace(mask, variant).first->second;
+    return kept.Id != 0 ? &kept : nullptr;
+}
+
+bool GlPrograms::Compile(std::string_view shaderName, std::string& error)
+{
+    Entry& entry = EntryOf(shaderName);
+    const bool ok = Variant(entry, shaderName, 0, nullptr) != nullptr;
+    error = ok ? std::string() : entry.Error;
+    return ok;
+}
+
+bool GlPrograms::Supports(std::string_view shaderName)
+{
+    return Variant(EntryOf(shaderName), shaderName, 0, nullptr) != nullptr;
+}
+
+void GlPrograms::BeginFrame(const Matrix4x4& worldToClip, Vector3 cameraPosition) noexcept
+{
+    _worldToClip = worldToClip;
+    _cameraPosition = cameraPosition;
+}
+
+GlPrograms::Program* GlPrograms::Use(const Shader& shader, const Material& material)
+{
+    uint32_t mask = 0;
+    const auto keywords = shader.Keywords();
+    for (std::size_t i = 0; i < keywords.size() && i < 32; ++i)
+    {
+        if (material.IsKeywordEnabled(keywords[i]) || ShaderGlobals::IsKeywordEnabled(keywords[i]))
+        {
+            mask |= 1u << i;
+        }
+    }
+    Program* program = Variant(EntryOf(shader.Name()), shader.Name(), mask, &shader);
+    if (program == nullptr)
+    {
+        return nullptr;
+    }
+    glUseProgram(program->Id);
+    glUniformMatrix4fv(program->WorldToClip, 1, GL_FALSE, _worldToClip.m.data());
+    glUniform3f(program->CameraPosition, _cameraPosition.x, _cameraPosition.y, _cameraPosition.z);
+    return program;
+}
+
+int GlPrograms::Location(Program& program, int32_t id)
+{
+    const auto it = program.Locations.find(id);
+    if (it != program.Locations.end())
+    {
+        return it->second;
+    }
+    const int location = glGetUniformLocation(program.Id, ShaderProperty::NameOf(id).c_str());
+    program.Locations.emplace(id, location);
+    return location;
+}
+
+void GlPrograms::BindTexture(Program& program, int32_t id, int location, Texture2D* texture,
+                             std::string_view fallback)
+{
+    auto unit = program.Units.find(id);
+    if (unit == program.Units.end())
+    {
+        const int next = static_cast<int>(program.Units.size());
+        unit = program.Units.emplace(id, next).first;
+        glUniform1i(location, next);
+    }
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit->second));
+    glBindTexture(GL_TEXTURE_2D, _textures ? _textures(texture, fallback) : 0);
+}
+
+void GlPrograms::Apply(Program& program, const PropertySheet& sheet)
+{
+    for (int32_t i = 0; i < sheet.Count(); ++i)
+    {
+        const int32_t id = sheet.IdAt(i);
+        const int location = Location(program, id);
+        PropertyKind kind = PropertyKind::Float;
+        if (location < 0 || !sheet.TryGetKind(id, kind))
+        {
+            continue;
+        }
+        switch (kind)
+        {
+        case PropertyKind::Float:
+        {
+            float value = 0.0f;
+            sheet.TryGetFloat(id, value);
+            glUniform1f(location, value);
+            break;
+        }
+        case PropertyKind::Vector:
+        {
+            Vector4 value;
+            sheet.TryGetVector(id, value);
+            glUniform4f(location, value.x, value.y, value.z, value.w);
+            break;
+        }
+        case PropertyKind::Matrix:
+        {
+            Matrix4x4 value;
+            sheet.TryGetMatrix(id, value);
+            glUniformMatrix4fv(location, 1, GL_FALSE, value.m.data());
+            break;
+        }
+        case PropertyKind::Texture:
+        {
+            Texture2D* texture = nullptr;
+            sheet.TryGetTexture(id, texture);
+            BindTexture(program, id, location, texture, "white");
+            break;
+        }
+        case PropertyKind::FloatArray:
+        {
+            const auto values = sheet.FloatArray(id);
+            glUniform1fv(location, static_cast<GLsizei>(values.size()), values.data());
+            break;
+        }
+        case PropertyKind::VectorArray:
+        {
+            const auto values = sheet.VectorArray(id);
+            glUniform4fv(location, static_cast<GLsizei>(values.size()), &values.data()->x);
+            break;
+        }
+        case PropertyKind::MatrixArray:
+        {
+            const auto values = sheet.MatrixArray(id);
+            glUniformMatrix4fv(location, static_cast<GLsizei>(values.size()), GL_FALSE, values.data()->m.data());
+            break;
+        }
+        }
+    }
+}
+
+void GlPrograms::SetValues(Program& program, const Shader& shader, const Material& material,
+                           const PropertySheet* block)
+{
+    Apply(program, ShaderGlobals::Values());
+    for (const ShaderPropertyDescription& property : shader.Properties())
+    {
+        const int location = Location(program, property.Id);
+        if (location < 0 || material.Values().Has(property.Id) || (block != nullptr && block->Has(property.Id)))
+        {
+            continue;
+        }
+        switch (property.Type)
+        {
+        case ShaderPropertyType::Float: glUniform1f(location, property.DefaultValue.x); break;
+        case ShaderPropertyType::Color:
+        case ShaderPropertyType::Vector:
+            glUniform4f(location, property.DefaultValue.x, property.DefaultValue.y, property.DefaultValue.z,
+                        property.DefaultValue.w);
+            break;
+        case ShaderPropertyType::Texture:
+            BindTexture(program, property.Id, location, nullptr, property.DefaultTexture);
+            break;
+        }
+    }
+    Apply(program, material.Values());
+    if (block != nullptr)
+    {
+        Apply(program, *block);
+    }
+}
+
+} // namespace Duskvane::Platform

@@ -1,0 +1,774 @@
+#include "Platform/Desktop/GlRenderBackend.h"
+
+#include "Platform/Desktop/GlPrograms.h"
+#include "Platform/Math/MathFunctions.h"
+#include "Platform/Render/Camera.h"
+#include "Platform/Render/Graphics.h"
+#include "Platform/Render/LineStrip.h"
+#include "Platform/Render/Material.h"
+#include "Platform/Render/Mesh.h"
+#include "Platform/Render/Shader.h"
+#include "Platform/Render/ShaderGlobals.h"
+#include "Platform/Render/ShaderProperty.h"
+#include "Platform/Render/Texture2D.h"
+#include "Platform/Scene/SceneNode.h"
+#include "Platform/Services/Log.h"
+#include "Platform/Services/Resources.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+namespace Duskvane::Platform
+{
+
+namespace
+{
+
+// Fixed attribute slots every GLSL source declares.
+constexpr GLuint PositionSlot = 0;
+constexpr GLuint NormalSlot = 1;
+constexpr GLuint TangentSlot = 2;
+constexpr GLuint ColorSlot = 3;
+constexpr GLuint FirstUvSlot = 4;
+constexpr GLuint InstanceSlot = 8; // 8..11, the object-to-world matrix by columns
+
+struct GpuMesh
+{
+    RenderRef<Mesh> Source;
+    uint64_t Version = 0;
+    GLuint Vao = 0;
+    GLuint Vertices = 0;
+    GLuint Indices = 0;
+    GLsizeiptr VertexCapacity = 0;
+    GLsizeiptr IndexCapacity = 0;
+    GLenum IndexType = GL_UNSIGNED_SHORT;
+    int32_t IndexSize = 2;
+    bool Drawable = false;
+};
+
+struct GpuTexture
+{
+    RenderRef<Texture2D> Source;
+    uint64_t Version = 0;
+    int32_t ApplyCount = -1;
+    GLuint Id = 0;
+};
+
+GLenum CompareOf(float value) noexcept
+{
+    switch (static_cast<int>(value))
+    {
+    case 1: return GL_NEVER;
+    case 2: return GL_LESS;
+    case 3: return GL_EQUAL;
+    case 4: return GL_LEQUAL;
+    case 5: return GL_GREATER;
+    case 6: return GL_NOTEQUAL;
+    case 7: return GL_GEQUAL;
+    case 8: return GL_ALWAYS;
+    default: return GL_LEQUAL;
+    }
+}
+
+GLenum BlendOf(float value) noexcept
+{
+    switch (static_cast<int>(value))
+    {
+    case 0: return GL_ZERO;
+    case 1: return GL_ONE;
+    case 2: return GL_DST_COLOR;
+    case 3: return GL_SRC_COLOR;
+    case 4: return GL_ONE_MINUS_DST_COLOR;
+    case 5: return GL_SRC_ALPHA;
+    case 6: return GL_ONE_MINUS_SRC_COLOR;
+    case 7: return GL_DST_ALPHA;
+    case 8: return GL_ONE_MINUS_DST_ALPHA;
+    case 9: return GL_SRC_ALPHA_SATURATE;
+    case 10: return GL_ONE_MINUS_SRC_ALPHA;
+    default: return GL_ONE;
+    }
+}
+
+// Property values read with the material's value, else the shader's default.
+float MaterialFloat(const Material& material, int32_t id, float fallback) noexcept
+{
+    if (!material.HasProperty(id) && !material.Values().Has(id))
+    {
+        return fallback;
+    }
+    return material.GetFloat(id);
+}
+
+// The perspective projection of the camera into GL clip space: view space is left-handed
+// (+z ahead), as GL's normalised device space is, so no axis flips.
+Matrix4x4 Projection(const Camera& camera, float aspect) noexcept
+{
+    const float f = 1.0f / std::tan(0.5f * camera.VerticalFov() * DegToRad);
+    const float n = camera.NearPlane();
+    const float r = camera.FarPlane();
+    Matrix4x4 p = Matrix4x4::Zero();
+    p.At(0, 0) = f / aspect;
+    p.At(1, 1) = f;
+    p.At(2, 2) = (r + n) / (r - n);
+    p.At(2, 3) = -2.0f * r * n / (r - n);
+    p.At(3, 2) = 1.0f;
+    return p;
+}
+
+} // namespace
+
+struct GlRenderBackend::State
+{
+    explicit State(std::shared_ptr<const Resources> resources) : Programs(std::move(resources)) {}
+
+    GlPrograms Programs;
+    int32_t Width = 1;
+    int32_t Height = 1;
+    int64_t Presented = 0;
+    int64_t Issued = 0;
+    FrameStatistics Statistics;
+    bool WarnedNoCamera = false;
+
+    std::unordered_map<const Mesh*, GpuMesh> Meshes;
+    std::unordered_map<const Texture2D*, GpuTexture> Textures;
+    std::array<GLuint, 4> DefaultTextures{}; // white, black, gray, bump
+    GLuint InstanceBuffer = 0;
+    GLsizeiptr InstanceCapacity = 0;
+    GLuint LineVao = 0;
+    GLuint LineBuffer = 0;
+    GLsizeiptr LineCapacity = 0;
+    std::vector<uint16_t> Staging16;
+    std::vector<Vector4> StagingUv;
+    std::vector<float> LineVertices;
+
+    void CreateDefaults();
+    void Release() noexcept;
+    GpuMesh* Upload(const DrawSubmission& draw);
+    GLuint TextureFor(Texture2D* texture, std::string_view defaultName);
+    void ApplyState(const Material& material, const Shader& shader);
+    void BindMatrix(const Matrix4x4& m) noexcept;
+    void BindInstances(std::span<const Matrix4x4> matrices);
+    void DrawLine(const DrawSubmission& draw);
+    void Purge();
+};
+
+void GlRenderBackend::State::CreateDefaults()
+{
+    const std::array<std::array<uint8_t, 4>, 4> texels{{{255, 255, 255, 255}, {0, 0, 0, 255}, {128, 128, 128, 255},
+                                                         {128, 128, 255, 255}}};
+    glGenTextures(4, DefaultTextures.data());
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        glBindTexture(GL_TEXTURE_2D, DefaultTextures[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels[i].data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    glGenBuffers(1, &InstanceBuffer);
+    glGenVertexArrays(1, &LineVao);
+    glGenBuffers(1, &LineBuffer);
+    glBindVertexArray(LineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, LineBuffer);
+    glEnableVertexAttribArray(PositionSlot);
+    glVertexAttribPointer(PositionSlot, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(ColorSlot);
+    glVertexAttribPointer(ColorSlot, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+}
+
+void GlRenderBackend::State::Release() noexcept
+{
+    for (auto& [key, mesh] : Meshes)
+    {
+        glDeleteVertexArrays(1, &mesh.Vao);
+        glDeleteBuffers(1, &mesh.Vertices);
+        glDeleteBuffers(1, &mesh.Indices);
+    }
+    Meshes.clear();
+    for (auto& [key, texture] : Textures)
+    {
+        glDeleteTextures(1, &texture.Id);
+    }
+    Textures.clear();
+    glDeleteTextures(4, DefaultTextures.data());
+    glDeleteBuffers(1, &InstanceBuffer);
+    glDeleteBuffers(1, &LineBuffer);
+    glDeleteVertexArrays(1, &LineVao);
+}
+
+// Uploads the mesh when it is new or changed since: its vertex channels one after the other in
+// one buffer (only the vertices in use), its index buffer in the mesh's index width. A buffer
+// that is large enough is rewritten in place; a dynamic mesh's buffers grow with room to spare.
+GpuMesh* GlRenderBackend::State::Upload(const DrawSubmission& draw)
+{
+    Mesh* mesh = draw.Mesh.Get();
+    if (mesh == nullptr)
+    {
+        return nullptr;
+    }
+    GpuMesh& gpu = Meshes[mesh];
+    if (gpu.Vao == 0)
+    {
+        glGenVertexArrays(1, &gpu.Vao);
+        glGenBuffers(1, &gpu.Vertices);
+        glGenBuffers(1, &gpu.Indices);
+    }
+    if (gpu.Source.Get() == mesh && gpu.Version == mesh->Version())
+    {
+        return &gpu;
+    }
+    gpu.Source = draw.Mesh;
+    gpu.Version = mesh->Version();
+    if (!mesh->IsReadable())
+    {
+        // Released before it was ever drawn here: what was uploaded last (if anything) stays.
+        return gpu.Drawable ? &gpu : nullptr;
+    }
+    const auto n = static_cast<GLsizeiptr>(mesh->VertexCount());
+    std::array<GLsizeiptr, 8> offsets{};
+    std::array<int32_t, 4> uvDims{};
+    GLsizeiptr size = n * 12;
+    if (mesh->HasNormals())
+    {
+        offsets[1] = size;
+        size += n * 12;
+    }
+    if (mesh->HasTangents())
+    {
+        offsets[2] = size;
+        size += n * 16;
+    }
+    if (mesh->HasColors())
+    {
+        offsets[3] = size;
+        size += n * 4;
+    }
+    for (int32_t c = 0; c < Mesh::UvChannelCount; ++c)
+    {
+        uvDims[static_cast<std::size_t>(c)] = mesh->UvDimension(c);
+        if (uvDims[static_cast<std::size_t>(c)] > 0)
+        {
+            offsets[static_cast<std::size_t>(4 + c)] = size;
+            size += n * 16;
+        }
+    }
+    glBindVertexArray(gpu.Vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.Vertices);
+    if (size > gpu.VertexCapacity)
+    {
+        gpu.VertexCapacity = mesh->IsDynamic() ? size + size / 2 : size;
+        glBufferData(GL_ARRAY_BUFFER, std::max<GLsizeiptr>(gpu.VertexCapacity, 16), nullptr,
+                     mesh->IsDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    }
+    const auto put = [](GLsizeiptr offset, GLsizeiptr bytes, const void* data) {
+        if (bytes > 0)
+        {
+            glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, data);
+        }
+    };
+    const auto attribute = [](GLuint slot, GLint components, GLenum type, GLboolean normalised, GLsizeiptr offset) {
+        glEnableVertexAttribArray(slot);
+        glVertexAttribPointer(slot, components, type, normalised, 0, reinterpret_cast<const void*>(offset));
+    };
+    put(0, n * 12, mesh->Vertices().data());
+    attribute(PositionSlot, 3, GL_FLOAT, GL_FALSE, 0);
+    if (mesh->HasNormals())
+    {
+        put(offsets[1], n * 12, mesh->Normals().data());
+        attribute(NormalSlot, 3, GL_FLOAT, GL_FALSE, offsets[1]);
+    }
+    else
+    {
+        glDisableVertexAttribArray(NormalSlot);
+    }
+    if (mesh->HasTangents())
+    {
+        put(offsets[2], n * 16, mesh->Tangents().data());
+        attribute(TangentSlot, 4, GL_FLOAT, GL_FALSE, offsets[2]);
+    }
+    else
+    {
+        glDisableVertexAttribArray(TangentSlot);
+    }
+    if (mesh->HasColors())
+    {
+        put(offsets[3], n * 4, mesh->Colors().data());
+        attribute(ColorSlot, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsets[3]);
+    }
+    else
+    {
+        glDisableVertexAttribArray(ColorSlot);
+    }
+    for (int32_t c = 0; c < Mesh::UvChannelCount; ++c)
+    {
+        const GLuint slot = FirstUvSlot + static_cast<GLuint>(c);
+        if (uvDims[static_cast<std::size_t>(c)] == 0)
+        {
+            glDisableVertexAttribArray(slot);
+            continue;
+        }
+        mesh->GetUVs(c, StagingUv);
+        put(offsets[static_cast<std::size_t>(4 + c)], n * 16, StagingUv.data());
+        attribute(slot, 4, GL_FLOAT, GL_FALSE, offsets[static_cast<std::size_t>(4 + c)]);
+    }
+
+    const std::span<const uint32_t> indices = mesh->IndexBuffer();
+    const bool wide = mesh->IndexFormat() == IndexFormat::Bits32;
+    gpu.IndexType = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    gpu.IndexSize = wide ? 4 : 2;
+    const auto indexBytes = static_cast<GLsizeiptr>(indices.size()) * gpu.IndexSize;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.Indices);
+    if (indexBytes > gpu.IndexCapacity)
+    {
+        gpu.IndexCapacity = mesh->IsDynamic() ? indexBytes + indexBytes / 2 : indexBytes;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, std::max<GLsizeiptr>(gpu.IndexCapacity, 16), nullptr,
+                     mesh->IsDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    }
+    if (wide)
+    {
+        if (indexBytes > 0)
+        {
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, indices.data());
+        }
+    }
+    else
+    {
+        Staging16.resize(indices.size());
+        std::transform(indices.begin(), indices.end(), Staging16.begin(),
+                       [](uint32_t i) { return static_cast<uint16_t>(i); });
+        if (indexBytes > 0)
+        {
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, Staging16.data());
+        }
+    }
+    glBindVertexArray(0);
+    gpu.Drawable = true;
+    return &gpu;
+}
+
+GLuint GlRenderBackend::State::TextureFor(Texture2D* texture, std::string_view defaultName)
+{
+    if (texture == nullptr)
+    {
+        if (defaultName == "black")
+        {
+            return DefaultTextures[1];
+        }
+        if (defaultName == "gray")
+        {
+            return DefaultTextures[2];
+        }
+        if (defaultName == "bump")
+        {
+            return DefaultTextures[3];
+        }
+        return DefaultTextures[0];
+    }
+    GpuTexture& gpu = Textures[texture];
+    if (gpu.Id != 0 && gpu.Source.Get() == texture && gpu.Version == texture->Version() &&
+        gpu.ApplyCount == texture->ApplyCount())
+    {
+        return gpu.Id;
+    }
+    if (gpu.Id == 0)
+    {
+        glGenTextures(1, &gpu.Id);
+    }
+    gpu.Source = texture;
+    gpu.Version = texture->Version();
+    gpu.ApplyCount = texture->ApplyCount();
+    glBindTexture(GL_TEXTURE_2D, gpu.Id);
+    if (texture->IsReadable())
+    {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        GLint internal = GL_RGBA8;
+        GLenum format = GL_RGBA;
+        GLenum type = GL_UNSIGNED_BYTE;
+        switch (texture->Format())
+        {
+        case TextureFormat::RGBA32:
+            internal = texture->IsLinear() ? GL_RGBA8 : GL_SRGB8_ALPHA8;
+            break;
+        case TextureFormat::R16:
+            internal = GL_R16;
+            format = GL_RED;
+            type = GL_UNSIGNED_SHORT;
+            break;
+        case TextureFormat::R16Half:
+            internal = GL_R16F;
+            format = GL_RED;
+            type = GL_HALF_FLOAT;
+            break;
+        }
+        for (int32_t level = 0; level < texture->MipCount(); ++level)
+        {
+            glTexImage2D(GL_TEXTURE_2D, level, internal, texture->MipWidth(level), texture->MipHeight(level), 0,
+                         format, type, texture->PixelData(level).data());
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, texture->MipCount() - 1);
+    }
+    const bool mips = texture->MipCount() > 1;
+    const GLint wrap = texture->Wrap() == TextureWrap::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    switch (texture->Filter())
+    {
+    case TextureFilter::Point:
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        break;
+    case TextureFilter::Bilinear:
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        break;
+    case TextureFilter::Trilinear:
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        break;
+    }
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") && texture->Anisotropy() > 1)
+    {
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(texture->Anisotropy()));
+    }
+    return gpu.Id;
+}
+
+// Culling, depth and blending from the material's switches where its shader declares them,
+// else from the shader's kind: transparent kinds blend and leave depth alone.
+void GlRenderBackend::State::ApplyState(const Material& material, const Shader& shader)
+{
+    static const int32_t cullId = ShaderProperty::ToId("_Cull");
+    static const int32_t zTestId = ShaderProperty::ToId("_ZTest");
+    static const int32_t zWriteId = ShaderProperty::ToId("_ZWrite");
+    static const int32_t srcId = ShaderProperty::ToId("_SrcBlend");
+    static const int32_t dstId = ShaderProperty::ToId("_DstBlend");
+    const std::string_view kind = shader.Tag("RenderType");
+    const bool transparent = kind == "Transparent" || kind == "Overlay";
+
+    const int cull = static_cast<int>(MaterialFloat(material, cullId, transparent ? 0.0f : 2.0f));
+    if (cull == 1 || cull == 2)
+    {
+        glEnable(GL_CULL_FACE);
+        glCullFace(cull == 1 ? GL_FRONT : GL_BACK);
+    }
+    else
+    {
+        glDisable(GL_CULL_FACE);
+    }
+    const float zTest = MaterialFloat(material, zTestId, 4.0f);
+    if (zTest == 0.0f)
+    {
+        glDisable(GL_DEPTH_TEST);
+    }
+    else
+    {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(CompareOf(zTest));
+    }
+    glDepthMask(MaterialFloat(material, zWriteId, transparent ? 0.0f : 1.0f) != 0.0f ? GL_TRUE : GL_FALSE);
+
+    if (shader.HasProperty(srcId) && shader.HasProperty(dstId))
+    {
+        const GLenum src = BlendOf(material.GetFloat(srcId));
+        const GLenum dst = BlendOf(material.GetFloat(dstId));
+        if (src == GL_ONE && dst == GL_ZERO)
+        {
+            glDisable(GL_BLEND);
+        }
+        else
+        {
+            glEnable(GL_BLEND);
+            glBlendFunc(src, dst);
+        }
+        return;
+    }
+    if (shader.Name() == "Duskvane/PassthroughMask")
+    {
+        // Depth only: the room drawn beneath is the passthrough on the desktop.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ZERO, GL_ONE);
+        return;
+    }
+    if (!transparent)
+    {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    if (shader.Name() == "Duskvane/FxAdditive")
+    {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    }
+    else if (shader.Name() == "Duskvane/FxMultiply")
+    {
+        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    }
+    else
+    {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+}
+
+// A draw without instances reads its object matrix from the constant value of the instance
+// attribute, so one shader source serves both.
+void GlRenderBackend::State::BindMatrix(const Matrix4x4& m) noexcept
+{
+    for (GLuint c = 0; c < 4; ++c)
+    {
+        glDisableVertexAttribArray(InstanceSlot + c);
+        glVertexAttrib4fv(InstanceSlot + c, &m.m[static_cast<std::size_t>(c * 4)]);
+    }
+}
+
+void GlRenderBackend::State::BindInstances(std::span<const Matrix4x4> matrices)
+{
+    const auto bytes = static_cast<GLsizeiptr>(matrices.size_bytes());
+    glBindBuffer(GL_ARRAY_BUFFER, InstanceBuffer);
+    if (bytes > InstanceCapacity)
+    {
+        InstanceCapacity = bytes + bytes / 2;
+        glBufferData(GL_ARRAY_BUFFER, InstanceCapacity, nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, matrices.data());
+    for (GLuint c = 0; c < 4; ++c)
+    {
+        glEnableVertexAttribArray(InstanceSlot + c);
+        glVertexAttribPointer(InstanceSlot + c, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4x4),
+                              reinterpret_cast<const void*>(static_cast<std::size_t>(c) * 4 * sizeof(float)));
+        glVertexAttribDivisor(InstanceSlot + c, 1);
+    }
+}
+
+void GlRenderBackend::State::DrawLine(const DrawSubmission& draw)
+{
+    const auto* strip = static_cast<const LineStrip*>(draw.Source);
+    const std::span<const Vector3> points = strip->Points();
+    if (points.size() < 2)
+    {
+        return;
+    }
+    LineVertices.clear();
+    const std::size_t count = points.size() + (strip->Loop() && points.size() >= 3 ? 1 : 0);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const Vector3 p = points[i % points.size()];
+        const Color c = strip->ColorAt(static_cast<float>(i) / static_cast<float>(count - 1));
+        LineVertices.insert(LineVertices.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a});
+    }
+    glBindVertexArray(LineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, LineBuffer);
+    const auto bytes = static_cast<GLsizeiptr>(LineVertices.size() * sizeof(float));
+    if (bytes > LineCapacity)
+    {
+        LineCapacity = bytes + bytes / 2;
+        glBufferData(GL_ARRAY_BUFFER, LineCapacity, nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, LineVertices.data());
+    BindMatrix(draw.ObjectToWorld);
+    glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(count));
+    glBindVertexArray(0);
+}
+
+// Forgets the uploads of meshes and textures that were destroyed.
+void GlRenderBackend::State::Purge()
+{
+    for (auto it = Meshes.begin(); it != Meshes.end();)
+    {
+        if (it->second.Source.Get() == nullptr && it->second.Version != 0)
+        {
+            glDeleteVertexArrays(1, &it->second.Vao);
+            glDeleteBuffers(1, &it->second.Vertices);
+            glDeleteBuffers(1, &it->second.Indices);
+            it = Meshes.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+    for (auto it = Textures.begin(); it != Textures.end();)
+    {
+        if (it->second.Source.Get() == nullptr)
+        {
+            glDeleteTextures(1, &it->second.Id);
+            it = Textures.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+}
+
+GlRenderBackend::GlRenderBackend(std::shared_ptr<const Resources> resources)
+    : _state(std::make_unique<State>(std::move(resources)))
+{
+    _state->CreateDefaults();
+    State* state = _state.get();
+    _state->Programs.SetTextureResolver(
+        [state](Texture2D* texture, std::string_view fallback) { return state->TextureFor(texture, fallback); });
+}
+
+GlRenderBackend::~GlRenderBackend()
+{
+    _state->Release();
+}
+
+void GlRenderBackend::SetViewport(int32_t width, int32_t height) noexcept
+{
+    _state->Width = std::max(1, width);
+    _state->Height = std::max(1, height);
+}
+
+int64_t GlRenderBackend::PresentedFrames() const noexcept
+{
+    return _state->Presented;
+}
+
+const FrameStatistics& GlRenderBackend::LastStatistics() const noexcept
+{
+    return _state->Statistics;
+}
+
+int64_t GlRenderBackend::IssuedDrawCalls() const noexcept
+{
+    return _state->Issued;
+}
+
+bool GlRenderBackend::CompileShader(std::string_view shaderName, std::string& error)
+{
+    return _state->Programs.Compile(shaderName, error);
+}
+
+bool GlRenderBackend::SupportsShader(const Shader& shader) const
+{
+    return _state->Programs.Supports(shader.Name());
+}
+
+bool GlRenderBackend::SupportsTextureFormat(TextureFormat format) const
+{
+    switch (format)
+    {
+    case TextureFormat::RGBA32:
+    case TextureFormat::R16:
+    case TextureFormat::R16Half:
+        return true;
+    }
+    return false;
+}
+
+void GlRenderBackend::Present(const RenderFrame& frame)
+{
+    State& s = *_state;
+    ++s.Presented;
+    s.Statistics = frame.Statistics();
+    s.Issued = 0;
+    glViewport(0, 0, s.Width, s.Height);
+    glDepthMask(GL_TRUE);
+    glFrontFace(GL_CW);
+
+    const Camera* camera = Camera::Main();
+    if (camera == nullptr)
+    {
+        if (!s.WarnedNoCamera)
+        {
+            Log::Warning("[Render] no main camera: the window shows nothing");
+            s.WarnedNoCamera = true;
+        }
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    const Color clear = camera->ClearColor();
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    switch (camera->Clear())
+    {
+    case CameraClear::Sky:
+    case CameraClear::SolidColor: glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); break;
+    case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
+    case CameraClear::Nothing: break;
+    }
+    const float aspect = static_cast<float>(s.Width) / static_cast<float>(s.Height);
+    const Matrix4x4 view = Matrix4x4::TRS(camera->Node().Position(), camera->Node().Rotation(), Vector3::One()).Inverse();
+    const Matrix4x4 worldToClip = Projection(*camera, aspect) * view;
+    s.Programs.BeginFrame(worldToClip, camera->Node().Position());
+
+    for (const DrawSubmission& draw : frame.Submissions())
+    {
+        if (draw.Camera != nullptr && draw.Camera != camera)
+        {
+            continue;
+        }
+        const Material* material = draw.Material.Get();
+        if (material == nullptr || material->Shader() == nullptr)
+        {
+            continue;
+        }
+        const Shader& shader = *material->Shader();
+        GlPrograms::Program* program = s.Programs.Use(shader, *material);
+        if (program == nullptr)
+        {
+            continue;
+        }
+        s.ApplyState(*material, shader);
+        s.Programs.SetValues(*program, shader, *material, frame.PropertiesOf(draw));
+        if (draw.Kind == DrawKind::Line)
+        {
+            s.DrawLine(draw);
+            ++s.Issued;
+            continue;
+        }
+        GpuMesh* gpu = s.Upload(draw);
+        const Mesh* mesh = draw.Mesh.Get();
+        if (gpu == nullptr || mesh == nullptr || draw.SubMesh >= mesh->SubMeshCount())
+        {
+            continue;
+        }
+        const SubMeshRange& range = mesh->SubMesh(draw.SubMesh);
+        if (range.IndexCount <= 0)
+        {
+            continue;
+        }
+        glBindVertexArray(gpu->Vao);
+        if (!mesh->HasColors())
+        {
+            glVertexAttrib4f(ColorSlot, 1.0f, 1.0f, 1.0f, 1.0f);
+        }
+        if (!mesh->HasNormals())
+        {
+            glVertexAttrib3f(NormalSlot, 0.0f, 1.0f, 0.0f);
+        }
+        const auto* offset =
+            reinterpret_cast<const void*>(static_cast<std::size_t>(range.IndexStart) * static_cast<std::size_t>(gpu->IndexSize));
+        if (draw.Kind == DrawKind::Instanced)
+        {
+            s.BindInstances(frame.InstanceMatrices(draw));
+            glDrawElementsInstancedBaseVertex(GL_TRIANGLES, range.IndexCount, gpu->IndexType, offset,
+                                              draw.InstanceCount, range.BaseVertex);
+            for (GLuint c = 0; c < 4; ++c)
+            {
+                glVertexAttribDivisor(InstanceSlot + c, 0);
+                glDisableVertexAttribArray(InstanceSlot + c);
+            }
+        }
+        else
+        {
+            s.BindMatrix(draw.ObjectToWorld);
+            glDrawElementsBaseVertex(GL_TRIANGLES, range.IndexCount, gpu->IndexType, offset, range.BaseVertex);
+        }
+        ++s.Issued;
+    }
+    glBindVertexArray(0);
+    if (frame.Index() % 120 == 0)
+    {
+        s.Purge();
+    }
+}
+
+} // namespace Duskvane::Platform

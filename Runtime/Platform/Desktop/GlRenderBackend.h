@@ -1,0 +1,60 @@
+#pragma once
+// The desktop render backend: draws each presented frame with OpenGL 3.3 core in the window's
+// context. Meshes and textures are uploaded when their change counter moves (a dynamic mesh only
+// its used vertex and index ranges, into buffers kept from frame to frame); every submission is
+// drawn in the frame's order with its material's blend, depth test and write, culling and
+// keywords, instanced draws in one call, line strips as lines; the global values and keywords
+// and each draw's property block reach the shaders as uniforms. Shaders are our GLSL sources
+// found by shader name under "Shaders/GLSL/<name>.glsl" of the resources; a shader answers
+// supported only once its program compiled and linked, and a failure is logged once with the
+// shader's name and the driver's message. The frame statistics are counted from the frame as
+// the headless backend counts them. Needs a current GL context for its whole life.
+
+#include "Platform/Render/IRenderBackend.h"
+#include "Platform/Render/RenderFrame.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Duskvane::Platform
+{
+
+class Resources;
+
+class GlRenderBackend final : public IRenderBackend
+{
+public:
+    // Where the GLSL sources are read from; null means Resources::Default().
+    explicit GlRenderBackend(std::shared_ptr<const Resources> resources = nullptr);
+    ~GlRenderBackend() override;
+    GlRenderBackend(const GlRenderBackend&) = delete;
+    GlRenderBackend& operator=(const GlRenderBackend&) = delete;
+
+    // --- Output --------------------------------------------------------------------------------
+    // The drawable size frames are drawn at (the window's, after a resize).
+    void SetViewport(int32_t width, int32_t height) noexcept;
+    int64_t PresentedFrames() const noexcept;
+    // The statistics of the last presented frame, as counted by the frame.
+    const FrameStatistics& LastStatistics() const noexcept;
+    // GL draw calls issued for the last frame (draws whose shader failed are skipped).
+    int64_t IssuedDrawCalls() const noexcept;
+
+    // --- Shaders -------------------------------------------------------------------------------
+    // Compiles and links the shader's program without keywords now (once; later calls answer the
+    // kept result). False with the driver's message, or the reason the source is missing.
+    bool CompileShader(std::string_view shaderName, std::string& error);
+
+    // --- IRenderBackend ------------------------------------------------------------------------
+    std::string_view Name() const noexcept override { return "Desktop"; }
+    bool SupportsShader(const Shader& shader) const override;
+    bool SupportsTextureFormat(TextureFormat format) const override;
+    void Present(const RenderFrame& frame) override;
+
+private:
+    struct State;
+    std::unique_ptr<State> _state;
+};
+
+} // namespace Duskvane::Platform

@@ -1,0 +1,38 @@
+#include "Platform/Desktop/Screenshot.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace Duskvane::Platform
+{
+
+bool WritePng(const std::string& path, std::span<const uint8_t> rgba, int32_t width, int32_t height,
+              std::string& error)
+{
+    if (width <= 0 || height <= 0 ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+    {
+        error = "the picture's size does not match its pixels";
+        return false;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    errno = 0;
+    if (png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), width * 4, nullptr) == 0)
+    {
+        error = image.message[0] != '\0' ? std::string(image.message) : std::string(std::strerror(errno));
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+} // namespace Duskvane::Platform

@@ -1,0 +1,287 @@
+#include "../../Platform/Desktop/DesktopTestSupport.h"
+
+#include "App/Desktop/DesktopGame.h"
+#include "App/Desktop/SimulatedRoom.h"
+#include "CommandLine.h"
+#include "Interaction/Calibration/SurfaceCalibration.h"
+#include "Interaction/Geometry/BoardLayout.h"
+#include "Interaction/Geometry/TableFrame.h"
+#include "Platform/Render/Camera.h"
+#include "Platform/Render/Material.h"
+#include "Platform/Render/Mesh.h"
+#include "Platform/Scene/Time.h"
+#include "Session/SessionEnums.h"
+#include "XR/SceneTableSource.h"
+#include "Interaction/Calibration/TablePlacementFlow.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <sstream>
+
+namespace Duskvane::Tests
+{
+namespace
+{
+
+using Platform::DesktopInput;
+
+constexpr int32_t ShotWidth = 1280;
+constexpr int32_t ShotHeight = 720;
+
+// What a draw submission is, as both backends must see it.
+std::string Describe(const Platform::RenderFrame& frame)
+{
+    std::ostringstream out;
+    for (const Platform::DrawSubmission& draw : frame.Submissions())
+    {
+        out << Platform::ToString(draw.Kind) << ' ' << (draw.Mesh ? draw.Mesh->Name() : "-") << '/' << draw.SubMesh
+            << ' ' << (draw.Material ? draw.Material->Name() : "-") << " q" << draw.RenderQueue << " x"
+            << draw.InstanceCount << " t" << draw.Triangles;
+        for (const float v : draw.ObjectToWorld.m)
+        {
+            out << ' ' << v;
+        }
+        out << '\n';
+    }
+    const auto& s = frame.Statistics();
+    out << "stats " << s.DrawCalls << ' ' << s.Triangles << ' ' << s.Vertices << ' ' << s.SetPassCalls << ' '
+        << s.Batches << '\n';
+    return out.str();
+}
+
+// Frames of the desktop game at the fixed step with the pointer resting on the table's centre.
+std::vector<std::string> RecordFrames(int frames)
+{
+    std::vector<std::string> recorded;
+    App::DesktopGame game(App::ProductKind::V3);
+    DesktopInput input;
+    for (int i = 0; i < frames; ++i)
+    {
+        game.Frame(1.0f / 72.0f, input, ShotWidth, ShotHeight);
+        recorded.push_back(Describe(Platform::Graphics::LastFrame()));
+        const Platform::Vector3 table = game.HeadCamera().WorldToPixel(App::SimulatedRoom::TableTopCentre);
+        input.PointerX = table.x;
+        input.PointerY = table.y;
+    }
+    return recorded;
+}
+
+// The game brings its own head camera: the fixture's is dropped.
+class DesktopGameTest : public DesktopTest
+{
+protected:
+    void SetUp() override
+    {
+        DesktopTest::SetUp();
+        scene.reset();
+        camera = nullptr;
+    }
+};
+
+TEST_F(DesktopGameTest, TheDesktopAndHeadlessBackendsRecordTheSameDrawSubmissions)
+{
+    backend->SetViewport(ShotWidth, ShotHeight);
+    const std::vector<std::string> drawn = RecordFrames(40);
+    EXPECT_EQ(backend->PresentedFrames(), 40);
+    EXPECT_GT(backend->IssuedDrawCalls(), 8);
+
+    Platform::Graphics::SetBackend(nullptr);
+    ResetRendering();
+    const std::vector<std::string> recorded = RecordFrames(40);
+    ASSERT_EQ(drawn.size(), recorded.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+    {
+        EXPECT_EQ(drawn[i], recorded[i]) << "frame " << i;
+    }
+}
+
+struct Picture
+{
+    int32_t Width = 0;
+    int32_t Height = 0;
+    std::vector<uint8_t> Rgba;
+
+    std::array<int, 3> At(int32_t x, int32_t y) const
+    {
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x)) * 4;
+        return {Rgba[i], Rgba[i + 1], Rgba[i + 2]};
+    }
+};
+
+bool ReadPng(const std::string& path, Picture& out)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+    {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    out.Width = static_cast<int32_t>(image.width);
+    out.Height = static_cast<int32_t>(image.height);
+    out.Rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out.Rgba.data(), 0, nullptr) != 0;
+}
+
+// The program's own screenshot: the room around, the table's wood where the table is.
+TEST_F(DesktopGameTest, TheScreenshotShowsTheTableInTheRoom)
+{
+    // The window of the run is the program's own.
+    Platform::Graphics::SetBackend(nullptr);
+    backend.reset();
+    window.reset();
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("dv-shot-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".png");
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(Tool::Run({"play", "--frames", "12", "--screenshot", file.string()}, out, err), Tool::ExitOk) << err.str();
+    Picture picture;
+    ASSERT_TRUE(ReadPng(file.string(), picture));
+    std::filesystem::remove(file);
+    ASSERT_EQ(picture.Width, ShotWidth);
+    ASSERT_EQ(picture.Height, ShotHeight);
+
+    // Where the table's centre lands, from the same head.
+    Platform::Vector3 table;
+    {
+        ResetRendering();
+        App::DesktopGame game(App::ProductKind::V3);
+        game.Frame(1.0f / 72.0f, DesktopInput{}, ShotWidth, ShotHeight);
+        table = game.HeadCamera().WorldToPixel(App::SimulatedRoom::TableTopCentre);
+    }
+    ASSERT_GT(table.z, 0.0f);
+    const auto wood = picture.At(static_cast<int32_t>(table.x), ShotHeight - 1 - static_cast<int32_t>(table.y));
+    EXPECT_GT(wood[0], wood[1] + 20) << "the table top is not wood-coloured";
+    EXPECT_GT(wood[1], wood[2]);
+    // The room behind differs from the table, and the picture is not the clear colour.
+    const auto wall = picture.At(ShotWidth / 2, 2);
+    EXPECT_GT(std::abs(wall[0] - wood[0]) + std::abs(wall[1] - wood[1]) + std::abs(wall[2] - wood[2]), 40);
+    int distinct = 0;
+    std::array<int, 3> last{-1, -1, -1};
+    for (int32_t x = 0; x < ShotWidth; x += 40)
+    {
+        const auto p = picture.At(x, ShotHeight / 3);
+        distinct += p != last ? 1 : 0;
+        last = p;
+    }
+    EXPECT_GE(distinct, 2);
+}
+
+// A placement on the saved table by the pointer hand, as a player would: a flat palm held on
+// the table's centre lays the board there.
+TEST_F(DesktopGameTest, AFlatPalmHeldOnTheSavedTablePlacesTheBoard)
+{
+    backend->SetViewport(window->Width(), window->Height());
+    App::DesktopGame game(App::ProductKind::V3);
+    DesktopInput input;
+    const auto frame = [&] { game.Frame(1.0f / 72.0f, input, window->Width(), window->Height()); };
+    frame();
+    const Platform::Vector3 table = game.HeadCamera().WorldToPixel(App::SimulatedRoom::TableTopCentre);
+    input.PointerX = table.x;
+    input.PointerY = table.y;
+    input.FlatPalm = true;
+    const auto placed = [&] {
+        return game.Game().Placement() != nullptr &&
+               game.Game().Placement()->Stage() == Interaction::PlacementStage::Adjust;
+    };
+    for (int i = 0; i < 72 * 3 && !placed(); ++i)
+    {
+        input.PrimaryButton = i >= 36;
+        frame();
+    }
+    // Laid on the saved table, waiting for the player's confirmation.
+    ASSERT_TRUE(placed()) << "stage " << ToString(game.Game().Session().Stage()) << ", saved tables "
+                          << (game.Game().SceneTable() ? game.Game().SceneTable()->Surfaces().size() : 0u)
+                          << ", placement "
+                          << (game.Game().Placement() ? ToString(game.Game().Placement()->Stage()) : "none");
+    input = DesktopInput{};
+    for (int i = 0; i < 36; ++i)
+    {
+        frame();
+    }
+    EXPECT_GT(backend->IssuedDrawCalls(), 8);
+}
+
+// A match drawn in the window: the placement stands in as accepted on a board area of the
+// table, then the board presenter's miniatures of both sides are drawn.
+TEST_F(DesktopGameTest, AMatchIsDrawnOnTheTable)
+{
+    backend->SetViewport(window->Width(), window->Height());
+    App::DesktopGame game(App::ProductKind::V3, [](App::GameBootstrap& host) {
+        host.Seams().Placement.UpdatePlacement = [&host] {
+            auto frame = std::make_shared<const Interaction::TableFrame>(
+                Interaction::Vec3d(-0.3, 0.75, 0.35), Interaction::Vec3d(1, 0, 0), Interaction::Vec3d(0, 0, 1),
+                Interaction::Vec3d(0, 1, 0));
+            auto layout = std::make_shared<Interaction::BoardLayout>(0.0, 0.0, 0.6, 0.4);
+            const double nan = std::numeric_limits<double>::quiet_NaN();
+            host.SetSurface(std::make_shared<Interaction::SurfaceCalibration>(frame, layout, nan, false, nan, false));
+            host.BoardRoot()->SetActive(true);
+            host.Session().MarkTutorialDone();
+            host.Session().Signal(SessionSignal::CalibrationAccepted);
+        };
+    });
+    DesktopInput input;
+    for (int i = 0; i < 72 * 4 && game.Game().Session().Stage() != SessionStage::Match; ++i)
+    {
+        game.Frame(1.0f / 72.0f, input, window->Width(), window->Height());
+    }
+    ASSERT_EQ(game.Game().Session().Stage(), SessionStage::Match);
+    for (int i = 0; i < 72; ++i)
+    {
+        game.Frame(1.0f / 72.0f, input, window->Width(), window->Height());
+    }
+    ASSERT_NE(game.Game().Presenter(), nullptr);
+    // Both sides' miniatures are among the draws, and every draw of the frame reached the GPU
+    // (no shader of theirs failed).
+    int player = 0;
+    int opponent = 0;
+    for (const Platform::DrawSubmission& draw : Platform::Graphics::LastFrame().Submissions())
+    {
+        const std::string name = draw.Mesh ? draw.Mesh->Name() : std::string();
+        player += name.ends_with(".Player") ? 1 : 0;
+        opponent += name.ends_with(".Opponent") ? 1 : 0;
+    }
+    EXPECT_GT(player, 0);
+    EXPECT_GT(opponent, 0);
+    EXPECT_EQ(backend->IssuedDrawCalls(), Platform::Graphics::LastFrame().Count());
+}
+
+// The headset's keys and the pointer, without a window.
+TEST(DesktopGameInput, KeysDriveTheHeadsetAndThePointerDrivesTheRightHand)
+{
+    Platform::Graphics::Reset();
+    App::DesktopGame game(App::ProductKind::V3);
+    DesktopInput input;
+    game.Frame(1.0f / 72.0f, input, ShotWidth, ShotHeight);
+    ASSERT_TRUE(game.Headset().IsMounted());
+    ASSERT_TRUE(game.Headset().HasFocus());
+
+    input.ToggleMount = true;
+    input.ToggleFocus = true;
+    game.Frame(1.0f / 72.0f, input, ShotWidth, ShotHeight);
+    EXPECT_FALSE(game.Headset().IsMounted());
+    EXPECT_FALSE(game.Headset().HasFocus());
+    game.Frame(1.0f / 72.0f, input, ShotWidth, ShotHeight);
+    EXPECT_TRUE(game.Headset().IsMounted());
+    EXPECT_TRUE(game.Headset().HasFocus());
+    input.ToggleMount = false;
+    input.ToggleFocus = false;
+
+    // Looking and walking move the head; recentring brings it back.
+    const Platform::Vector3 start = game.HeadCamera().Node().Position();
+    input.Forward = true;
+    input.LookDeltaX = 100.0f;
+    game.Frame(0.5f, input, ShotWidth, ShotHeight);
+    EXPECT_GT(Platform::Vector3::Distance(game.HeadCamera().Node().Position(), start), 0.3f);
+    input = DesktopInput{};
+    input.Recenter = true;
+    game.Frame(1.0f / 72.0f, input, ShotWidth, ShotHeight);
+    EXPECT_LT(Platform::Vector3::Distance(game.HeadCamera().Node().Position(), start), 1e-5f);
+}
+
+} // namespace
+} // namespace Duskvane::Tests

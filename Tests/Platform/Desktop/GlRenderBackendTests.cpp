@@ -1,0 +1,211 @@
+#include "DesktopTestSupport.h"
+
+#include "Platform/Render/LineStrip.h"
+#include "Platform/Render/Mesh.h"
+#include "Platform/Render/PropertyBlock.h"
+#include "Platform/Render/ShaderProperty.h"
+#include "Platform/Render/Texture2D.h"
+
+#include <cstdlib>
+
+namespace Duskvane::Tests
+{
+namespace
+{
+
+using Platform::Color;
+using Platform::Material;
+using Platform::Matrix4x4;
+using Platform::Quaternion;
+using Platform::Vector3;
+
+using Rgba = std::array<uint8_t, 4>;
+
+// Near enough for a software rasteriser's rounding.
+::testing::AssertionResult Near(const Rgba& actual, int r, int g, int b, int slack = 3)
+{
+    if (std::abs(actual[0] - r) <= slack && std::abs(actual[1] - g) <= slack && std::abs(actual[2] - b) <= slack)
+    {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "pixel (" << int(actual[0]) << ", " << int(actual[1]) << ", "
+                                         << int(actual[2]) << ") is not (" << r << ", " << g << ", " << b << ")";
+}
+
+class GlDrawTest : public DesktopTest
+{
+protected:
+    std::unique_ptr<Material> Unlit(Color color)
+    {
+        auto material = std::make_unique<Material>(Platform::ShaderLibrary::Find("Builtin/Unlit"));
+        material->SetColor(BaseColor, color);
+        return material;
+    }
+
+    static Matrix4x4 At(float x, float y, float z, float scale = 1.0f)
+    {
+        return Matrix4x4::TRS({x, y, z}, Quaternion::Identity(), {scale, scale, scale});
+    }
+
+    const int32_t BaseColor = Platform::ShaderProperty::ToId("_BaseColor");
+    // The picture's centre, and points left and right of it at x = -0.9 and +0.9 on the plane.
+    static constexpr int32_t CentreX = Width / 2;
+    static constexpr int32_t CentreY = Height / 2;
+    static constexpr int32_t LeftX = 33;
+    static constexpr int32_t RightX = 127;
+};
+
+TEST_F(GlDrawTest, AQuadShowsItsColourOrItsPropertyBlocksOverTheClearColour)
+{
+    auto red = Unlit(Color(1.0f, 0.0f, 0.0f, 1.0f));
+    Platform::PropertyBlock blue;
+    blue.SetColor(BaseColor, Color(0.0f, 0.0f, 1.0f, 1.0f));
+
+    Draw(*red, Quad());
+    Platform::Graphics::EndFrame();
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 255, 0, 0));
+    EXPECT_TRUE(Near(Pixel(2, 2), 0, 0, 0));
+    EXPECT_EQ(backend->IssuedDrawCalls(), 1);
+    EXPECT_EQ(backend->LastStatistics(), Platform::Graphics::LastFrame().Statistics());
+
+    Draw(*red, Quad(), Matrix4x4::Identity(), &blue);
+    Platform::Graphics::EndFrame();
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 0, 0, 255));
+}
+
+TEST_F(GlDrawTest, AnInstancedDrawPlacesEveryInstance)
+{
+    auto green = Unlit(Color(0.0f, 1.0f, 0.0f, 1.0f));
+    green->SetInstancingEnabled(true);
+    const std::array<Matrix4x4, 2> instances{At(-0.9f, 0.0f, 0.0f, 0.5f), At(0.9f, 0.0f, 0.0f, 0.5f)};
+    Platform::DrawSettings settings;
+    settings.Material = green.get();
+    Platform::Graphics::SubmitInstanced(settings, Quad(), 0, instances, 2);
+    Platform::Graphics::EndFrame();
+
+    EXPECT_TRUE(Near(Pixel(LeftX, CentreY), 0, 255, 0));
+    EXPECT_TRUE(Near(Pixel(RightX, CentreY), 0, 255, 0));
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 0, 0, 0));
+    EXPECT_EQ(backend->IssuedDrawCalls(), 1);
+}
+
+TEST_F(GlDrawTest, TheNearerSurfaceWinsWhicheverIsDrawnFirst)
+{
+    auto far = Unlit(Color(1.0f, 0.0f, 0.0f, 1.0f));
+    auto nearer = Unlit(Color(0.0f, 1.0f, 0.0f, 1.0f));
+    for (const bool nearFirst : {true, false})
+    {
+        if (nearFirst)
+        {
+            Draw(*nearer, Quad(), At(0.0f, 0.0f, -0.5f, 0.5f));
+        }
+        Draw(*far, Quad(), At(0.0f, 0.0f, 0.0f, 2.0f));
+        if (!nearFirst)
+        {
+            Draw(*nearer, Quad(), At(0.0f, 0.0f, -0.5f, 0.5f));
+        }
+        Platform::Graphics::EndFrame();
+        EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 0, 255, 0)) << "near first: " << nearFirst;
+        EXPECT_TRUE(Near(Pixel(CentreX - 32, CentreY), 255, 0, 0)) << "near first: " << nearFirst;
+    }
+}
+
+TEST_F(GlDrawTest, TheTransparentKeywordBlendsOverWhatIsBehind)
+{
+    auto white = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    auto veil = Unlit(Color(0.0f, 0.0f, 0.0f, 0.5f));
+    veil->EnableKeyword("_SURFACE_TYPE_TRANSPARENT");
+    veil->SetFloat(Platform::ShaderProperty::ToId("_SrcBlend"), 5.0f);
+    veil->SetFloat(Platform::ShaderProperty::ToId("_DstBlend"), 10.0f);
+    veil->SetFloat(Platform::ShaderProperty::ToId("_ZWrite"), 0.0f);
+    veil->SetRenderQueue(3000);
+    // Submitted first, drawn second: the frame orders by queue.
+    Draw(*veil, Quad(), At(0.0f, 0.0f, -0.5f, 0.5f));
+    Draw(*white, Quad(), At(0.0f, 0.0f, 0.0f, 2.0f));
+    Platform::Graphics::EndFrame();
+
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 128, 128, 128, 4));
+    EXPECT_TRUE(Near(Pixel(CentreX - 32, CentreY), 255, 255, 255));
+}
+
+// A dynamic mesh refilled from the first four entries of preallocated arrays, in either index
+// width: the second fill replaces the first on screen.
+TEST_F(GlDrawTest, ADynamicMeshShowsItsLatestSubRangeUploadInEitherIndexWidth)
+{
+    for (const Platform::IndexFormat format : {Platform::IndexFormat::Bits16, Platform::IndexFormat::Bits32})
+    {
+        Platform::Mesh mesh("Dynamic");
+        mesh.MarkDynamic();
+        mesh.SetIndexFormat(format);
+        auto yellow = Unlit(Color(1.0f, 1.0f, 0.0f, 1.0f));
+        std::array<Vector3, 8> positions{};
+        const std::array<int32_t, 6> triangles{0, 3, 2, 0, 2, 1};
+        const auto fill = [&](float x) {
+            positions[0] = {x - 0.25f, -0.25f, 0.0f};
+            positions[1] = {x + 0.25f, -0.25f, 0.0f};
+            positions[2] = {x + 0.25f, 0.25f, 0.0f};
+            positions[3] = {x - 0.25f, 0.25f, 0.0f};
+            mesh.SetVertices(positions, 0, 4);
+            mesh.SetIndices(triangles, 0, 6, 0);
+        };
+        fill(-0.9f);
+        Draw(*yellow, mesh);
+        Platform::Graphics::EndFrame();
+        EXPECT_TRUE(Near(Pixel(LeftX, CentreY), 255, 255, 0)) << Platform::ToString(format);
+        EXPECT_TRUE(Near(Pixel(RightX, CentreY), 0, 0, 0)) << Platform::ToString(format);
+
+        fill(0.9f);
+        Draw(*yellow, mesh);
+        Platform::Graphics::EndFrame();
+        EXPECT_TRUE(Near(Pixel(LeftX, CentreY), 0, 0, 0)) << Platform::ToString(format);
+        EXPECT_TRUE(Near(Pixel(RightX, CentreY), 255, 255, 0)) << Platform::ToString(format);
+    }
+}
+
+TEST_F(GlDrawTest, TexturesOfEveryFormatAreSampled)
+{
+    struct Case
+    {
+        Platform::TextureFormat format;
+        std::vector<uint8_t> texel;
+        Rgba expected;
+    };
+    // Half-float 0.5 is 0x3800, little-endian.
+    const std::vector<Case> cases{{Platform::TextureFormat::RGBA32, {0, 255, 255, 255}, {0, 255, 255, 255}},
+                                  {Platform::TextureFormat::R16, {0xFF, 0xFF}, {255, 0, 0, 255}},
+                                  {Platform::TextureFormat::R16Half, {0x00, 0x38}, {128, 0, 0, 255}}};
+    for (const Case& c : cases)
+    {
+        Platform::Texture2D texture(1, 1, c.format, false, true, "Texel");
+        texture.SetPixelData(std::span<const uint8_t>(c.texel));
+        texture.Apply(false);
+        auto material = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
+        material->SetTexture(Platform::ShaderProperty::ToId("_BaseMap"), &texture);
+        Draw(*material, Quad());
+        Platform::Graphics::EndFrame();
+        EXPECT_TRUE(Near(Pixel(CentreX, CentreY), c.expected[0], c.expected[1], c.expected[2]))
+            << Platform::ToString(c.format);
+    }
+}
+
+TEST_F(GlDrawTest, ALineStripIsDrawnAlongItsPoints)
+{
+    auto white = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    auto* line = scene->CreateNode("Line")->AddComponent<Platform::LineStrip>();
+    line->SetSharedMaterial(white.get());
+    line->SetWorldSpace(true);
+    const std::array<Vector3, 2> points{Vector3(-1.0f, 0.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f)};
+    line->SetPoints(points);
+    Platform::Graphics::EndFrame();
+
+    int lit = 0;
+    for (int32_t y = CentreY - 2; y <= CentreY + 2; ++y)
+    {
+        lit += Pixel(CentreX, y)[0] > 200 ? 1 : 0;
+    }
+    EXPECT_GE(lit, 1);
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY - 20), 0, 0, 0));
+}
+
+} // namespace
+} // namespace Duskvane::Tests
