@@ -449,7 +449,7 @@ void GameBootstrap::HandleFeedback(const InteractionFeedback& feedback, double n
         }
         return;
     case FeedbackKind::RecalibrateRequested:
-        RailRecalibrate();
+        OnRailRecalibrate();
         return;
     case FeedbackKind::HeightAdjust:
         if (_surface != nullptr)
@@ -604,7 +604,7 @@ void GameBootstrap::RailResume()
     }
 }
 
-void GameBootstrap::RailRecalibrate()
+void GameBootstrap::OnRailRecalibrate()
 {
     if (!_session.Signal(SessionSignal::RecalibrateRequested))
     {

@@ -282,6 +282,10 @@ public:
     // Resets the table placement and the calibration sampler, hides the guide, and forces the
     // calibration prompt to be rebuilt with the hint.
     void RestartCalibration(bool requireTravel, std::optional<std::string> hint);
+    // The rail's recalibration: when the session takes RecalibrateRequested, pauses the clock,
+    // restarts calibration with travel required, hides the board and the table UI and switches
+    // the ambience off; the battle is kept.
+    void OnRailRecalibrate();
     // Puts a successful calibration into play: the surface, the mapping, the board root's pose,
     // the outline, a new contact arbiter, the table's layouts, and CalibrationAccepted to the
     // session. A failed result, or one without a frame, layout or surface, is logged and ignored.
@@ -376,7 +380,6 @@ private:
     void PalmInterrupt(double now);
     double LiftTime(const Interaction::InteractionFeedback& feedback) const noexcept;
     void RailResume();
-    void RailRecalibrate();
     void RequestScreenSize(int32_t inches);
     void TeachLongTouches();
     const Interaction::RailButtonLayout* RailKeyAt(const Interaction::TablePoint& point,

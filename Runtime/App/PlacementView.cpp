@@ -7,8 +7,9 @@
 #include "Platform/Math/Quaternion.h"
 #include "Platform/Render/LineStrip.h"
 #include "Platform/Render/Material.h"
+#include "Platform/Render/Mesh.h"
+#include "Platform/Render/MeshFilter.h"
 #include "Platform/Render/MeshRenderer.h"
-#include "Platform/Render/Primitives.h"
 #include "Platform/Render/PropertyBlock.h"
 #include "Platform/Render/ShaderProperty.h"
 #include "Platform/Scene/Application.h"
@@ -80,7 +81,99 @@ Platform::Color StateColour(Interaction::PlacementPointerState state) noexcept
     }
 }
 
+// Positions and triangles as given; the normals and bounds are measured from them.
+std::unique_ptr<Platform::Mesh> MakeMesh(const char* name, std::span<const Vector3> vertices,
+                                         std::span<const int32_t> triangles)
+{
+    auto mesh = std::make_unique<Platform::Mesh>(name);
+    mesh->SetVertices(vertices);
+    mesh->SetTriangles(triangles, 0);
+    mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
 } // namespace
+
+std::unique_ptr<Platform::Mesh> PlacementView::BuildQuadMesh()
+{
+    const std::array<Vector3, 4> vertices{Vector3(-0.5f, -0.5f, 0.0f), Vector3(0.5f, -0.5f, 0.0f),
+                                          Vector3(0.5f, 0.5f, 0.0f), Vector3(-0.5f, 0.5f, 0.0f)};
+    const std::array<int32_t, 6> triangles{0, 2, 1, 0, 3, 2};
+    return MakeMesh("PlacementQuad", vertices, triangles);
+}
+
+std::unique_ptr<Platform::Mesh> PlacementView::BuildHandleMesh()
+{
+    constexpr int32_t Segments = 32;
+    std::vector<Vector3> vertices;
+    vertices.reserve(2 * Segments + 2);
+    for (int32_t s = 0; s < Segments; ++s)
+    {
+        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s) / static_cast<float>(Segments);
+        const float x = 0.5f * std::cos(a);
+        const float z = 0.5f * std::sin(a);
+        vertices.emplace_back(x, -1.0f, z);
+        vertices.emplace_back(x, 1.0f, z);
+    }
+    const int32_t bottom = 2 * Segments;
+    const int32_t top = bottom + 1;
+    vertices.emplace_back(0.0f, -1.0f, 0.0f);
+    vertices.emplace_back(0.0f, 1.0f, 0.0f);
+    std::vector<int32_t> triangles;
+    triangles.reserve(12 * Segments);
+    for (int32_t s = 0; s < Segments; ++s)
+    {
+        const int32_t b0 = 2 * s;
+        const int32_t t0 = b0 + 1;
+        const int32_t b1 = 2 * ((s + 1) % Segments);
+        const int32_t t1 = b1 + 1;
+        // Clockwise seen from outside: the side faces out, the caps face down and up.
+        triangles.insert(triangles.end(), {b0, t0, b1, b1, t0, t1, bottom, b0, b1, top, t1, t0});
+    }
+    return MakeMesh("PlacementHandle", vertices, triangles);
+}
+
+std::unique_ptr<Platform::Mesh> PlacementView::BuildCursorMesh()
+{
+    constexpr int32_t Bands = 8;
+    constexpr int32_t Segments = 16;
+    constexpr int32_t RingSize = Segments + 1;
+    std::vector<Vector3> vertices;
+    vertices.reserve((Bands + 1) * RingSize);
+    for (int32_t r = 0; r <= Bands; ++r)
+    {
+        const float theta = std::numbers::pi_v<float> * static_cast<float>(r) / static_cast<float>(Bands);
+        for (int32_t s = 0; s <= Segments; ++s)
+        {
+            const float phi = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s) / static_cast<float>(Segments);
+            vertices.emplace_back(0.5f * std::sin(theta) * std::cos(phi), 0.5f * std::cos(theta),
+                                  0.5f * std::sin(theta) * std::sin(phi));
+        }
+    }
+    std::vector<int32_t> triangles;
+    triangles.reserve(6 * Bands * Segments);
+    for (int32_t r = 0; r < Bands; ++r)
+    {
+        for (int32_t s = 0; s < Segments; ++s)
+        {
+            const int32_t a = r * RingSize + s;
+            const int32_t b = a + 1;
+            const int32_t c = a + RingSize;
+            const int32_t d = c + 1;
+            // At the poles one triangle of each pair has no area; it is left out.
+            if (r != 0)
+            {
+                triangles.insert(triangles.end(), {a, b, c});
+            }
+            if (r != Bands - 1)
+            {
+                triangles.insert(triangles.end(), {b, d, c});
+            }
+        }
+    }
+    return MakeMesh("PlacementCursor", vertices, triangles);
+}
 
 PlacementView::PlacementView(Platform::Scene& scene, Platform::SceneNode* head) : _scene(scene), _head(head)
 {
@@ -90,9 +183,12 @@ PlacementView::PlacementView(Platform::Scene& scene, Platform::SceneNode* head) 
     {
         _material = std::make_unique<Platform::Material>(unlit, "PlacementUnlit");
     }
-    _border = MakeQuad("Border", _panel, Teal);
+    _quadMesh = BuildQuadMesh();
+    _cylinderMesh = BuildHandleMesh();
+    _sphereMesh = BuildCursorMesh();
+    _border = MakeMeshNode("Border", _panel, *_quadMesh, Teal);
     _border->SetLocalPosition({0.0f, 0.0f, 0.004f});
-    _backplate = MakeQuad("Backplate", _panel, Cream);
+    _backplate = MakeMeshNode("Backplate", _panel, *_quadMesh, Cream);
     _backplate->SetLocalPosition({0.0f, 0.0f, 0.003f});
     _title = MakeText("Title", _panel, 0.25f, true, Teal);
     _body = MakeText("Body", _panel, 0.17f, false, Teal);
@@ -100,7 +196,7 @@ PlacementView::PlacementView(Platform::Scene& scene, Platform::SceneNode* head) 
     for (int32_t i = 0; i < ButtonCount; ++i)
     {
         const ButtonSpec& spec = Buttons[static_cast<std::size_t>(i)];
-        _buttons[static_cast<std::size_t>(i)] = MakeQuad(spec.Name, _panel, Teal);
+        _buttons[static_cast<std::size_t>(i)] = MakeMeshNode(spec.Name, _panel, *_quadMesh, Teal);
         Platform::TextLabel* label = MakeText(std::string(spec.Label) + " label", _panel, 0.145f, true, Cream);
         label->SetText(spec.Label);
         _buttonText[static_cast<std::size_t>(i)] = label;
@@ -110,10 +206,8 @@ PlacementView::PlacementView(Platform::Scene& scene, Platform::SceneNode* head) 
     _outline->SetColors(Teal, Teal);
     for (int32_t i = 0; i < 4; ++i)
     {
-        Platform::SceneNode* handle =
-            Platform::Primitives::Create(scene, Platform::PrimitiveType::Cylinder, "Corner" + std::to_string(i), _root);
+        Platform::SceneNode* handle = MakeMeshNode("Corner" + std::to_string(i), _root, *_cylinderMesh, Magenta);
         handle->SetLocalScale({HandleDiameterM, 0.002f, HandleDiameterM});
-        Colour(*handle, Magenta);
         handle->SetActive(false);
         _handles[static_cast<std::size_t>(i)] = handle;
         Platform::TextLabel* label = MakeText("CornerLabel" + std::to_string(i), _root, 0.14f, true, Cream);
@@ -126,14 +220,13 @@ PlacementView::PlacementView(Platform::Scene& scene, Platform::SceneNode* head) 
     for (int32_t hand = 0; hand < 2; ++hand)
     {
         const std::string h = std::to_string(hand);
-        Platform::SceneNode* cursor = Platform::Primitives::Create(scene, Platform::PrimitiveType::Sphere, "Cursor" + h, _root);
+        Platform::SceneNode* cursor = MakeMeshNode("Cursor" + h, _root, *_sphereMesh, Teal);
         cursor->SetLocalScale({0.012f, 0.012f, 0.012f});
-        Colour(*cursor, Teal);
         cursor->SetActive(false);
         _cursors[static_cast<std::size_t>(hand)] = cursor;
         _beams[static_cast<std::size_t>(hand)] = MakeLine("UiBeam" + h, 0.0018f, 2, false);
         _rings[static_cast<std::size_t>(hand)] = MakeLine("UiReticle" + h, 0.0013f, 32, true);
-        _dots[static_cast<std::size_t>(hand)] = MakeQuad(("UiDot" + h).c_str(), _root, Teal);
+        _dots[static_cast<std::size_t>(hand)] = MakeMeshNode("UiDot" + h, _root, *_quadMesh, Teal);
         _dwellRings[static_cast<std::size_t>(hand)] = MakeLine("DwellProgress" + h, 0.004f, 0, false);
         _dwellRings[static_cast<std::size_t>(hand)]->Node().SetActive(false);
         HideUiPointer(hand);
@@ -145,11 +238,14 @@ PlacementView::PlacementView(Platform::Scene& scene, Platform::SceneNode* head) 
 
 PlacementView::~PlacementView() = default;
 
-Platform::SceneNode* PlacementView::MakeQuad(const char* name, Platform::SceneNode* parent, Platform::Color colour)
+Platform::SceneNode* PlacementView::MakeMeshNode(const std::string& name, Platform::SceneNode* parent,
+                                                 Platform::Mesh& mesh, Platform::Color colour)
 {
-    Platform::SceneNode* quad = Platform::Primitives::Create(_scene, Platform::PrimitiveType::Quad, name, parent);
-    Colour(*quad, colour);
-    return quad;
+    Platform::SceneNode* node = _scene.CreateNode(name, parent);
+    node->AddComponent<Platform::MeshFilter>(&mesh);
+    node->AddComponent<Platform::MeshRenderer>();
+    Colour(*node, colour);
+    return node;
 }
 
 Platform::TextLabel* PlacementView::MakeText(const std::string& name, Platform::SceneNode* parent, float size, bool bold,
@@ -421,6 +517,10 @@ void PlacementView::Destroy()
     }
     _destroyed = true;
     _scene.Destroy(_root);
+    _scene.DestroyObject(std::move(_material));
+    _scene.DestroyObject(std::move(_quadMesh));
+    _scene.DestroyObject(std::move(_cylinderMesh));
+    _scene.DestroyObject(std::move(_sphereMesh));
 }
 
 bool PlacementView::Visible() const noexcept
@@ -495,8 +595,17 @@ PlacementView::PlacementAction PlacementView::HitTest(const PlacementRay& ray, V
 bool PlacementView::BlocksRay(const PlacementRay& ray)
 {
     Vector3 point;
+    bool onCard = false;
+    return TryGetPointerHit(ray, point, onCard) && onCard;
+}
+
+bool PlacementView::TryGetPointerHit(const PlacementRay& ray, Vector3& hit, bool& onCard) const
+{
     Platform::Vector2 local;
-    return TryPanelPoint(ray, point, local) && Inside(_panelBounds, local);
+    const bool onPlane = TryPanelPoint(ray, hit, local);
+    // A missed plane leaves local at the card's centre, which must not count as on the card.
+    onCard = onPlane && Inside(_panelBounds, local);
+    return onPlane;
 }
 
 Vector3 PlacementView::GetActionPosition(PlacementAction action) const
@@ -577,8 +686,8 @@ void PlacementView::SetUiPointer(int32_t hand, const PlacementRay& ray, const Ve
         return;
     }
     Vector3 hit;
-    Platform::Vector2 local;
-    const bool onPlane = TryPanelPoint(ray, hit, local);
+    bool onCard = false;
+    const bool onPlane = TryGetPointerHit(ray, hit, onCard);
     const Vector3 end = onPlane ? hit : visualOrigin + direction * 0.35f;
     if (!(Vector3::Dot(end - visualOrigin, direction) > 0.01f))
     {

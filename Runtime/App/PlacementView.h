@@ -18,6 +18,7 @@ namespace Duskvane::Platform
 {
 class LineStrip;
 class Material;
+class Mesh;
 class Renderer;
 class Scene;
 class SceneNode;
@@ -67,10 +68,24 @@ public:
     void SetPressedAction(PlacementAction action, bool stillInside) override;
 
     void HideUiPointer(int32_t hand);
+    // Destroys the scene objects, the material and the meshes (at the end of the frame while the
+    // game runs); every later call does nothing.
     void Destroy();
     // Where the ray meets the card's plane (within 3 m, entering its front), in world and card
     // coordinates.
     bool TryPanelPoint(const PlacementRay& ray, Platform::Vector3& hit, Platform::Vector2& local) const;
+    // Where a pointer ray ends on the card's plane, as TryPanelPoint finds it; onCard tells
+    // whether that point lies on the card itself (false whenever the plane is missed).
+    bool TryGetPointerHit(const PlacementRay& ray, Platform::Vector3& hit, bool& onCard) const;
+
+    // --- Generated meshes -----------------------------------------------------------------------
+    // "PlacementQuad": a unit quad in the card plane facing the player (-Z).
+    static std::unique_ptr<Platform::Mesh> BuildQuadMesh();
+    // "PlacementHandle": a closed cylinder of radius 0.5 from y -1 to y 1 with 32 sides; per side
+    // a bottom and a top vertex, then the bottom and the top cap centre (66 vertices).
+    static std::unique_ptr<Platform::Mesh> BuildHandleMesh();
+    // "PlacementCursor": a sphere of radius 0.5, 9 rings of 17 vertices from the top pole down.
+    static std::unique_ptr<Platform::Mesh> BuildCursorMesh();
 
     // --- Reading ------------------------------------------------------------------------------
     Platform::SceneNode* Root() const noexcept { return _destroyed ? nullptr : _root; }
@@ -94,9 +109,14 @@ public:
     const Platform::LineStrip* Beam(int32_t hand) const { return _beams.at(static_cast<std::size_t>(hand)); }
     const Platform::LineStrip* DwellRing(int32_t hand) const { return _dwellRings.at(static_cast<std::size_t>(hand)); }
     int32_t LayoutCount() const noexcept { return _layouts; }
+    // The view's own meshes; null once destroyed.
+    const Platform::Mesh* QuadMesh() const noexcept { return _quadMesh.get(); }
+    const Platform::Mesh* HandleMesh() const noexcept { return _cylinderMesh.get(); }
+    const Platform::Mesh* CursorMesh() const noexcept { return _sphereMesh.get(); }
 
 private:
-    Platform::SceneNode* MakeQuad(const char* name, Platform::SceneNode* parent, Platform::Color colour);
+    Platform::SceneNode* MakeMeshNode(const std::string& name, Platform::SceneNode* parent, Platform::Mesh& mesh,
+                                      Platform::Color colour);
     Platform::TextLabel* MakeText(const std::string& name, Platform::SceneNode* parent, float size, bool bold,
                                   Platform::Color colour);
     Platform::LineStrip* MakeLine(const std::string& name, float width, int32_t points, bool loop);
@@ -117,6 +137,9 @@ private:
     Platform::TextLabel* _body = nullptr;
     Platform::TextLabel* _status = nullptr;
     std::unique_ptr<Platform::Material> _material;
+    std::unique_ptr<Platform::Mesh> _quadMesh;
+    std::unique_ptr<Platform::Mesh> _cylinderMesh;
+    std::unique_ptr<Platform::Mesh> _sphereMesh;
     Platform::LineStrip* _outline = nullptr;
     std::array<Platform::SceneNode*, 4> _handles{};
     std::array<Platform::TextLabel*, 4> _cornerLabels{};

@@ -91,6 +91,7 @@ void BoardPresenter::FillBatches()
     _table->End();
     _fx->End();
     _top->End();
+    EmitBlobShadows(shown, PresentationMath::MiniatureSpread(_blend));
 }
 
 void BoardPresenter::RefreshFadeStrength() noexcept

@@ -10,12 +10,14 @@
 #include "Platform/Scene/Application.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
+#include "Presentation/Pieces/PieceSet.h"
 #include "Presentation/PresentationMath.h"
 #include "Presentation/PresentationTuning.h"
 #include "Presentation/RenderSetup.h"
 #include "Presentation/Terrain/TerrainView.h"
 #include "View/ViewFeatures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -36,6 +38,7 @@ BoardPresenter::BoardPresenter()
 {
     _heightScale = PresentationMath::HeightScale(0.0f);
     _ownedMeshes.reserve(16);
+    _lookMeshes.reserve(32);
     _active.reserve(64);
     _next.reserve(64);
     _visible.reserve(64);
@@ -190,6 +193,12 @@ void BoardPresenter::TeardownContent(bool destroyObjects)
     ReleaseBatch(_table, destroyObjects);
     ReleaseBatch(_top, destroyObjects);
     ReleaseBatch(_fx, destroyObjects);
+    if (_shadows != nullptr)
+    {
+        _shadows->Release(destroyObjects);
+        _shadows.reset();
+    }
+    _shadowsUnavailable = false;
     _pool.reset();
     if (destroyObjects && _relief != nullptr)
     {
@@ -204,9 +213,13 @@ void BoardPresenter::TeardownContent(bool destroyObjects)
         RenderSetup::DestroySafe(mesh);
     }
     _ownedMeshes.clear();
+    _lookMeshes.clear();
     _looks = {};
     _lookBuilt = {};
     _revealLooks = {};
+    _pieceTried = {};
+    _pieceTypeCount = 0;
+    _pieceCatalogue.reset();
     _miniFactory.reset();
     _miniNormal.clear();
     _miniFlash.clear();
@@ -299,6 +312,7 @@ void BoardPresenter::BuildMiniatures(bool linear)
 {
     _lookLinear = linear;
     _looks = {};
+    _pieceCatalogue = UsePieces ? PieceParts::LoadCatalogue() : nullptr;
     BuildLooks();
     _pool = std::make_unique<EntityVisualPool>(_miniRoot, std::span<const MiniatureLook>(_looks),
                                                _materials->Miniature());
@@ -362,10 +376,21 @@ void BoardPresenter::BuildLooks()
     _miniFactory = std::make_unique<MiniatureFactory>(_geo->ModelScale(), _geo->CellMm(), _lookLinear,
                                                       _lookVehicleBases, _lookV3);
     _lookBuilt = {};
+    _pieceTried = {};
     _dims.ResetToProcedural(_lookVehicleBases);
+    const size_t from = _ownedMeshes.size();
+    _pieceTypeCount = UsePieces ? PieceSet::ApplyTo(_looks, *_miniFactory, _geo->ModelScale(), _materials.get(),
+                                                    _ownedMeshes, _dims, _lookV3, _pieceCatalogue.get())
+                                : 0;
+    for (int32_t i = 0; i < LookCount; ++i)
+    {
+        _lookBuilt[static_cast<size_t>(i)] = _looks[static_cast<size_t>(i)].IsBuilt();
+    }
+    TrackLookMeshes(from);
     _miniNormal = {_materials->Miniature()};
     _miniFlash = {_materials->MiniatureFlash()};
     _miniBurnt.clear();
+    // The six types of the smaller rule set without a loaded piece get their procedural look now.
     for (int32_t type = 0; type < 6; ++type)
     {
         EnsureLook(static_cast<EntityType>(type), Side::Player);
@@ -384,6 +409,34 @@ void BoardPresenter::EnsureLook(EntityType type, Side side)
     {
         return;
     }
+    const size_t from = _ownedMeshes.size();
+    const auto typeIndex = static_cast<size_t>(type);
+    // The other types are tried once per look build, both sides together: a figure first, then
+    // a loaded piece; a type with neither goes straight to its procedural look.
+    if (typeIndex >= 6 && typeIndex < _pieceTried.size() && UsePieces && !_pieceTried[typeIndex])
+    {
+        _pieceTried[typeIndex] = true;
+        const float scale = _geo->ModelScale();
+        bool applied = PieceSet::TryApplyFigure(type, _looks, *_miniFactory, scale, _materials.get(), _ownedMeshes,
+                                                _dims, _miniRoot, _lookV3);
+        if (!applied && PieceSet::TryApplyType(type, _looks, *_miniFactory, scale, _materials.get(), _ownedMeshes,
+                                               _dims, _lookV3, _pieceCatalogue.get()))
+        {
+            applied = true;
+            ++_pieceTypeCount;
+        }
+        if (applied)
+        {
+            for (const Side s : {Side::Player, Side::Opponent})
+            {
+                const int32_t both = EntityVisualPool::MeshIndex(type, s);
+                _lookBuilt[static_cast<size_t>(both)] = true;
+                RefreshReveal(both);
+            }
+            TrackLookMeshes(from);
+            return;
+        }
+    }
     std::unique_ptr<Platform::Mesh> mesh = _miniFactory->Build(type, side);
     RenderSetup::MarkGenerated(mesh.get());
     std::vector<Platform::Material*> burnt;
@@ -398,18 +451,35 @@ void BoardPresenter::EnsureLook(EntityType type, Side side)
     _looks[static_cast<size_t>(slot)] =
         MiniatureLook(mesh.get(), _miniNormal, _miniFlash, std::move(burnt), nullptr, nullptr, false, nullptr);
     _lookBuilt[static_cast<size_t>(slot)] = true;
-    _ownedMeshes.push_back(std::move(mesh));
     RefreshReveal(slot);
+    _ownedMeshes.push_back(std::move(mesh));
+    TrackLookMeshes(from);
+}
+
+void BoardPresenter::TrackLookMeshes(size_t from)
+{
+    for (size_t i = from; i < _ownedMeshes.size(); ++i)
+    {
+        _lookMeshes.push_back(_ownedMeshes[i].get());
+    }
 }
 
 void BoardPresenter::RebuildLooks()
 {
     ReleaseAllVisuals();
-    for (std::unique_ptr<Platform::Mesh>& mesh : _ownedMeshes)
+    // Only the look meshes go; whatever else the board owns stays.
+    for (Platform::Mesh* mesh : _lookMeshes)
     {
-        RenderSetup::DestroySafe(mesh);
+        auto owned = std::find_if(_ownedMeshes.begin(), _ownedMeshes.end(),
+                                  [mesh](const std::unique_ptr<Platform::Mesh>& m) { return m.get() == mesh; });
+        if (owned != _ownedMeshes.end())
+        {
+            std::unique_ptr<Platform::Mesh> doomed = std::move(*owned);
+            _ownedMeshes.erase(owned);
+            RenderSetup::DestroySafe(doomed);
+        }
     }
-    _ownedMeshes.clear();
+    _lookMeshes.clear();
     _looks = {};
     BuildLooks();
 }

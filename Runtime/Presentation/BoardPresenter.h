@@ -7,8 +7,9 @@
 // the fingertip and redraws the overlays. The setters take what the player's hands are doing.
 //
 // Split by concern: BoardPresenter.cpp (construction, lifecycle, scene hierarchy, looks),
-// BoardPresenter.Frame.cpp (the frame, ground and fade), BoardPresenter.Visual.cpp (the per-entity
-// update), BoardPresenter.Inputs.cpp (the interaction inputs).
+// BoardPresenter.Frame.cpp (the frame, ground and fade), BoardPresenter.Shadows.cpp (the blob
+// shadows), BoardPresenter.Visual.cpp (the per-entity update), BoardPresenter.Inputs.cpp (the
+// interaction inputs).
 
 #include "Contracts/EntityView.h"
 #include "Contracts/Enums.h"
@@ -19,6 +20,7 @@
 #include "Platform/Math/Vector3.h"
 #include "Platform/Scene/Component.h"
 #include "Presentation/BoardGeometry.h"
+#include "Presentation/BlobShadowBatch.h"
 #include "Presentation/BoardOverlays.h"
 #include "Presentation/EntityVisualPool.h"
 #include "Presentation/FingerFade.h"
@@ -28,6 +30,7 @@
 #include "Presentation/OverlayColors.h"
 #include "Presentation/PresentationMaterials.h"
 #include "Presentation/Pieces/PieceDims.h"
+#include "Presentation/Pieces/PieceParts.h"
 #include "Presentation/View/BoardGround.h"
 #include "Presentation/View/ViewClipMaterials.h"
 #include "View/ViewCullState.h"
@@ -87,10 +90,21 @@ public:
     static constexpr float DefaultCursorHeight = 0.06f;
     static constexpr float PropMinHeightScale = 0.05f;
     static constexpr std::string_view MiniaturesName = "Miniatures";
+    static constexpr float UnitShadowStrength = 0.55f;
+    static constexpr float HoverShadowStrength = 0.38f;
+    static constexpr float StructureShadowStrength = 0.6f;
+    static constexpr float ShadowAlong = 1.3f;
+    static constexpr float ShadowAcross = 1.45f;
+    static constexpr float ShadowPadMm = 1.5f;
+    static constexpr float StructureShadowReach = 1.08f;
+    static constexpr float ShadowLiftMm = 0.4f;
+    static constexpr float ShadowCornerSpanMm = 4.0f;
 
     static constexpr std::string_view TerrainName = "Terrain";
     // The seam of the chart look, not built yet (does nothing until filled).
     static inline ChartLookSeam ChartLook;
+    // Loaded pieces, props and rigged figures are tried at all; false keeps every look procedural.
+    static inline bool UsePieces = true;
 
     BoardPresenter();
     ~BoardPresenter() override;
@@ -199,6 +213,10 @@ public:
     const OverlayBatch* TopBatch() const noexcept { return _top.get(); }
     const EntityVisualPool* Pool() const noexcept { return _pool.get(); }
     const PresentationMaterials* Materials() const noexcept { return _materials.get(); }
+    // The blob shadows, made on the first frame that draws them (null before).
+    const BlobShadowBatch* Shadows() const noexcept { return _shadows.get(); }
+    // Entity types shown with a loaded piece.
+    int32_t PieceTypeCount() const noexcept { return _pieceTypeCount; }
     const MiniatureLook& Look(int32_t index) const { return _looks.at(static_cast<size_t>(index)); }
     bool LookBuilt(int32_t index) const { return _lookBuilt.at(static_cast<size_t>(index)); }
     bool RevealLook(int32_t index) const { return _revealLooks.at(static_cast<size_t>(index)); }
@@ -245,6 +263,7 @@ private:
     void EnsureLook(EntityType type, Side side);
     void RebuildLooks();
     void RefreshReveal(int32_t index);
+    void TrackLookMeshes(size_t from);
 
     // --- The frame (BoardPresenter.Frame.cpp) ---------------------------------------------------
     void RefreshFadeStrength() noexcept;
@@ -254,6 +273,12 @@ private:
     void ReleaseVisual(EntityVisual* v);
     void EmitPathPreview();
     void FillBatches();
+
+    // --- Blob shadows (BoardPresenter.Shadows.cpp) ----------------------------------------------
+    void EmitBlobShadows(BoardOverlays::Visuals shown, float spread);
+    bool EnsureShadows();
+    void AddShadow(const EntityVisual& v, float spread, float fade) noexcept;
+    Platform::Vector3 ShadowCorner(float x, float z, float ground, float lift, float span) const noexcept;
     float FadedGround(float height, float x, float z) const noexcept;
     float FadedFootprint(float height, float x0, float z0, float size) const noexcept;
 
@@ -301,6 +326,11 @@ private:
     bool _lookVehicleBases = true;
     bool _lookLinear = false;
     PieceDims _dims;
+    std::unique_ptr<PieceParts::Catalogue> _pieceCatalogue;
+    std::array<bool, 13> _pieceTried{};
+    int32_t _pieceTypeCount = 0;
+    // The part of _ownedMeshes made for looks: a look rebuild destroys exactly these.
+    std::vector<Platform::Mesh*> _lookMeshes;
 
     // --- Visuals and batches --------------------------------------------------------------------
     std::unique_ptr<EntityVisualPool> _pool;
@@ -309,6 +339,8 @@ private:
     std::unique_ptr<OverlayBatch> _table;
     std::unique_ptr<OverlayBatch> _top;
     std::unique_ptr<OverlayBatch> _fx;
+    std::unique_ptr<BlobShadowBatch> _shadows;
+    bool _shadowsUnavailable = false;
 
     // --- View and frame state -------------------------------------------------------------------
     float _blend = 0.0f;

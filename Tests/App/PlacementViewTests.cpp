@@ -4,6 +4,9 @@
 #include "App/PlacementView.h"
 #include "Contracts/Errors.h"
 #include "Platform/Render/LineStrip.h"
+#include "Platform/Render/Material.h"
+#include "Platform/Render/Mesh.h"
+#include "Platform/Render/MeshFilter.h"
 #include "Platform/Scene/Application.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
@@ -14,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace Duskvane::Tests
 {
@@ -140,6 +144,169 @@ TEST_F(PlacementViewTest, TheDwellRingIsAnArcOfItsProgress)
     view->Destroy();
     EXPECT_NO_THROW(view->Show("t", "b", corners, 4, true, ""));
     EXPECT_FALSE(view->Visible());
+}
+
+// Every triangle's face normal (clockwise seen from its front) must point the way `outward`
+// says for its centre; a flipped triangle shows from inside.
+template <typename Outward>
+void ExpectFacesOutward(const Platform::Mesh& mesh, Outward outward)
+{
+    std::vector<int32_t> indices;
+    mesh.GetIndices(indices, 0);
+    const auto v = mesh.Vertices();
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3)
+    {
+        const Platform::Vector3 a = v[static_cast<std::size_t>(indices[t])];
+        const Platform::Vector3 b = v[static_cast<std::size_t>(indices[t + 1])];
+        const Platform::Vector3 c = v[static_cast<std::size_t>(indices[t + 2])];
+        const Platform::Vector3 face = Platform::Vector3::Cross(b - a, c - a);
+        EXPECT_GT(face.Length(), 0.0f) << "triangle " << t / 3 << " has no area";
+        EXPECT_GT(Platform::Vector3::Dot(face, outward((a + b + c) / 3.0f)), 0.0f) << "triangle " << t / 3;
+    }
+}
+
+void ExpectBounds(const Platform::Mesh& mesh, Platform::Vector3 min, Platform::Vector3 max)
+{
+    const Platform::Vector3 lo = mesh.Bounds().Min();
+    const Platform::Vector3 hi = mesh.Bounds().Max();
+    EXPECT_LT(Platform::Vector3::Distance(min, lo), 1e-6f) << mesh.Name();
+    EXPECT_LT(Platform::Vector3::Distance(max, hi), 1e-6f) << mesh.Name();
+}
+
+TEST(PlacementViewMeshes, TheQuadIsAUnitSquareFacingThePlayer)
+{
+    const auto quad = App::PlacementView::BuildQuadMesh();
+    EXPECT_EQ("PlacementQuad", quad->Name());
+    ASSERT_EQ(4, quad->VertexCount());
+    const std::array<Platform::Vector3, 4> expected{Platform::Vector3(-0.5f, -0.5f, 0.0f),
+                                                    Platform::Vector3(0.5f, -0.5f, 0.0f),
+                                                    Platform::Vector3(0.5f, 0.5f, 0.0f),
+                                                    Platform::Vector3(-0.5f, 0.5f, 0.0f)};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(expected[i], quad->Vertices()[i]) << "corner " << i;
+    }
+    std::vector<int32_t> triangles;
+    quad->GetIndices(triangles, 0);
+    EXPECT_EQ((std::vector<int32_t>{0, 2, 1, 0, 3, 2}), triangles);
+    ASSERT_TRUE(quad->HasNormals());
+    for (const Platform::Vector3 n : quad->Normals())
+    {
+        EXPECT_EQ(Platform::Vector3::Back(), n) << "the card's front faces the player";
+    }
+    ExpectBounds(*quad, {-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f});
+}
+
+TEST(PlacementViewMeshes, TheHandleIsAClosedCylinderAndTheCursorASphereBothFacingOut)
+{
+    const auto handle = App::PlacementView::BuildHandleMesh();
+    EXPECT_EQ("PlacementHandle", handle->Name());
+    ASSERT_EQ(66, handle->VertexCount());
+    const auto hv = handle->Vertices();
+    for (std::size_t s = 0; s < 32; ++s)
+    {
+        EXPECT_FLOAT_EQ(-1.0f, hv[2 * s].y) << "side " << s << " starts at the bottom";
+        EXPECT_FLOAT_EQ(1.0f, hv[2 * s + 1].y);
+        EXPECT_NEAR(0.5f, std::hypot(hv[2 * s].x, hv[2 * s].z), 1e-6f);
+    }
+    EXPECT_EQ(Platform::Vector3(0.0f, -1.0f, 0.0f), hv[64]);
+    EXPECT_EQ(Platform::Vector3(0.0f, 1.0f, 0.0f), hv[65]);
+    EXPECT_EQ(32 * 4 * 3, handle->IndexCount(0)) << "two triangles per side and one per cap segment";
+    ExpectFacesOutward(*handle,
+                       [](Platform::Vector3 c)
+                       {
+                           return std::fabs(c.y) > 0.99f ? Platform::Vector3(0.0f, c.y, 0.0f)
+                                                         : Platform::Vector3(c.x, 0.0f, c.z);
+                       });
+    EXPECT_GT(handle->Normals()[65].y, 0.99f);
+    ExpectBounds(*handle, {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f});
+
+    const auto cursor = App::PlacementView::BuildCursorMesh();
+    EXPECT_EQ("PlacementCursor", cursor->Name());
+    ASSERT_EQ(9 * 17, cursor->VertexCount());
+    const auto cv = cursor->Vertices();
+    for (std::size_t r = 0; r < 9; ++r)
+    {
+        EXPECT_LT(Platform::Vector3::Distance(cv[r * 17], cv[r * 17 + 16]), 1e-6f)
+            << "ring " << r << " closes on its first vertex";
+    }
+    EXPECT_NEAR(0.5f, cv[0].y, 1e-6f) << "rings run from the top pole";
+    EXPECT_NEAR(-0.5f, cv[8 * 17].y, 1e-6f);
+    for (const Platform::Vector3 p : cv)
+    {
+        EXPECT_NEAR(0.5f, p.Length(), 1e-6f);
+    }
+    ExpectFacesOutward(*cursor, [](Platform::Vector3 c) { return c; });
+    for (const Platform::Vector3 n : cursor->Normals().subspan(17, 7 * 17))
+    {
+        EXPECT_NEAR(1.0f, n.Length(), 1e-5f);
+    }
+    ExpectBounds(*cursor, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+}
+
+TEST_F(PlacementViewTest, CardHandlesAndCursorsDrawTheViewsOwnMeshesUntilItIsDestroyed)
+{
+    const auto meshOf = [](const Platform::SceneNode* node)
+    {
+        const auto* filter = node->GetComponent<Platform::MeshFilter>();
+        return filter == nullptr ? nullptr : filter->SharedMesh();
+    };
+    ASSERT_NE(nullptr, view->QuadMesh());
+    for (const char* name : {"Border", "Backplate", "Manual", "UseManualArea"})
+    {
+        const Platform::SceneNode* node = view->Panel()->FindChild(name);
+        ASSERT_NE(nullptr, node) << name;
+        EXPECT_EQ(view->QuadMesh(), meshOf(node)) << name;
+    }
+    EXPECT_EQ(view->QuadMesh(), meshOf(view->Root()->FindChild("UiDot1")));
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(view->HandleMesh(), meshOf(view->Handle(i))) << "corner " << i;
+    }
+    for (int32_t hand = 0; hand < 2; ++hand)
+    {
+        EXPECT_EQ(view->CursorMesh(), meshOf(view->Cursor(hand))) << "hand " << hand;
+    }
+
+    // While the game runs the meshes outlive the frame in which the view is destroyed, so the
+    // still-attached renderers never draw a freed mesh; then they are gone.
+    Platform::Application::SetPlaying(true);
+    const std::array<Platform::RenderRef<const Platform::Mesh>, 3> meshes{view->QuadMesh(), view->HandleMesh(),
+                                                                         view->CursorMesh()};
+    Platform::SceneNode* cursor = view->Cursor(0);
+    view->Destroy();
+    EXPECT_EQ(nullptr, view->QuadMesh());
+    EXPECT_EQ(nullptr, view->CursorMesh());
+    EXPECT_EQ(meshes[2].Get(), meshOf(cursor)) << "the cursor still has its sphere until the frame ends";
+    scene.RunFrame(0.016f);
+    for (const auto& mesh : meshes)
+    {
+        EXPECT_EQ(nullptr, mesh.Get());
+    }
+    Platform::Application::SetPlaying(false);
+}
+
+TEST_F(PlacementViewTest, APointerHitIsOnTheCardOnlyInsideItsBounds)
+{
+    Platform::Vector3 hit;
+    bool onCard = false;
+    const Platform::Rect card = view->PanelBounds();
+    EXPECT_TRUE(view->TryGetPointerHit(Through(0.0f, card.y + 0.01f), hit, onCard));
+    EXPECT_TRUE(onCard);
+    EXPECT_NEAR(0.0f, view->Panel()->InverseTransformPoint(hit).z, 1e-5f) << "the hit lies in the card plane";
+
+    // Beside the card the plane is still hit, so the beam ends there, but the card is not.
+    EXPECT_TRUE(view->TryGetPointerHit(Through(card.x + card.width + 0.01f, 0.0f), hit, onCard));
+    EXPECT_FALSE(onCard);
+
+    // A missed plane is never on the card, although it leaves the card point at the centre.
+    onCard = true;
+    EXPECT_FALSE(view->TryGetPointerHit({Vec3d(0.0, 1.2, 0.0), Vec3d(0.0, 0.0, -1.0)}, hit, onCard));
+    EXPECT_FALSE(onCard);
+    EXPECT_EQ(Platform::Vector3::Zero(), hit);
+    view->Hide();
+    EXPECT_FALSE(view->TryGetPointerHit(Through(0.0f, 0.0f), hit, onCard));
+    EXPECT_FALSE(onCard);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
 #include "PackedScenario.h"
+#include "Pieces/PieceTestSupport.h"
 #include "Presentation/PresentationMath.h"
 #include "Presentation/Terrain/TerrainView.h"
 #include "Presentation/PresentationTuning.h"
@@ -406,6 +407,173 @@ TEST_F(BoardPresenterTest, ASteadyFrameAllocatesNothing)
         presenter->RenderFrame(0.25f * static_cast<float>(i), 0.016f);
     }
     EXPECT_EQ(0, scope.Close());
+}
+
+// The repository's packed pieces: the six types of the smaller rule set have one each.
+class BoardPresenterPiecesTest : public BoardPresenterTest
+{
+protected:
+    void SetUp() override
+    {
+        PieceResourcesTest::ResetCaches();
+        Platform::Resources::SetDefaultRoot(RepositoryResourceRoot());
+        BoardPresenterTest::SetUp();
+    }
+    void TearDown() override
+    {
+        BoardPresenter::UsePieces = true;
+        BoardPresenterTest::TearDown();
+        PieceResourcesTest::ResetCaches();
+        Platform::Resources::SetDefaultRoot(Platform::Resources::DefaultRoot());
+    }
+
+    bool Loaded(EntityType type, Side side) const
+    {
+        const Presentation::MiniatureLook& look =
+            presenter->Look(Presentation::EntityVisualPool::MeshIndex(type, side));
+        return look.Mesh != nullptr && look.Mesh->Name().starts_with("Duskvane.Piece.");
+    }
+};
+
+TEST_F(BoardPresenterPiecesTest, TheSmallerRuleSetsTypesWearTheirLoadedPiecesAndTheOthersStayProcedural)
+{
+    for (std::string_view id : {std::string_view("tutorial-capture"), std::string_view("harbour-delta")})
+    {
+        SCOPED_TRACE(std::string(id));
+        sim.Entities.clear();
+        sim.ScenarioValue = Presentation::Testing::LoadPacked(id);
+        presenter->Initialize(&sim, 0.025f);
+        ASSERT_TRUE(presenter->Initialized());
+        EXPECT_EQ(6, presenter->PieceTypeCount());
+        for (int32_t type = 0; type < 6; ++type)
+        {
+            for (const Side side : {Side::Player, Side::Opponent})
+            {
+                EXPECT_TRUE(Loaded(static_cast<EntityType>(type), side)) << type;
+            }
+        }
+        EXPECT_EQ(nullptr, presenter->Look(4).Rig) << "the plain look draws pieces whole";
+
+        // A type without a packed piece gets its procedural look on first sight, both sides.
+        sim.Add(1, Side::Player, EntityType::Wright, {1000, 1000});
+        sim.Add(2, Side::Opponent, EntityType::Wright, {2000, 1000});
+        sim.Add(3, Side::Player, EntityType::Lancer, {3000, 1000});
+        presenter->RenderFrame(0.0f, 0.016f);
+        for (const Side side : {Side::Player, Side::Opponent})
+        {
+            const int32_t slot = Presentation::EntityVisualPool::MeshIndex(EntityType::Wright, side);
+            ASSERT_TRUE(presenter->LookBuilt(slot));
+            ASSERT_NE(nullptr, presenter->Look(slot).Mesh);
+            EXPECT_TRUE(presenter->Look(slot).Mesh->Name().starts_with("Duskvane.Wright.")) << slot;
+        }
+        EXPECT_EQ(6, presenter->PieceTypeCount()) << "a type with no piece is not counted";
+        ASSERT_NE(nullptr, presenter->FindVisual(3));
+        EXPECT_TRUE(presenter->FindVisual(3)->SceneObject->ActiveSelf());
+    }
+
+    // Switching the look rebuilds every look, loaded ones included, and re-acquires the visuals.
+    Presentation::PresentationTuning::V3LookOverride = !Presentation::PresentationTuning::V3Look();
+    presenter->RenderFrame(0.0f, 0.016f);
+    EXPECT_EQ(6, presenter->PieceTypeCount());
+    ASSERT_TRUE(Presentation::PresentationTuning::V3Look());
+    EXPECT_TRUE(Loaded(EntityType::Lancer, Side::Opponent));
+    EXPECT_NE(nullptr, presenter->Look(4).Rig) << "the v3 look turns the lancer's turret";
+    EXPECT_NE(nullptr, presenter->FindVisual(3));
+
+    // Without pieces every look is procedural.
+    BoardPresenter::UsePieces = false;
+    presenter->Initialize(&sim, 0.025f);
+    EXPECT_EQ(0, presenter->PieceTypeCount());
+    for (int32_t slot = 0; slot < 12; ++slot)
+    {
+        EXPECT_TRUE(presenter->LookBuilt(slot)) << slot;
+        EXPECT_TRUE(presenter->Look(slot).Mesh->Name().starts_with("Duskvane.")) << slot;
+        EXPECT_FALSE(presenter->Look(slot).Mesh->Name().starts_with("Duskvane.Piece.")) << slot;
+    }
+}
+
+TEST_F(BoardPresenterPiecesTest, ASteadyFrameOfLoadedPiecesAllocatesNothing)
+{
+    presenter->Initialize(&sim, 0.025f);
+    presenter->SetViewBlend(1.0f);
+    ASSERT_EQ(6, presenter->PieceTypeCount());
+    const std::array<EntityType, 3> units{EntityType::Skimmer, EntityType::Bulwark, EntityType::Lancer};
+    for (int32_t i = 0; i < 12; ++i)
+    {
+        EntityView& e = sim.Add(i + 1, i % 2 == 0 ? Side::Player : Side::Opponent, units[static_cast<size_t>(i % 3)],
+                                {1000 + 400 * i, 2000 + 300 * i});
+        e.PreviousPosition = {e.Position.X - 100, e.Position.Z};
+    }
+    sim.AddStructure(40, Side::Player, EntityType::Foundry, {4, 4}, 2);
+    presenter->RenderFrame(0.5f, 0.016f);
+    Testing::AllocationScope scope;
+    for (int i = 0; i < 3; ++i)
+    {
+        presenter->RenderFrame(0.25f * static_cast<float>(i), 0.016f);
+    }
+    EXPECT_EQ(0, scope.Close());
+}
+
+TEST_F(BoardPresenterTest, TheLayeredLookLaysABlobShadowUnderEveryShownMiniature)
+{
+    Presentation::PresentationTuning::V3LookOverride = true;
+    presenter->Initialize(&sim, 0.025f);
+    presenter->SetViewBlend(1.0f);
+    sim.Add(1, Side::Player, EntityType::Skimmer, {3000, 3000});
+    EntityView& lancer = sim.Add(2, Side::Opponent, EntityType::Lancer, {5000, 3000});
+    lancer.FacingMilliRad = 1000;
+    lancer.PreviousFacingMilliRad = 1000;
+    sim.AddStructure(3, Side::Player, EntityType::Core, {4, 8}, 2);
+    presenter->RenderFrame(0.0f, 0.016f);
+    const Presentation::BlobShadowBatch* shadows = presenter->Shadows();
+    ASSERT_NE(nullptr, shadows);
+    ASSERT_EQ(3, shadows->Count());
+    const float mm = presenter->ModelMm();
+    const std::array<float, 3> strengths{0.38f, 0.55f, 0.6f}; // hovering, on the ground, a structure
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const EntityVisual* v = presenter->Active()[static_cast<size_t>(i)];
+        const size_t first = static_cast<size_t>(i) * 4;
+        EXPECT_FLOAT_EQ(strengths[static_cast<size_t>(i)], shadows->Blob()[first].z);
+        EXPECT_FLOAT_EQ(v->BaseHeight + 0.4f * mm, shadows->Pivots()[first].y);
+        float cx = 0.0f;
+        float cz = 0.0f;
+        for (size_t k = first; k < first + 4; ++k)
+        {
+            // Each corner follows the ground, but no further than 4 mm from the piece's own.
+            EXPECT_LE(std::abs(shadows->Positions()[k].y - 0.4f * mm - v->BaseHeight), 4.0f * mm + 1e-6f);
+            cx += shadows->Positions()[k].x * 0.25f;
+            cz += shadows->Positions()[k].z * 0.25f;
+        }
+        EXPECT_NEAR(v->X, cx, 1e-5f) << "the quad is centred on its miniature";
+        EXPECT_NEAR(v->Z, cz, 1e-5f);
+    }
+    // A unit's shadow is stretched along its facing.
+    const float facing = presenter->Active()[1]->FacingRadians;
+    const Platform::Vector3 a = shadows->Positions()[4];
+    const Platform::Vector3 b = shadows->Positions()[5];
+    const float length = std::hypot(b.x - a.x, b.z - a.z);
+    ASSERT_GT(length, mm);
+    EXPECT_NEAR(std::cos(facing), (b.x - a.x) / length, 1e-4f);
+    EXPECT_NEAR(std::sin(facing), (b.z - a.z) / length, 1e-4f);
+
+    // A steady frame of shadows allocates nothing.
+    {
+        Testing::AllocationScope scope;
+        presenter->RenderFrame(0.0f, 0.016f);
+        EXPECT_EQ(0, scope.Close());
+    }
+
+    // The flat picture lays none, and the plain look clears the batch.
+    presenter->SetViewBlend(0.0f);
+    presenter->RenderFrame(0.0f, 0.016f);
+    EXPECT_EQ(0, shadows->Count());
+    presenter->SetViewBlend(1.0f);
+    Presentation::PresentationTuning::V3LookOverride = false;
+    presenter->RenderFrame(0.0f, 0.016f);
+    EXPECT_EQ(0, shadows->Count());
+    EXPECT_FALSE(shadows->Renderer()->Enabled());
 }
 
 TEST_F(BoardPresenterTest, TheFlattenSwitchDrivesTheClipKeywordAndTheEffectsLift)
