@@ -332,6 +332,19 @@ GlPrograms::Program* GlPrograms::Use(const Shader& shader, const Material& mater
     return program;
 }
 
+GlPrograms::Program* GlPrograms::UseInternal(std::string_view shaderName)
+{
+    Program* program = Variant(EntryOf(shaderName), shaderName, 0, nullptr);
+    if (program == nullptr)
+    {
+        return nullptr;
+    }
+    glUseProgram(program->Id);
+    glUniformMatrix4fv(program->WorldToClip, 1, GL_FALSE, _worldToClip.m.data());
+    glUniform3f(program->CameraPosition, _cameraPosition.x, _cameraPosition.y, _cameraPosition.z);
+    return program;
+}
+
 int GlPrograms::Location(Program& program, int32_t id)
 {
     const auto it = program.Locations.find(id);

@@ -60,6 +60,9 @@ public:
     // The program for the material's keywords (and the global ones the shader declares), in use;
     // null when it cannot be built.
     Program* Use(const Shader& shader, const Material& material);
+    // The program of a source the backend draws with itself (no material, no keywords), in use
+    // with the frame's uniforms; null when it cannot be built (logged once, as for any shader).
+    Program* UseInternal(std::string_view shaderName);
     // Uniforms for one draw: the globals, the shader's declared defaults, the material's values,
     // then the draw's property block (each later one wins).
     void SetValues(Program& program, const Shader& shader, const Material& material, const PropertySheet* block);

@@ -1,6 +1,7 @@
 #include "Platform/Desktop/GlRenderBackend.h"
 
 #include "Platform/Desktop/GlPrograms.h"
+#include "Platform/Desktop/GlTextRenderer.h"
 #include "Platform/Math/MathFunctions.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Render/Graphics.h"
@@ -127,6 +128,7 @@ struct GlRenderBackend::State
     explicit State(std::shared_ptr<const Resources> resources) : Programs(std::move(resources)) {}
 
     GlPrograms Programs;
+    std::unique_ptr<GlTextRenderer> Text;
     int32_t Width = 1;
     int32_t Height = 1;
     int64_t Presented = 0;
@@ -610,6 +612,7 @@ GlRenderBackend::GlRenderBackend(std::shared_ptr<const Resources> resources)
     : _state(std::make_unique<State>(std::move(resources)))
 {
     _state->CreateDefaults();
+    _state->Text = std::make_unique<GlTextRenderer>(_state->Programs);
     State* state = _state.get();
     _state->Programs.SetTextureResolver(
         [state](Texture2D* texture, std::string_view fallback) { return state->TextureFor(texture, fallback); });
@@ -617,6 +620,7 @@ GlRenderBackend::GlRenderBackend(std::shared_ptr<const Resources> resources)
 
 GlRenderBackend::~GlRenderBackend()
 {
+    _state->Text.reset();
     _state->Release();
 }
 
@@ -634,6 +638,11 @@ int64_t GlRenderBackend::PresentedFrames() const noexcept
 const FrameStatistics& GlRenderBackend::LastStatistics() const noexcept
 {
     return _state->Statistics;
+}
+
+int32_t GlRenderBackend::DrawnTextLabels() const noexcept
+{
+    return _state->Text->DrawnLabels();
 }
 
 int64_t GlRenderBackend::IssuedDrawCalls() const noexcept
@@ -765,6 +774,9 @@ void GlRenderBackend::Present(const RenderFrame& frame)
         ++s.Issued;
     }
     glBindVertexArray(0);
+    // Labels are not submissions (so both backends record the same frame): their glyphs are
+    // drawn over the scene's draws.
+    s.Text->DrawLabels();
     if (frame.Index() % 120 == 0)
     {
         s.Purge();

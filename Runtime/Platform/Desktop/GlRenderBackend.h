@@ -8,7 +8,8 @@
 // found by shader name under "Shaders/GLSL/<name>.glsl" of the resources; a shader answers
 // supported only once its program compiled and linked, and a failure is logged once with the
 // shader's name and the driver's message. The frame statistics are counted from the frame as
-// the headless backend counts them. Needs a current GL context for its whole life.
+// the headless backend counts them. The scene's text labels are drawn over
+// the submissions with distance-field glyphs (GlTextRenderer). Needs a current GL context for its whole life.
 
 #include "Platform/Render/IRenderBackend.h"
 #include "Platform/Render/RenderFrame.h"
@@ -40,6 +41,9 @@ public:
     const FrameStatistics& LastStatistics() const noexcept;
     // GL draw calls issued for the last frame (draws whose shader failed are skipped).
     int64_t IssuedDrawCalls() const noexcept;
+    // Text labels whose glyphs were drawn in the last frame (after its submissions, one draw
+    // per font, not counted above).
+    int32_t DrawnTextLabels() const noexcept;
 
     // --- Shaders -------------------------------------------------------------------------------
     // Compiles and links the shader's program without keywords now (once; later calls answer the

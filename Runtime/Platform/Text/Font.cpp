@@ -97,6 +97,7 @@ std::shared_ptr<const Font> Font::Load(const std::string& path)
     }
     const FT_Face face = reader.Face();
     std::shared_ptr<Font> font(new Font());
+    font->_path = path;
     font->_name = std::string(face->family_name != nullptr ? face->family_name : "") +
                   (face->style_name != nullptr ? std::string(" ") + face->style_name : std::string());
     font->_pointSize = static_cast<float>(face->units_per_EM);

@@ -42,6 +42,8 @@ public:
     // --- Face metrics (in the face's units; an em is PointSize units) --------------------
     // "Family Style", e.g. "DejaVu Sans Book".
     const std::string& Name() const noexcept { return _name; }
+    // The file the face was read from (a drawing backend renders its glyphs from it).
+    const std::string& Path() const noexcept { return _path; }
     float PointSize() const noexcept { return _pointSize; }
     // Multiplies every metric when drawing; 1 for a face read at its own units.
     float FaceScale() const noexcept { return _faceScale; }
@@ -70,6 +72,7 @@ private:
     Font() = default;
 
     std::string _name;
+    std::string _path;
     float _pointSize = 0.0f;
     float _faceScale = 1.0f;
     float _capLine = 0.0f;

@@ -4,9 +4,11 @@
 #include "Platform/Render/MeshRenderer.h"
 #include "Platform/Scene/SceneNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace Duskvane::Platform
 {
@@ -36,8 +38,27 @@ void CheckRange(size_t size, int32_t start, int32_t count)
 
 } // namespace
 
+namespace
+{
+
+// Every label alive, so a drawing backend can find the text of the scene.
+std::vector<TextLabel*> s_labels;
+
+} // namespace
+
 TextLabel::TextLabel() : _font(Font::Default())
 {
+    s_labels.push_back(this);
+}
+
+TextLabel::~TextLabel()
+{
+    s_labels.erase(std::remove(s_labels.begin(), s_labels.end(), this), s_labels.end());
+}
+
+std::span<TextLabel* const> TextLabel::All() noexcept
+{
+    return s_labels;
 }
 
 void TextLabel::Awake()

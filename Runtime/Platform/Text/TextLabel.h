@@ -30,6 +30,10 @@ public:
     // top-left aligned, word wrap on, overflow shown, auto-size off (range 0.5 to 1), and a
     // 1 x 0.25 m rectangle centred on the node.
     TextLabel();
+    ~TextLabel() override;
+
+    // Every label alive, in creation order, for a drawing backend (main thread only).
+    static std::span<TextLabel* const> All() noexcept;
 
     // --- Text ---------------------------------------------------------------------------
     // UTF-8; malformed bytes show as U+FFFD.
@@ -45,6 +49,7 @@ public:
     // --- Font and look ------------------------------------------------------------------
     // May be null: nothing is laid out then.
     const Font* GetFont() const noexcept { return _font.get(); }
+    const std::shared_ptr<const Font>& GetFontShared() const noexcept { return _font; }
     void SetFont(std::shared_ptr<const Font> font);
     // In font-size units (an em of 0.1 m each); negative or non-finite is an
     // ArgumentOutOfRangeError ("size").
