@@ -45,7 +45,7 @@ endfunction()
 # One GoogleTest executable made of every source under the given folders of Tests/, with the
 # shared support of Tests/Support.
 function(duskvane_tests name)
-    cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;DEPS;ENV" ${ARGN})
     set(sources "")
     foreach(dir IN LISTS ARG_DIRS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -68,6 +68,11 @@ function(duskvane_tests name)
     target_compile_definitions(${name} PRIVATE
         DUSKVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         DUSKVANE_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+    # ENV: a change to one environment variable for these tests, as ENVIRONMENT_MODIFICATION takes it.
+    set(extraProperties "")
+    if(ARG_ENV)
+        set(extraProperties ENVIRONMENT_MODIFICATION "${ARG_ENV}")
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}."
-        PROPERTIES ENVIRONMENT "DUSKVANE_RESOURCES=${PROJECT_SOURCE_DIR}/Resources")
+        PROPERTIES ENVIRONMENT "DUSKVANE_RESOURCES=${PROJECT_SOURCE_DIR}/Resources" ${extraProperties})
 endfunction()
