@@ -1,6 +1,6 @@
 // Feeds arbitrary text to the bridge kit's manifest reader. It must never raise: bad text is no
-// manifest. An accepted manifest has exactly the kit's format and a pieces list, and the spec
-// made from it keeps every length and scale positive and finite with a stretch range that
+// manifest. An accepted manifest has exactly the kit's format and a pieces list, and the kit
+// measures made from it keeps every length and scale positive and finite with a stretch range that
 // opens upward, so the layout never divides by zero or lays pieces of no length.
 
 #include "Presentation/Terrain/TerrainBridgeKit.h"
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         !Positive(spec.SpanLengthM) || !Positive(spec.WalkableHalfWidthM) || !Positive(spec.MaxStretch) ||
         !std::isfinite(spec.MinStretch) || !(spec.MaxStretch > spec.MinStretch))
     {
-        Broken("the spec holds a length or stretch the layout cannot use");
+        Broken("the kit measures hold a length or stretch the layout cannot use");
     }
     const TerrainBridgeKit::PieceRow* end = TerrainBridgeKit::Row(*manifest, "end");
     if (end != nullptr && end->name != "end")
