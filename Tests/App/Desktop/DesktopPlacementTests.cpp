@@ -1,0 +1,295 @@
+#include "DesktopGameTestSupport.h"
+
+#include "App/Desktop/DesktopGame.h"
+#include "App/Desktop/PlacementScript.h"
+#include "App/GameBootstrap.h"
+#include "Interaction/Geometry/BoardLayout.h"
+#include "Platform/Desktop/Screenshot.h"
+#include "Platform/Render/Camera.h"
+#include "Platform/Scene/SceneNode.h"
+#include "Platform/Services/Preferences.h"
+#include "Presentation/Palette.h"
+#include "Session/SessionEnums.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+
+namespace Duskvane::Tests
+{
+namespace
+{
+
+constexpr int32_t ShotWidth = 1280;
+constexpr int32_t ShotHeight = 720;
+constexpr float Step = 1.0f / 72.0f;
+// Frames of the match after it starts, and how many of the last ones both backends must agree on.
+constexpr int MatchFrames = 72;
+constexpr int ComparedFrames = 24;
+
+// A piece seen on the picture: where it stands, in window pixels from the bottom-left.
+struct SeenPiece
+{
+    bool Player = false;
+    Platform::Vector3 Pixel;
+};
+
+struct PlayedMatch
+{
+    bool Placed = false;
+    std::string Failure;
+    SessionStage Stage = SessionStage::Boot;
+    bool HasBattle = false;
+    std::vector<std::string> LastFrames;
+    // The board's centre and its half size across, window pixels.
+    Platform::Vector3 BoardCentre;
+    float BoardHalfWidth = 0.0f;
+    std::vector<SeenPiece> Pieces;
+};
+
+std::string TempPng(const char* name)
+{
+    return (std::filesystem::temp_directory_path() /
+            (std::string("dv-") + name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             ".png"))
+        .string();
+}
+
+// A returning player (the tutorial done) lays the board on the saved table with the pointer,
+// as the README tells them to, and the match runs on. `shot` (drawn runs only) is written with
+// the window's first frame as `backdrop` and its last as `shot`.
+PlayedMatch PlaceAndPlay(Platform::DesktopWindow* window, const std::string& backdrop, const std::string& shot)
+{
+    PlayedMatch played;
+    // The program's own resources, the piece kit's meshes among them.
+    Platform::Resources::SetDefaultRoot(DesktopResources()->Root());
+    Platform::Preferences preferences{std::filesystem::path()};
+    preferences.SetInt(App::GameBootstrap::TutorialDonePref, 1);
+    App::DesktopGame game(App::ProductKind::V3, [&](App::GameBootstrap& host) {
+        host.resources = DesktopResources();
+        host.preferences = &preferences;
+    });
+    std::vector<uint8_t> pixels;
+    std::string error;
+    const auto save = [&](const std::string& file) {
+        if (window != nullptr)
+        {
+            window->ReadPixels(pixels);
+            EXPECT_TRUE(Platform::WritePng(file, pixels, window->Width(), window->Height(), error)) << error;
+        }
+    };
+    const auto frame = [&](const Platform::DesktopInput& input) {
+        game.Frame(Step, input, ShotWidth, ShotHeight);
+        if (game.FrameCount() == 1)
+        {
+            save(backdrop);
+        }
+    };
+    App::PlacementScript script;
+    played.Placed = script.Run(game, ShotWidth, ShotHeight, frame);
+    played.Failure = script.Failure();
+    for (int i = 0; i < 72 * 3 && game.Game().Sim() == nullptr; ++i)
+    {
+        frame(script.Input());
+    }
+    for (int i = 0; i < MatchFrames; ++i)
+    {
+        frame(script.Input());
+        if (i >= MatchFrames - ComparedFrames)
+        {
+            played.LastFrames.push_back(Describe(Platform::Graphics::LastFrame()));
+        }
+    }
+    save(shot);
+    played.Stage = game.Game().Session().Stage();
+    played.HasBattle = game.Game().Sim() != nullptr;
+    if (game.Game().Surface() != nullptr && game.Game().BoardRoot() != nullptr)
+    {
+        const Interaction::BoardLayout& layout = *game.Game().Surface()->Layout();
+        const Platform::SceneNode& board = *game.Game().BoardRoot();
+        const auto u = static_cast<float>(layout.BoardSizeU());
+        const auto v = static_cast<float>(layout.BoardSizeV());
+        const Platform::Camera& head = game.HeadCamera();
+        played.BoardCentre = head.WorldToPixel(board.TransformPoint({0.5f * u, 0.0f, 0.5f * v}));
+        const Platform::Vector3 right = head.WorldToPixel(board.TransformPoint({u, 0.0f, 0.5f * v}));
+        played.BoardHalfWidth = std::fabs(right.x - played.BoardCentre.x);
+    }
+    for (const Platform::DrawSubmission& draw : Platform::Graphics::LastFrame().Submissions())
+    {
+        // The kit's pieces and the built-in miniatures name their side in either case.
+        std::string name = draw.Mesh ? draw.Mesh->Name() : std::string();
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        const bool player = name.ends_with(".player");
+        if (player || name.ends_with(".opponent"))
+        {
+            const Platform::Vector3 at(draw.ObjectToWorld.m[12], draw.ObjectToWorld.m[13], draw.ObjectToWorld.m[14]);
+            played.Pieces.push_back({player, game.HeadCamera().WorldToPixel(at)});
+        }
+    }
+    return played;
+}
+
+// The hue (degrees), saturation and value of a pixel.
+std::array<float, 3> Hsv(const std::array<int, 3>& rgb)
+{
+    const float r = static_cast<float>(rgb[0]) / 255.0f;
+    const float g = static_cast<float>(rgb[1]) / 255.0f;
+    const float b = static_cast<float>(rgb[2]) / 255.0f;
+    const float high = std::max({r, g, b});
+    const float span = high - std::min({r, g, b});
+    float hue = 0.0f;
+    if (span > 0.0f)
+    {
+        hue = high == r ? 60.0f * std::fmod((g - b) / span + 6.0f, 6.0f)
+              : high == g ? 60.0f * ((b - r) / span + 2.0f)
+                          : 60.0f * ((r - g) / span + 4.0f);
+    }
+    return {hue, high > 0.0f ? span / high : 0.0f, high};
+}
+
+// A shaded pixel of a team's colour: its hue near the team's, strongly saturated, not black.
+bool OfTeam(const std::array<int, 3>& pixel, Platform::Color team)
+{
+    const std::array<float, 3> seen = Hsv(pixel);
+    const std::array<float, 3> want = Hsv({static_cast<int>(std::lround(team.r * 255.0f)),
+                                           static_cast<int>(std::lround(team.g * 255.0f)),
+                                           static_cast<int>(std::lround(team.b * 255.0f))});
+    const float apart = std::fabs(seen[0] - want[0]);
+    return std::min(apart, 360.0f - apart) <= 14.0f && seen[1] >= 0.6f && seen[2] >= 0.12f;
+}
+
+class DesktopPlacementTest : public DesktopTest
+{
+protected:
+    void SetUp() override
+    {
+        DesktopTest::SetUp();
+        if (IsSkipped())
+        {
+            return;
+        }
+        // The game brings its own head camera, and the picture is the program's size.
+        scene.reset();
+        camera = nullptr;
+        Platform::Graphics::SetBackend(nullptr);
+        backend.reset();
+        window = std::make_unique<Platform::DesktopWindow>("Duskvane test", ShotWidth, ShotHeight);
+        ASSERT_TRUE(window->IsOpen()) << window->Error();
+        backend = std::make_unique<Platform::GlRenderBackend>(DesktopResources());
+        backend->SetViewport(window->Width(), window->Height());
+        Platform::Graphics::SetBackend(backend.get());
+    }
+};
+
+// The whole way a player gets a battle on the table in the window: the palm on the saved
+// table, CONFIRM pinched on the card, then the match drawn: the board's terrain where the wood
+// was, both sides' miniatures in their colours, and the same submissions as the headless
+// backend records for the same frames.
+TEST_F(DesktopPlacementTest, APointerPlacedBoardShowsTheTerrainAndBothSidesInTheirColours)
+{
+    const std::string backdropFile = TempPng("backdrop");
+    const std::string shotFile = TempPng("match");
+    const PlayedMatch drawn = PlaceAndPlay(window.get(), backdropFile, shotFile);
+    ASSERT_TRUE(drawn.Placed) << drawn.Failure;
+    ASSERT_EQ(drawn.Stage, SessionStage::Match);
+    ASSERT_TRUE(drawn.HasBattle);
+    EXPECT_EQ(backend->IssuedDrawCalls() > 0, true);
+
+    Picture backdrop;
+    Picture shot;
+    ASSERT_TRUE(ReadPng(backdropFile, backdrop));
+    ASSERT_TRUE(ReadPng(shotFile, shot));
+    ASSERT_EQ(shot.Width, ShotWidth);
+    ASSERT_EQ(shot.Height, ShotHeight);
+    // Kept for a look when the picture is wrong.
+    bool keep = false;
+    const auto at = [&](const Picture& picture, float x, float y) {
+        const int32_t px = std::clamp(static_cast<int32_t>(x), 0, ShotWidth - 1);
+        const int32_t py = std::clamp(ShotHeight - 1 - static_cast<int32_t>(y), 0, ShotHeight - 1);
+        return picture.At(px, py);
+    };
+
+    // The board's middle (half its width and depth around its centre) is no longer the table.
+    ASSERT_GT(drawn.BoardCentre.z, 0.0f);
+    ASSERT_GT(drawn.BoardHalfWidth, 40.0f);
+    int changed = 0;
+    int sampled = 0;
+    const float half = 0.5f * drawn.BoardHalfWidth;
+    for (float dy = -0.5f * half; dy <= 0.5f * half; dy += 4.0f)
+    {
+        for (float dx = -half; dx <= half; dx += 4.0f)
+        {
+            const auto before = at(backdrop, drawn.BoardCentre.x + dx, drawn.BoardCentre.y + dy);
+            const auto after = at(shot, drawn.BoardCentre.x + dx, drawn.BoardCentre.y + dy);
+            const int difference =
+                std::abs(before[0] - after[0]) + std::abs(before[1] - after[1]) + std::abs(before[2] - after[2]);
+            changed += difference > 30 ? 1 : 0;
+            ++sampled;
+        }
+    }
+    EXPECT_GT(changed * 10, sampled * 8) << changed << " of " << sampled << " board pixels differ from the backdrop";
+    keep |= changed * 10 <= sampled * 8;
+
+    // Each side's colour where its miniatures stand, on at least half of them.
+    std::array<int, 2> pieces{};
+    std::array<int, 2> coloured{};
+    for (const SeenPiece& piece : drawn.Pieces)
+    {
+        const Platform::Color team = piece.Player ? Presentation::Palette::Teal : Presentation::Palette::Rust;
+        int hits = 0;
+        for (float dy = -8.0f; dy <= 14.0f; dy += 1.0f)
+        {
+            for (float dx = -10.0f; dx <= 10.0f; dx += 1.0f)
+            {
+                hits += OfTeam(at(shot, piece.Pixel.x + dx, piece.Pixel.y + dy), team) ? 1 : 0;
+            }
+        }
+        const std::size_t side = piece.Player ? 0 : 1;
+        ++pieces[side];
+        coloured[side] += hits >= 3 ? 1 : 0;
+    }
+    for (std::size_t side = 0; side < 2; ++side)
+    {
+        const char* name = side == 0 ? "player" : "opponent";
+        EXPECT_GT(pieces[side], 0) << "no " << name << " miniature drawn";
+        EXPECT_GE(coloured[side] * 2, pieces[side]) << coloured[side] << " of " << pieces[side] << " " << name
+                                                    << " miniatures show the team's colour";
+        keep |= pieces[side] == 0 || coloured[side] * 2 < pieces[side];
+    }
+    // And nowhere on the room before the placement.
+    int teamBefore = 0;
+    for (int32_t y = 0; y < ShotHeight; y += 3)
+    {
+        for (int32_t x = 0; x < ShotWidth; x += 3)
+        {
+            const auto pixel = backdrop.At(x, y);
+            teamBefore += OfTeam(pixel, Presentation::Palette::Rust) ? 1 : 0;
+        }
+    }
+    EXPECT_LT(teamBefore, 10) << "the room itself has the opponent's colour";
+
+    if (keep)
+    {
+        ADD_FAILURE() << "pictures kept: " << backdropFile << ", " << shotFile;
+    }
+    else
+    {
+        std::filesystem::remove(backdropFile);
+        std::filesystem::remove(shotFile);
+    }
+
+    // The same frames recorded headless.
+    Platform::Graphics::SetBackend(nullptr);
+    ResetRendering();
+    const PlayedMatch recorded = PlaceAndPlay(nullptr, {}, {});
+    ASSERT_TRUE(recorded.Placed) << recorded.Failure;
+    ASSERT_EQ(drawn.LastFrames.size(), recorded.LastFrames.size());
+    for (std::size_t i = 0; i < drawn.LastFrames.size(); ++i)
+    {
+        EXPECT_EQ(drawn.LastFrames[i], recorded.LastFrames[i]) << "match frame " << MatchFrames - ComparedFrames + i;
+    }
+}
+
+} // namespace
+} // namespace Duskvane::Tests
