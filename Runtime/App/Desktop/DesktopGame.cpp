@@ -1,6 +1,7 @@
 #include "App/Desktop/DesktopGame.h"
 
 #include "App/Desktop/SimulatedRoom.h"
+#include "App/PlacementView.h"
 #include "App/ProductSwitch.h"
 #include "Platform/Math/Quaternion.h"
 #include "Platform/Render/Camera.h"
@@ -136,14 +137,39 @@ void DesktopGame::Frame(float delta, const Platform::DesktopInput& input, int32_
     }
     _camera->SetScreenSize(std::max(1, width), std::max(1, height));
     MoveHead(delta, input);
+    const bool pressed = HoldPress(input.PrimaryButton);
     _pointer.SetPosition({input.PointerX, input.PointerY});
-    _pointer.SetPrimaryPressed(input.PrimaryButton);
+    _pointer.SetPrimaryPressed(pressed && !_pressOnCard);
     _hand->pose = input.FlatPalm ? XR::PointerHandSource::SyntheticHandPose::FlatPalm
                                  : XR::PointerHandSource::SyntheticHandPose::Point;
-    _hand->pinch = input.Pinch;
+    _hand->pinch = input.Pinch || (pressed && _pressOnCard);
     _headset.Pump(_time);
     _scene.RunFrame(delta);
     Platform::Graphics::EndFrame();
+}
+
+bool DesktopGame::HoldPress(bool down)
+{
+    if (down && !_pressing)
+    {
+        _pressing = true;
+        _pressSince = _time;
+        _pressOnCard = PointerOnCard();
+    }
+    else if (!down && _pressing && _time - _pressSince >= MinimumPressSeconds)
+    {
+        _pressing = false;
+    }
+    return _pressing;
+}
+
+bool DesktopGame::PointerOnCard() const
+{
+    const Interaction::TablePlacementFlow* flow = _game->Placement();
+    const PlacementView* card = _game->PlacementPanel();
+    // The flow's pointer state is the last frame's: hovering a button or resting on the card.
+    return flow != nullptr && card != nullptr && card->Visible() && flow->PointerHand() == 1 &&
+           flow->ShownPointerState() != Interaction::PlacementPointerState::Idle;
 }
 
 } // namespace Duskvane::App

@@ -32,9 +32,12 @@ class DesktopGame
 public:
     // The head's start: standing at the table's near edge, looking down at its top.
     static constexpr Platform::Vector3 HeadStart{0.0f, 1.35f, -0.4f};
-    static constexpr float PitchStartDegrees = 40.0f;
+    static constexpr float PitchStartDegrees = 18.0f;
     static constexpr float LookDegreesPerPixel = 0.15f;
     static constexpr float MoveMetresPerSecond = 0.8f;
+    // A click is held down at least this long, so that a quick click lands as a tap on the
+    // table (a touch must rest a moment before it counts).
+    static constexpr double MinimumPressSeconds = 0.12;
 
     // Resets the engine clock and flags, makes the headset (its saved room holding the table),
     // the head camera, the room, the pointer hand and the game host. `setUp` runs on the game
@@ -46,7 +49,9 @@ public:
 
     // One frame of `delta` seconds with the window's input at a drawable of width x height:
     // the head and the headset events from the keys, the pointer, the headset's pump, the
-    // scene's frame, the end of the rendered frame.
+    // scene's frame, the end of the rendered frame. The left button presses the fingertip onto
+    // the table, except for a press begun with the pointer on the placement card: that one
+    // pinches, as Ctrl does, so a click on a card button presses it.
     void Frame(float delta, const Platform::DesktopInput& input, int32_t width, int32_t height);
 
     double Now() const noexcept { return _time; }
@@ -58,6 +63,10 @@ public:
 
 private:
     void MoveHead(float delta, const Platform::DesktopInput& input);
+    // The left button with a quick click stretched to the minimum press.
+    bool HoldPress(bool down);
+    // The placement card is shown and the pointer rested on it in the last frame.
+    bool PointerOnCard() const;
 
     Platform::HeadsetRuntime _headset;
     Platform::CameraRig _rig;
@@ -71,6 +80,9 @@ private:
     float _pitch = PitchStartDegrees;
     double _time = 0.0;
     int64_t _frames = 0;
+    bool _pressing = false;
+    bool _pressOnCard = false;
+    double _pressSince = 0.0;
 };
 
 } // namespace Duskvane::App

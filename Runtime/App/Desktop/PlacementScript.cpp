@@ -45,7 +45,7 @@ bool PlacementScript::StepUntil(int32_t maxFrames, const std::function<bool()>& 
     return done();
 }
 
-bool PlacementScript::Run(DesktopGame& game, int32_t width, int32_t height, const Step& step)
+bool PlacementScript::Run(DesktopGame& game, int32_t width, int32_t height, const Step& step, Press press)
 {
     _failure.clear();
     _input = Platform::DesktopInput{};
@@ -109,7 +109,7 @@ bool PlacementScript::Run(DesktopGame& game, int32_t width, int32_t height, cons
     {
         return Fail("the card's CONFIRM never came into view");
     }
-    // Resting on the button, then a pinch closed and opened on it.
+    // Resting on the button, then pressed.
     if (!StepUntil(FramesPerSecond,
                    [&] {
                        pointAt(confirm());
@@ -119,9 +119,19 @@ bool PlacementScript::Run(DesktopGame& game, int32_t width, int32_t height, cons
     {
         return Fail("the pointer does not reach the card's CONFIRM");
     }
-    _input.Pinch = true;
-    StepUntil(FramesPerSecond / 4, [] { return false; }, step);
-    _input.Pinch = false;
+    if (press == Press::Click)
+    {
+        // Down and up within one frame: the quickest click there is.
+        _input.PrimaryButton = true;
+        StepUntil(1, [] { return false; }, step);
+        _input.PrimaryButton = false;
+    }
+    else
+    {
+        _input.Pinch = true;
+        StepUntil(FramesPerSecond / 4, [] { return false; }, step);
+        _input.Pinch = false;
+    }
     if (!StepUntil(FramesPerSecond, [&] { return host.Session().Stage() != SessionStage::Calibrating; }, step))
     {
         return Fail("CONFIRM did not place the board: " +

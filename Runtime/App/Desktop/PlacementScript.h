@@ -21,11 +21,17 @@ class PlacementScript
 public:
     // One frame with the given input (the caller's game.Frame, and whatever it does around it).
     using Step = std::function<void(const Platform::DesktopInput&)>;
+    // How CONFIRM is pressed: a quick left click on it, or Ctrl's pinch closed and opened on it.
+    enum class Press : uint8_t
+    {
+        Click = 0,
+        Pinch = 1,
+    };
 
     // Steps frames of the game at a drawable of width x height until the placement is confirmed
     // and the head looks at the board again (true), or a stage of it does not happen in time
     // (false, Failure() says which). The input is left at rest with the pointer on the board.
-    bool Run(DesktopGame& game, int32_t width, int32_t height, const Step& step);
+    bool Run(DesktopGame& game, int32_t width, int32_t height, const Step& step, Press press = Press::Click);
 
     const std::string& Failure() const noexcept { return _failure; }
     const Platform::DesktopInput& Input() const noexcept { return _input; }

@@ -81,6 +81,7 @@ const DesktopInput& DesktopWindow::PumpEvents()
     _input.ToggleMount = false;
     _input.LookDeltaX = 0.0f;
     _input.LookDeltaY = 0.0f;
+    _input.PrimaryButton = _primaryHeld;
     if (_window == nullptr)
     {
         return _input;
@@ -116,7 +117,9 @@ const DesktopInput& DesktopWindow::PumpEvents()
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
             if (event.button.button == SDL_BUTTON_LEFT)
             {
-                _input.PrimaryButton = down;
+                // A click quicker than a frame still reaches the game as a press.
+                _primaryHeld = down;
+                _input.PrimaryButton = _input.PrimaryButton || down;
             }
             else if (event.button.button == SDL_BUTTON_RIGHT)
             {

@@ -79,6 +79,9 @@ private:
     int32_t _width = 0;
     int32_t _height = 0;
     DesktopInput _input;
+    // The left button as it physically is; the input also reports a press that came and went
+    // between two pumps, for one frame.
+    bool _primaryHeld = false;
 };
 
 } // namespace Duskvane::Platform

@@ -1,0 +1,140 @@
+// The desktop host's controls as a player uses them, without a window: the card's buttons
+// pressed by a click or by the pinch key, and quick clicks on the board selecting and ordering.
+
+#include "DesktopGameTestSupport.h"
+
+#include "App/AppMath.h"
+#include "App/Desktop/DesktopGame.h"
+#include "App/Desktop/PlacementScript.h"
+#include "App/GameBootstrap.h"
+#include "Contracts/Catalog.h"
+#include "Interaction/Calibration/SurfaceCalibration.h"
+#include "Interaction/Command/IViewProjection.h"
+#include "Interaction/Geometry/TableFrame.h"
+#include "Platform/Render/Camera.h"
+#include "Platform/Services/Preferences.h"
+#include "Session/SessionEnums.h"
+#include "Simulation/Battle/Simulation.h"
+
+#include <optional>
+
+namespace Duskvane::Tests
+{
+namespace
+{
+
+constexpr int32_t ShotWidth = 1280;
+constexpr int32_t ShotHeight = 720;
+constexpr float Step = 1.0f / 72.0f;
+
+// A returning player's desktop game (the tutorial done) on the headless backend.
+class ControlsGame
+{
+public:
+    ControlsGame()
+    {
+        Platform::Graphics::Reset();
+        Platform::Resources::SetDefaultRoot(DesktopResources()->Root());
+        _preferences.SetInt(App::GameBootstrap::TutorialDonePref, 1);
+        _game.emplace(App::ProductKind::V3, [this](App::GameBootstrap& host) {
+            host.resources = DesktopResources();
+            host.preferences = &_preferences;
+        });
+    }
+
+    App::DesktopGame& Game() { return *_game; }
+    App::GameBootstrap& Host() { return _game->Game(); }
+    void Frame(const Platform::DesktopInput& input) { _game->Frame(Step, input, ShotWidth, ShotHeight); }
+    void Frames(int count, const Platform::DesktopInput& input)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            Frame(input);
+        }
+    }
+
+    bool Place(App::PlacementScript::Press press, std::string& failure)
+    {
+        App::PlacementScript script;
+        const bool placed = script.Run(*_game, ShotWidth, ShotHeight, [this](const Platform::DesktopInput& input) { Frame(input); },
+                                       press);
+        failure = script.Failure();
+        _input = script.Input();
+        return placed;
+    }
+
+    // A click quicker than a frame with the pointer on the map point as the touch mapping sees it,
+    // then half a second of rest.
+    void ClickOn(LogicalPoint point)
+    {
+        const Interaction::IViewProjection& projection = *Host().Interpreter()->Projection();
+        const Interaction::Vec3d world = Host().Surface()->Frame()->FromTable(projection.SimToTable(point, 0.0), 0.0);
+        const Platform::Vector3 pixel = Game().HeadCamera().WorldToPixel(App::AppMath::ToVector3(world));
+        _input.PointerX = pixel.x;
+        _input.PointerY = pixel.y;
+        Frames(24, _input);
+        _input.PrimaryButton = true;
+        Frame(_input);
+        _input.PrimaryButton = false;
+        Frames(36, _input);
+    }
+
+    Platform::DesktopInput& Input() { return _input; }
+
+private:
+    Platform::Preferences _preferences{std::filesystem::path()};
+    std::optional<App::DesktopGame> _game;
+    Platform::DesktopInput _input;
+};
+
+TEST(DesktopControls, TheCardsConfirmIsPressedByAClickOrByThePinchKey)
+{
+    for (const auto press : {App::PlacementScript::Press::Click, App::PlacementScript::Press::Pinch})
+    {
+        SCOPED_TRACE(press == App::PlacementScript::Press::Click ? "click" : "pinch");
+        ControlsGame game;
+        std::string failure;
+        ASSERT_TRUE(game.Place(press, failure)) << failure;
+        EXPECT_EQ(game.Host().Session().Stage(), SessionStage::Match);
+        EXPECT_NE(game.Host().Surface(), nullptr);
+    }
+}
+
+TEST(DesktopControls, AQuickClickSelectsAUnitAndTheNextOneOrdersItToMove)
+{
+    ControlsGame game;
+    std::string failure;
+    ASSERT_TRUE(game.Place(App::PlacementScript::Press::Click, failure)) << failure;
+    game.Frames(72, game.Input());
+    App::GameBootstrap& host = game.Host();
+    ASSERT_NE(host.Sim(), nullptr);
+    ASSERT_NE(host.Interpreter(), nullptr);
+
+    std::optional<EntityView> unit;
+    for (int32_t i = 0; i < host.Sim()->EntityCount() && !unit; ++i)
+    {
+        const EntityView e = host.Sim()->GetEntityByIndex(i);
+        if (e.Side == Side::Player && Catalog::IsUnit(e.Type) && host.Interpreter()->Projection()->IsVisible(e.Position))
+        {
+            unit = e;
+        }
+    }
+    ASSERT_TRUE(unit.has_value()) << "a player unit in view";
+    game.ClickOn(unit->Position);
+    ASSERT_EQ(host.Interpreter()->SelectionCount(), 1);
+    EXPECT_EQ(host.Interpreter()->GetSelectedId(0), unit->Id);
+
+    game.ClickOn(LogicalPoint(unit->Position.X + 3000, unit->Position.Z + 1500));
+    const auto* battle = dynamic_cast<const Simulation*>(host.Sim());
+    ASSERT_NE(battle, nullptr);
+    int moves = 0;
+    for (int32_t i = 0; i < battle->ExecutedCommandCount(); ++i)
+    {
+        const ExecutedCommandRecord& record = battle->GetExecutedCommand(i);
+        moves += !record.FromAi && record.Accepted && record.Command->Action() == CommandAction::Move ? 1 : 0;
+    }
+    EXPECT_EQ(moves, 1);
+}
+
+} // namespace
+} // namespace Duskvane::Tests
