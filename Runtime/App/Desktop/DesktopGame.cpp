@@ -1,8 +1,11 @@
 #include "App/Desktop/DesktopGame.h"
 
+#include "App/AppMath.h"
 #include "App/Desktop/SimulatedRoom.h"
 #include "App/PlacementView.h"
 #include "App/ProductSwitch.h"
+#include "Interaction/Calibration/SurfaceCalibration.h"
+#include "Interaction/Geometry/TableFrame.h"
 #include "Platform/Math/Quaternion.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Render/Graphics.h"
@@ -139,13 +142,33 @@ void DesktopGame::Frame(float delta, const Platform::DesktopInput& input, int32_
     MoveHead(delta, input);
     const bool pressed = HoldPress(input.PrimaryButton);
     _pointer.SetPosition({input.PointerX, input.PointerY});
-    _pointer.SetPrimaryPressed(pressed && !_pressOnCard);
+    // The flat palm rests on the table, as the placement asks an open hand to.
+    _pointer.SetPrimaryPressed((pressed && !_pressOnCard) || input.FlatPalm);
+    FollowBoardSurface();
     _hand->pose = input.FlatPalm ? XR::PointerHandSource::SyntheticHandPose::FlatPalm
                                  : XR::PointerHandSource::SyntheticHandPose::Point;
     _hand->pinch = input.Pinch || (pressed && _pressOnCard);
     _headset.Pump(_time);
     _scene.RunFrame(delta);
     Platform::Graphics::EndFrame();
+}
+
+void DesktopGame::FollowBoardSurface()
+{
+    // Once a board is placed its surface is what the fingertip presses onto: a play area
+    // previewed from a hovering hand lies a little above the wood, and touches are measured
+    // from the placed surface.
+    const std::shared_ptr<Interaction::SurfaceCalibration>& surface = _game->Surface();
+    if (surface != nullptr && surface->Frame() != nullptr)
+    {
+        _hand->tablePoint = AppMath::ToVector3(surface->Frame()->Origin());
+        _hand->tableNormal = AppMath::ToVector3(surface->Frame()->N());
+    }
+    else
+    {
+        _hand->tablePoint = SimulatedRoom::TableTopCentre;
+        _hand->tableNormal = Platform::Vector3::Up();
+    }
 }
 
 bool DesktopGame::HoldPress(bool down)

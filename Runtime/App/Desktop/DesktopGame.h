@@ -51,7 +51,8 @@ public:
     // the head and the headset events from the keys, the pointer, the headset's pump, the
     // scene's frame, the end of the rendered frame. The left button presses the fingertip onto
     // the table, except for a press begun with the pointer on the placement card: that one
-    // pinches, as Ctrl does, so a click on a card button presses it.
+    // pinches, as Ctrl does, so a click on a card button presses it. Shift lays the flat palm
+    // down on the table.
     void Frame(float delta, const Platform::DesktopInput& input, int32_t width, int32_t height);
 
     double Now() const noexcept { return _time; }
@@ -63,6 +64,8 @@ public:
 
 private:
     void MoveHead(float delta, const Platform::DesktopInput& input);
+    // The pointer hand's plane: the placed board's surface, else the saved table's top.
+    void FollowBoardSurface();
     // The left button with a quick click stretched to the minimum press.
     bool HoldPress(bool down);
     // The placement card is shown and the pointer rested on it in the last frame.

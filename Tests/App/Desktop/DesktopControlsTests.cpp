@@ -6,6 +6,8 @@
 #include "App/AppMath.h"
 #include "App/Desktop/DesktopGame.h"
 #include "App/Desktop/PlacementScript.h"
+#include "App/Desktop/SimulatedRoom.h"
+#include "App/PlacementView.h"
 #include "App/GameBootstrap.h"
 #include "Contracts/Catalog.h"
 #include "Interaction/Calibration/SurfaceCalibration.h"
@@ -87,6 +89,20 @@ private:
     Platform::DesktopInput _input;
 };
 
+// The first player unit the touch mapping shows.
+std::optional<EntityView> PlayerUnitInView(const App::GameBootstrap& host)
+{
+    for (int32_t i = 0; host.Sim() != nullptr && i < host.Sim()->EntityCount(); ++i)
+    {
+        const EntityView e = host.Sim()->GetEntityByIndex(i);
+        if (e.Side == Side::Player && Catalog::IsUnit(e.Type) && host.Interpreter()->Projection()->IsVisible(e.Position))
+        {
+            return e;
+        }
+    }
+    return std::nullopt;
+}
+
 TEST(DesktopControls, TheCardsConfirmIsPressedByAClickOrByThePinchKey)
 {
     for (const auto press : {App::PlacementScript::Press::Click, App::PlacementScript::Press::Pinch})
@@ -110,15 +126,7 @@ TEST(DesktopControls, AQuickClickSelectsAUnitAndTheNextOneOrdersItToMove)
     ASSERT_NE(host.Sim(), nullptr);
     ASSERT_NE(host.Interpreter(), nullptr);
 
-    std::optional<EntityView> unit;
-    for (int32_t i = 0; i < host.Sim()->EntityCount() && !unit; ++i)
-    {
-        const EntityView e = host.Sim()->GetEntityByIndex(i);
-        if (e.Side == Side::Player && Catalog::IsUnit(e.Type) && host.Interpreter()->Projection()->IsVisible(e.Position))
-        {
-            unit = e;
-        }
-    }
+    const std::optional<EntityView> unit = PlayerUnitInView(host);
     ASSERT_TRUE(unit.has_value()) << "a player unit in view";
     game.ClickOn(unit->Position);
     ASSERT_EQ(host.Interpreter()->SelectionCount(), 1);
@@ -134,6 +142,46 @@ TEST(DesktopControls, AQuickClickSelectsAUnitAndTheNextOneOrdersItToMove)
         moves += !record.FromAi && record.Accepted && record.Command->Action() == CommandAction::Move ? 1 : 0;
     }
     EXPECT_EQ(moves, 1);
+}
+
+// The pointer resting on the table previews the play area: a pointing hand hovering there puts
+// it at the hand's height, the Shift palm on the wood. Either way the placed board takes the
+// fingertip's touches.
+TEST(DesktopControls, ABoardPreviewedFromAHoveringHandOrTheShiftPalmTakesTouches)
+{
+    for (const bool palm : {false, true})
+    {
+        SCOPED_TRACE(palm ? "Shift palm" : "hovering pointer");
+        ControlsGame game;
+        Platform::DesktopInput input;
+        game.Frame(input);
+        const Platform::Vector3 table = game.Game().HeadCamera().WorldToPixel(App::SimulatedRoom::TableTopCentre);
+        input.PointerX = table.x;
+        input.PointerY = table.y;
+        input.FlatPalm = palm;
+        game.Frames(144, input);
+        const App::PlacementView* card = game.Host().PlacementPanel();
+        ASSERT_NE(card, nullptr);
+        const Platform::Vector3 confirm =
+            game.Game().HeadCamera().WorldToPixel(card->GetActionPosition(Interaction::PlacementAction::Confirm));
+        game.Input().PointerX = confirm.x;
+        game.Input().PointerY = confirm.y;
+        game.Frames(24, game.Input());
+        game.Input().PrimaryButton = true;
+        game.Frame(game.Input());
+        game.Input().PrimaryButton = false;
+        game.Frames(144, game.Input());
+        ASSERT_EQ(game.Host().Session().Stage(), SessionStage::Match);
+        const double height = game.Host().Surface()->Frame()->Origin().Y;
+        if (palm)
+        {
+            EXPECT_NEAR(height, App::SimulatedRoom::TableTopCentre.y, 0.002) << "the palm lays the board on the wood";
+        }
+        const std::optional<EntityView> unit = PlayerUnitInView(game.Host());
+        ASSERT_TRUE(unit.has_value());
+        game.ClickOn(unit->Position);
+        EXPECT_EQ(game.Host().Interpreter()->SelectionCount(), 1) << "board at " << height;
+    }
 }
 
 } // namespace
