@@ -58,6 +58,7 @@ int RunDesktopPlay(const DesktopPlayOptions& options, std::ostream& out, std::os
     const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
     std::vector<uint8_t> pixels;
     int64_t ran = 0;
+    bool blankTold = false;
     while (!Platform::Application::QuitRequested())
     {
         const Platform::DesktopInput& input = window.PumpEvents();
@@ -72,6 +73,16 @@ int RunDesktopPlay(const DesktopPlayOptions& options, std::ostream& out, std::os
         backend.SetViewport(window.Width(), window.Height());
         game.Frame(delta, input, window.Width(), window.Height());
         ++ran;
+        // A window of nothing but its clear colour says why, once: each shader that failed has
+        // said so already, this line ties them to what the player sees.
+        const int32_t submitted = Platform::Graphics::LastFrame().Count();
+        if (!blankTold && submitted > 0 && backend.IssuedDrawCalls() == 0)
+        {
+            blankTold = true;
+            Platform::Log::Error("[Desktop] the window shows only its clear colour: none of the frame's " +
+                                 std::to_string(submitted) +
+                                 " draws has a shader that compiled (the shader lines above say why)");
+        }
         const bool lastFrame = (fixedStep && ran >= *options.Frames) || (options.Seconds && game.Now() + 1e-9 >= until);
         if (lastFrame && options.ScreenshotFile)
         {

@@ -10,10 +10,13 @@
 #include "Platform/Render/Material.h"
 #include "Platform/Render/Mesh.h"
 #include "Platform/Scene/Time.h"
+#include "Platform/Services/Log.h"
 #include "Session/SessionEnums.h"
 #include "XR/SceneTableSource.h"
 #include "Interaction/Calibration/TablePlacementFlow.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -117,6 +120,50 @@ TEST_F(DesktopGameTest, TheScreenshotShowsTheTableInTheRoom)
         last = p;
     }
     EXPECT_GE(distinct, 2);
+}
+
+// Without a single shader that compiles the window would show nothing but its clear colour: the
+// run says so on one line, after the shaders' own.
+TEST_F(DesktopGameTest, AWindowOfOnlyItsClearColourSaysWhyOnce)
+{
+    Platform::Graphics::SetBackend(nullptr);
+    backend.reset();
+    window.reset();
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("dv-noglsl-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(root);
+    std::filesystem::copy(std::string(DUSKVANE_SOURCE_DIR) + "/Resources", root, std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(root / "Shaders" / "GLSL");
+    const char* before = std::getenv("DUSKVANE_RESOURCES");
+    const std::string kept = before != nullptr ? before : "";
+    const std::filesystem::path defaultRoot = Platform::Resources::Default()->Root();
+    setenv("DUSKVANE_RESOURCES", root.c_str(), 1);
+    std::ostringstream out;
+    std::ostringstream err;
+    int status = 0;
+    std::vector<std::string> errors;
+    {
+        const Platform::Log::Capture capture;
+        status = Tool::Run({"play", "--frames", "4"}, out, err);
+        errors = capture.Texts(Platform::LogLevel::Error);
+    }
+    if (before != nullptr)
+    {
+        setenv("DUSKVANE_RESOURCES", kept.c_str(), 1);
+    }
+    else
+    {
+        unsetenv("DUSKVANE_RESOURCES");
+    }
+    Platform::Resources::SetDefaultRoot(defaultRoot);
+    std::filesystem::remove_all(root);
+    EXPECT_EQ(status, Tool::ExitOk) << err.str();
+    const auto blank = std::count_if(errors.begin(), errors.end(), [](const std::string& line) {
+        return line.starts_with("[Desktop] the window shows only its clear colour");
+    });
+    EXPECT_EQ(blank, 1);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_TRUE(errors.front().starts_with("[Render] shader ")) << errors.front();
 }
 
 // A placement on the saved table by the pointer hand, as a player would: a flat palm held on
