@@ -9,12 +9,15 @@
 #include "Platform/Render/MeshFilter.h"
 #include "Platform/Render/MeshRenderer.h"
 #include "Platform/Render/Renderer.h"
+#include "Platform/Render/SkinnedMeshRenderer.h"
 #include "Platform/Scene/SceneNode.h"
+#include "Presentation/Pieces/RiggedFigure.h"
 #include "Presentation/RenderSetup.h"
 #include "View/ViewCulling.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Duskvane::Presentation
 {
@@ -128,6 +131,71 @@ void BoardPresenter::SetOverlayBounds(double reach)
     }
 }
 
+double BoardPresenter::ImageLean(const Platform::Bounds& b) const noexcept
+{
+    const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    const double yOffset = finite(_viewFrame.YOffset);
+    const double y0 = finite(_viewFrame.Y0);
+    const double z = SafeZeta();
+    const double top = yOffset + z * b.Max().y;
+    const double bottom = yOffset + z * b.Min().y;
+    const double lean = std::max({top - y0, y0 - bottom, 0.0}) * _viewFrame.Cot();
+    return std::isfinite(lean) ? lean : 0.0;
+}
+
+Platform::SceneNode& BoardPresenter::SkinnedFrame(const Platform::SkinnedMeshRenderer& renderer) noexcept
+{
+    Platform::SceneNode* bone = renderer.RootBone();
+    return bone != nullptr ? *bone : renderer.Node();
+}
+
+Platform::Bounds BoardPresenter::SkinnedBase(const Platform::SkinnedMeshRenderer& renderer)
+{
+    const auto found = _skinnedBase.find(&renderer);
+    if (found != _skinnedBase.end() && found->second.Renderer.Get() == &renderer)
+    {
+        return found->second.Base;
+    }
+    // A new renderer, or a new one at the address of a freed one.
+    SkinnedBaseEntry entry{Platform::SceneRef<Platform::SkinnedMeshRenderer>(
+                               const_cast<Platform::SkinnedMeshRenderer*>(&renderer)),
+                           renderer.LocalBounds()};
+    const Platform::Bounds base = entry.Base;
+    _skinnedBase.insert_or_assign(&renderer, std::move(entry));
+    return base;
+}
+
+void BoardPresenter::ExpandSkinnedBounds(Platform::SkinnedMeshRenderer& renderer, double reach,
+                                         const Platform::Matrix4x4& w)
+{
+    const Platform::SceneNode& frame = SkinnedFrame(renderer);
+    const Platform::Bounds p = TransformBounds(w * frame.LocalToWorldMatrix(), SkinnedBase(renderer));
+    const double z = SafeZeta();
+    const auto e = static_cast<float>(reach / z);
+    Platform::Vector3 lo = p.Min();
+    Platform::Vector3 hi = p.Max();
+    lo.x -= e;
+    hi.x += e;
+    lo.z -= e;
+    hi.z += e;
+    // One millimetre below the table plane, in presenter space.
+    lo.y = std::min(lo.y, static_cast<float>(-(0.001 + _viewFrame.YOffset) / z));
+    renderer.SetLocalBounds(TransformBounds(frame.WorldToLocalMatrix() * Node().LocalToWorldMatrix(),
+                                            Platform::Bounds::FromMinMax(lo, hi)));
+}
+
+void BoardPresenter::RestoreSkinnedBounds()
+{
+    for (auto& [key, entry] : _skinnedBase)
+    {
+        if (Platform::SkinnedMeshRenderer* renderer = entry.Renderer.Get(); renderer != nullptr)
+        {
+            renderer->SetLocalBounds(entry.Base);
+        }
+    }
+    _skinnedBase.clear();
+}
+
 void BoardPresenter::UpdateViewCulling()
 {
     // The screen border stands only in SCREEN and HOLO.
@@ -162,6 +230,13 @@ void BoardPresenter::UpdateViewCulling()
     {
         _clipMaterials.SyncAll();
     }
+    CullTargetsPass(w, clipOn, growth, reach, boundsChanged);
+    CullVisualsPass(w, clipOn, growth, reach);
+}
+
+void BoardPresenter::CullTargetsPass(const Platform::Matrix4x4& w, bool clipOn, double growth, double reach,
+                                     bool boundsChanged)
+{
     for (CullTarget& target : _cullTargets)
     {
         const Platform::Mesh* mesh = target.Filter != nullptr ? target.Filter->SharedMesh() : nullptr;
@@ -184,9 +259,15 @@ void BoardPresenter::UpdateViewCulling()
         }
         if (boundsChanged || target.Moving)
         {
-            ExpandBounds(*target.Renderer, mesh->Bounds(), reach);
+            // Border scenery may stand outside the frame's height range and lean further.
+            const double r = target.ScreenBorder ? std::max(reach, ImageLean(b)) : reach;
+            ExpandBounds(*target.Renderer, mesh->Bounds(), r);
         }
     }
+}
+
+void BoardPresenter::CullVisualsPass(const Platform::Matrix4x4& w, bool clipOn, double growth, double reach)
+{
     _culledEntities = 0;
     const Platform::Bounds tiny({0.0f, 0.0f, 0.0f}, {0.001f, 0.001f, 0.001f});
     for (EntityVisual* v : _active)
@@ -203,13 +284,41 @@ void BoardPresenter::UpdateViewCulling()
             continue;
         }
         const Platform::Mesh* mesh = v->Filter != nullptr ? v->Filter->SharedMesh() : nullptr;
-        const Platform::Bounds local = mesh != nullptr ? mesh->Bounds() : tiny;
-        const Platform::Bounds b = TransformBounds(w * v->SceneTransform->LocalToWorldMatrix(), local);
-        const View::ViewCullState state = Classify(b, clipOn, growth);
-        const bool off = state == View::ViewCullState::Outside;
-        if (v->Renderer != nullptr)
+        Platform::Bounds b = TransformBounds(w * v->SceneTransform->LocalToWorldMatrix(),
+                                             mesh != nullptr ? mesh->Bounds() : tiny);
+        const Platform::SkinnedMeshRenderer* figure =
+            v->FigureActive && v->Figure != nullptr ? v->Figure->Renderer() : nullptr;
+        if (figure != nullptr)
         {
-            if (v->Renderer->ForcedOff() != off)
+            b.Encapsulate(TransformBounds(w * SkinnedFrame(*figure).LocalToWorldMatrix(), SkinnedBase(*figure)));
+        }
+        const bool off = Classify(b, clipOn, growth) == View::ViewCullState::Outside;
+        const bool change = v->Renderer == nullptr || v->Renderer->ForcedOff() != off;
+        if (v->SceneTransform->ChildCount() > 0)
+        {
+            _entityRenderers.clear();
+            v->SceneTransform->GetComponentsInChildren(_entityRenderers, true);
+            for (Platform::Renderer* r : _entityRenderers)
+            {
+                if (change)
+                {
+                    r->SetForcedOff(off);
+                }
+                if (auto* skinned = dynamic_cast<Platform::SkinnedMeshRenderer*>(r); skinned != nullptr)
+                {
+                    ExpandSkinnedBounds(*skinned, reach, w);
+                    continue;
+                }
+                const Platform::Mesh* own = r == v->Renderer ? mesh : r->DrawnMesh();
+                if (own != nullptr)
+                {
+                    ExpandBounds(*r, own->Bounds(), reach);
+                }
+            }
+        }
+        else if (v->Renderer != nullptr)
+        {
+            if (change)
             {
                 v->Renderer->SetForcedOff(off);
             }
@@ -246,14 +355,22 @@ void BoardPresenter::ResetViewCulling()
     if (_miniRoot != nullptr)
     {
         _entityRenderers.clear();
-        std::vector<Platform::MeshRenderer*>& renderers = _resetScratch;
-        renderers.clear();
-        _miniRoot->GetComponentsInChildren(renderers, true);
-        for (Platform::MeshRenderer* r : renderers)
+        _miniRoot->GetComponentsInChildren(_entityRenderers, true);
+        for (Platform::Renderer* r : _entityRenderers)
         {
             r->SetForcedOff(false);
-            r->ResetLocalBounds();
+            const auto* skinned = dynamic_cast<const Platform::SkinnedMeshRenderer*>(r);
+            const auto found = skinned != nullptr ? _skinnedBase.find(skinned) : _skinnedBase.end();
+            if (found != _skinnedBase.end() && found->second.Renderer.Get() == skinned)
+            {
+                r->SetLocalBounds(found->second.Base);
+            }
+            else
+            {
+                r->ResetLocalBounds();
+            }
         }
+        _entityRenderers.clear();
     }
     for (OverlayBatch* batch : {_table.get(), _fx.get(), _top.get()})
     {

@@ -43,6 +43,7 @@ BoardPresenter::BoardPresenter()
     _next.reserve(64);
     _visible.reserve(64);
     _entityRenderers.reserve(8);
+    _skinnedBase.reserve(8);
     _cullTargets.reserve(64);
     _screenBorder.reserve(64);
     _screenBorderMeshes.reserve(64);
@@ -188,6 +189,7 @@ void BoardPresenter::ReleaseBatch(std::unique_ptr<OverlayBatch>& batch, bool des
 void BoardPresenter::TeardownContent(bool destroyObjects)
 {
     _initialized = false;
+    RestoreSkinnedBounds();
     _active.clear();
     _next.clear();
     ReleaseBatch(_table, destroyObjects);
@@ -306,6 +308,7 @@ void BoardPresenter::BuildV3Terrain()
         RegisterCullTarget(_terrainView->WaterRenderer(tile), true, false, false);
     }
     RegisterCullTarget(_terrainView->BridgeRenderer(), false, false, false);
+    BuildScreenBorder();
 }
 
 void BoardPresenter::BuildMiniatures(bool linear)
