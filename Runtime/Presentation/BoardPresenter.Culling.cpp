@@ -372,6 +372,8 @@ void BoardPresenter::ResetViewCulling()
         }
         _entityRenderers.clear();
     }
+    // Figures freed since they were first seen leave nothing behind.
+    std::erase_if(_skinnedBase, [](const auto& item) { return item.second.Renderer.Get() == nullptr; });
     for (OverlayBatch* batch : {_table.get(), _fx.get(), _top.get()})
     {
         if (batch != nullptr)

@@ -161,6 +161,19 @@ TEST_F(BoardPresenterCullingTest, SkinnedBoundsAreWidenedWithoutCompoundingAndGi
     EXPECT_TRUE(skin->LocalBounds() == base);
     EXPECT_FALSE(skin->ForcedOff());
 
+    // A figure freed while the board stays is forgotten when the view is next left.
+    View::ViewFeatures::SetScreenFlatten(true);
+    presenter->SetViewBlend(1.0f);
+    presenter->SetScreenView(frame);
+    Platform::SceneNode* spare = _scene.CreateNode("Spare", v->SceneTransform);
+    spare->AddComponent<Platform::SkinnedMeshRenderer>()->SetSharedMesh(&mesh);
+    presenter->RenderFrame(0.0f, 0.016f);
+    EXPECT_EQ(2, presenter->SkinnedBaseCount());
+    _scene.Destroy(spare);
+    View::ViewFeatures::SetScreenFlatten(false);
+    presenter->SetViewBlend(1.0f);
+    EXPECT_EQ(1, presenter->SkinnedBaseCount());
+
     // So does the board's teardown, which forgets every recorded renderer.
     View::ViewFeatures::SetScreenFlatten(true);
     presenter->SetViewBlend(1.0f);
