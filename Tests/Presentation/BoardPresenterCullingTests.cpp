@@ -6,6 +6,7 @@
 
 #include "BoardPresenterFixture.h"
 #include "../Interaction/FakeSimulationView.h"
+#include "Platform/Animation/AnimationGraph.h"
 #include "Platform/Math/Matrix4x4.h"
 #include "Platform/Render/Material.h"
 #include "Platform/Render/Mesh.h"
@@ -17,6 +18,8 @@
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Scene/SceneRef.h"
 #include "PackedScenario.h"
+#include "Platform/Services/Log.h"
+#include "Presentation/Pieces/RiggedFigure.h"
 #include "Presentation/PresentationTuning.h"
 #include "Presentation/Terrain/TerrainBorder.h"
 #include "Presentation/Terrain/TerrainView.h"
@@ -30,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,6 +191,44 @@ TEST_F(BoardPresenterCullingTest, SkinnedBoundsAreWidenedWithoutCompoundingAndGi
     {
         EXPECT_TRUE(held->LocalBounds() == base);
     }
+}
+
+TEST_F(BoardPresenterCullingTest, AVisualIsShownWhileItsRiggedFigureReachesIntoTheWindow)
+{
+    presenter->Initialize(&sim, 0.025f);
+    sim.Add(1, Side::Player, EntityType::Skimmer, {30000, 10000});
+    presenter->RenderFrame(0.0f, 0.016f);
+    presenter->SetScreenView(ViewportFrame(2.0, 10.0, 10.0, 0.0));
+    presenter->RenderFrame(0.0f, 0.016f);
+    EntityVisual* v = presenter->FindVisual(1);
+    ASSERT_NE(nullptr, v);
+    ASSERT_EQ(1, presenter->CulledEntities()) << "the piece lies beyond the window";
+
+    // A figure standing at the window's centre, 10 logical metres into the map on each axis.
+    Platform::SceneNode* model = _scene.CreateNode("Model", _world);
+    model->SetLocalPosition({0.25f, 0.0f, 0.25f});
+    Platform::Mesh body("Body");
+    _scene.CreateNode("Body", model)->AddComponent<Platform::SkinnedMeshRenderer>()->SetSharedMesh(&body);
+    auto* figure = model->AddComponent<Presentation::RiggedFigure>();
+    auto manifest = std::make_shared<Presentation::RiggedFigure::Manifest>();
+    manifest->id = "test";
+    manifest->heightMm = 20.0f;
+    {
+        Platform::Log::Capture quiet; // no clips: the figure keeps its renderer and bounds but plays nothing
+        figure->Initialise(manifest, model, false);
+    }
+    ASSERT_NE(nullptr, figure->Renderer());
+    v->Figure = figure;
+    v->FigureActive = true;
+    presenter->RenderFrame(0.0f, 0.016f);
+    EXPECT_EQ(0, presenter->CulledEntities());
+    ASSERT_EQ(1u, presenter->VisibleVisuals().size());
+    EXPECT_FALSE(v->Renderer->ForcedOff());
+
+    v->FigureActive = false;
+    presenter->RenderFrame(0.0f, 0.016f);
+    EXPECT_EQ(1, presenter->CulledEntities()) << "only a figure that is shown counts";
+    v->Figure = nullptr;
 }
 
 TEST_F(BoardPresenterCullingTest, TheLayeredTerrainBuildsItsScreenBorderHiddenWithEveryChunk)
