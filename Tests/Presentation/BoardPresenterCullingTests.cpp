@@ -35,6 +35,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Duskvane::Tests
@@ -354,6 +355,14 @@ TEST_F(BoardPresenterCullingTest, ASteadyCulledFrameAllocatesNothing)
         presenter->RenderFrame(0.0f, 0.016f);
     }
     ASSERT_GT(presenter->CulledEntities(), 0);
+    const auto clipped = [&] {
+        return std::count_if(presenter->CullTargets().begin(), presenter->CullTargets().end(),
+                             [](const BoardPresenter::CullTarget& t) { return t.State == View::ViewCullState::Boundary; });
+    };
+    const auto atB = std::make_pair(presenter->CulledEntities(), clipped());
+    presenter->SetScreenView(a);
+    presenter->RenderFrame(0.0f, 0.016f);
+    ASSERT_NE(atB, std::make_pair(presenter->CulledEntities(), clipped())) << "the two frames differ in what they show";
     Testing::AllocationScope scope;
     for (int32_t i = 0; i < 6; ++i)
     {
