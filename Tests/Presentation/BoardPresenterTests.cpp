@@ -113,7 +113,8 @@ TEST_F(BoardPresenterTest, InitializeBuildsTheHierarchyOnEveryPackedScenario)
         {
             EXPECT_TRUE(presenter->LookBuilt(slot)) << slot;
         }
-        EXPECT_FALSE(presenter->LookBuilt(12)) << "the other types are made on first sight";
+        EXPECT_FALSE(presenter->LookBuilt(14)) << "the other types are made on first sight";
+        EXPECT_EQ(layered, presenter->LookBuilt(12)) << "the layered rules' Wright is made ahead for its figures";
         EXPECT_GT(presenter->Pool()->FreeUnits(), 0);
     }
 }
