@@ -121,7 +121,7 @@ void BoardPresenter::Initialize(const ISimulationView* sim, float metersPerLogic
     const bool linear = Platform::Graphics::ActiveColorSpace() == Platform::ColorSpace::Linear;
     if (_materials == nullptr)
     {
-        _materials = std::make_unique<PresentationMaterials>(nullptr, nullptr);
+        _materials = std::make_unique<PresentationMaterials>(ReliefShader, OverlayShader);
     }
     _colors = std::make_unique<OverlayColors>(linear);
     _geo = std::make_unique<BoardGeometry>(*_scenario, metersPerLogicalMeter);
@@ -360,6 +360,7 @@ void BoardPresenter::DestroyStaleContent()
             RenderSetup::DestroySafe(child);
         }
     }
+    // [table top] DestroyStaleTableTop: marked "TableTop" leftovers under the table root go here.
 }
 
 void BoardPresenter::BuildHierarchy()
@@ -388,7 +389,13 @@ void BoardPresenter::BuildScenery(bool linear)
     {
         if (ChartLook.Build)
         {
-            ChartLook.Build(*this, _relief, ChartScenery{linear, !wantRelay, !wantDeposits});
+            const ChartLookBuilt chart = ChartLook.Build(*this, _relief, ChartScenery{linear, !wantRelay, !wantDeposits});
+            if (chart.Ground != nullptr)
+            {
+                _ground = BoardGround::FromChart(chart.Ground);
+                _fadeFloor = _ground->FadeFloor();
+            }
+            _reliefFades = chart.ReliefFades;
         }
         _relayBase = HasRelay(*_scenario) ? ChartRelayBase() : 0.0f;
     }

@@ -82,12 +82,21 @@ struct ChartScenery
     bool IncludeCrystals = true;
 };
 
+// What the chart look gives back: the ground over its relief (none leaves the plain relief's
+// corner heights as the ground) and whether that relief sinks under the fingertip.
+struct ChartLookBuilt
+{
+    std::shared_ptr<const ChartGroundSeam> Ground;
+    bool ReliefFades = false;
+};
+
 // Seam: the chart look of the smaller product (scenery, chart relief and sea), awaiting its own
 // build. Empty: the r2 battle shows its units on the board's plain relief, whose corner heights
 // are then its ground. Release gives the chart's generated assets back at teardown.
 struct ChartLookSeam
 {
-    std::function<void(BoardPresenter& presenter, Platform::SceneNode* relief, const ChartScenery& scenery)> Build;
+    std::function<ChartLookBuilt(BoardPresenter& presenter, Platform::SceneNode* relief, const ChartScenery& scenery)>
+        Build;
     std::function<void(BoardPresenter& presenter)> Release;
 };
 
@@ -186,6 +195,10 @@ public:
     static inline RallyFlagsSeam RallyFlags;
     static inline BattleEffectsSeam Effects;
     static inline RubbleSeam RubbleMeshes;
+    // Shader overrides set in the editor, handed to the material set when it is made (at the first
+    // Initialize, or the first after a release); none looks the shaders up by name.
+    PresentationMaterials::ShaderPtr ReliefShader;
+    PresentationMaterials::ShaderPtr OverlayShader;
 
     // The same as Release.
     void Shutdown();

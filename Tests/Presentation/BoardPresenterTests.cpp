@@ -498,6 +498,7 @@ TEST_F(BoardPresenterPiecesTest, ASteadyFrameOfLoadedPiecesAllocatesNothing)
     presenter->Initialize(&sim, 0.025f);
     presenter->SetViewBlend(1.0f);
     ASSERT_EQ(6, presenter->PieceTypeCount());
+    ASSERT_GT(presenter->PropCount(), 1) << "the relay and deposit props stand too";
     const std::array<EntityType, 3> units{EntityType::Skimmer, EntityType::Bulwark, EntityType::Lancer};
     for (int32_t i = 0; i < 12; ++i)
     {

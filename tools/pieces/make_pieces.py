@@ -229,14 +229,14 @@ DEPOSIT_TONES = ((64, 72, 80), (40, 44, 50), (104, 176, 222))
 
 def relay():
     # A plinth of 13 mm (the square the relay's base height is taken over), a tower with a collar,
-    # the dish and its mast; the top at 62.5 mm puts the dish at 50 mm.
+    # the dish and its mast; the top at 60 mm puts the dish at 48 mm.
     parts = [
         box((-0.0065, 0.0, -0.0065), (0.0065, 0.006, 0.0065), "dark"),
         box((-0.003, 0.006, -0.003), (0.003, 0.046, 0.003), "body"),
         box((-0.0045, 0.040, -0.0045), (0.0045, 0.044, 0.0045), "accent"),
         box((-0.0015, 0.046, -0.0015), (0.0015, 0.052, 0.0015), "dark"),
         box((-0.009, 0.052, -0.009), (0.009, 0.056, 0.009), "accent"),
-        box((-0.0006, 0.056, -0.0006), (0.0006, 0.0625, 0.0006), "dark"),
+        box((-0.0006, 0.056, -0.0006), (0.0006, 0.060, 0.0006), "dark"),
     ]
     return {"id": "relay", "whole": parts, "tones": RELAY_TONES}
 
