@@ -81,6 +81,7 @@ protected:
         BoardPresenter::Derricks = {};
         BoardPresenter::RallyFlags = {};
         BoardPresenter::Effects = {};
+        BoardPresenter::RubbleMeshes = {};
         Platform::Application::SetPlaying(false);
         View::ViewFeatures::SetScreenFlatten(false);
         Presentation::PresentationTuning::Reset();
@@ -453,6 +454,35 @@ TEST_F(BoardPresenterLifecycleTest, DisablingReleasesOutsidePlayOnlyAndDestroyin
     _scene.Destroy(played);
     _scene.RunFrame(0.016f);
     EXPECT_EQ(0, holder->ChildCount()) << "destroyed in play, its objects went with it";
+}
+
+TEST_F(BoardPresenterLifecycleTest, RubbleIsLoadedOncePerLookBuildAndEitherMeshStandsInForTheOther)
+{
+    std::vector<std::string> loaded;
+    bool secondExists = true;
+    BoardPresenter::RubbleMeshes.Load = [&](std::string_view name) -> std::unique_ptr<Platform::Mesh> {
+        loaded.emplace_back(name);
+        if (name == "fx_rubble_1" && !secondExists)
+        {
+            return nullptr;
+        }
+        return std::make_unique<Platform::Mesh>(std::string(name));
+    };
+    presenter->Initialize(&sim, 0.025f);
+    EXPECT_TRUE(loaded.empty()) << "the plain look loads no rubble ahead";
+    ASSERT_NE(nullptr, presenter->Rubble(2));
+    EXPECT_EQ("fx_rubble_1", presenter->Rubble(2)->Name());
+    EXPECT_EQ("fx_rubble_0", presenter->Rubble(3)->Name());
+    EXPECT_EQ(2u, loaded.size()) << "once per look build";
+
+    // The layered look rebuilds the looks, which loads the rubble again, ahead, as look meshes.
+    secondExists = false;
+    Platform::RenderRef<Platform::Mesh> old(presenter->Rubble(3));
+    Presentation::PresentationTuning::V3LookOverride = true;
+    presenter->RenderFrame(0.0f, 0.016f);
+    EXPECT_EQ(nullptr, old.Get()) << "the old rubble went with the old looks";
+    EXPECT_EQ(4u, loaded.size());
+    EXPECT_EQ("fx_rubble_0", presenter->Rubble(2)->Name()) << "the first stands in for the missing second";
 }
 
 // The layered rules define the Wright: with its rigged figure packed, every pooled unit visual
