@@ -8,6 +8,7 @@
 #include "Contracts/ISimulationObjectivesViewV3.h"
 #include "Contracts/Ruleset.h"
 #include "Platform/Math/Quaternion.h"
+#include "Platform/Render/Material.h"
 #include "Platform/Render/Mesh.h"
 #include "Platform/Render/MeshFilter.h"
 #include "Platform/Render/MeshRenderer.h"
@@ -383,8 +384,11 @@ TEST_F(BoardPresenterLifecycleTest, ReleaseTearsEverythingDownAndLeavesNothingLi
     {
         ASSERT_NE(nullptr, mesh.Get());
     }
+    const Platform::RenderRef<Platform::Material> material(presenter->Materials()->Miniature());
+    ASSERT_NE(nullptr, material.Get());
 
     presenter->Release();
+    EXPECT_EQ(nullptr, material.Get()) << "the material set is destroyed with the release";
     EXPECT_EQ(0, _world->ChildCount());
     for (const auto& mesh : meshes)
     {
@@ -409,7 +413,8 @@ TEST_F(BoardPresenterLifecycleTest, ReleaseTearsEverythingDownAndLeavesNothingLi
     presenter->RenderFrame(0.0f, 0.016f); // does nothing
 
     presenter->Initialize(&sim, 0.025f);
-    EXPECT_NE(nullptr, presenter->Materials()) << "a new material set";
+    ASSERT_NE(nullptr, presenter->Materials()) << "a new material set";
+    EXPECT_NE(nullptr, presenter->Materials()->Miniature());
     EXPECT_EQ(4, _world->ChildCount());
 }
 
