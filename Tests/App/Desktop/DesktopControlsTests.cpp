@@ -13,6 +13,7 @@
 #include "Interaction/Calibration/SurfaceCalibration.h"
 #include "Interaction/Command/IViewProjection.h"
 #include "Interaction/Geometry/TableFrame.h"
+#include "Interaction/Rail/RailLayout.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Services/Preferences.h"
 #include "Session/SessionEnums.h"
@@ -71,6 +72,20 @@ public:
     {
         const Interaction::IViewProjection& projection = *Host().Interpreter()->Projection();
         const Interaction::Vec3d world = Host().Surface()->Frame()->FromTable(projection.SimToTable(point, 0.0), 0.0);
+        const Platform::Vector3 pixel = Game().HeadCamera().WorldToPixel(App::AppMath::ToVector3(world));
+        _input.PointerX = pixel.x;
+        _input.PointerY = pixel.y;
+        Frames(24, _input);
+        _input.PrimaryButton = true;
+        Frame(_input);
+        _input.PrimaryButton = false;
+        Frames(36, _input);
+    }
+
+    // A click quicker than a frame on a table point of the placed surface, then half a second.
+    void ClickOnTable(double u, double v)
+    {
+        const Interaction::Vec3d world = Host().Surface()->Frame()->FromTable(u, v, 0.0);
         const Platform::Vector3 pixel = Game().HeadCamera().WorldToPixel(App::AppMath::ToVector3(world));
         _input.PointerX = pixel.x;
         _input.PointerY = pixel.y;
@@ -142,6 +157,31 @@ TEST(DesktopControls, AQuickClickSelectsAUnitAndTheNextOneOrdersItToMove)
         moves += !record.FromAi && record.Accepted && record.Command->Action() == CommandAction::Move ? 1 : 0;
     }
     EXPECT_EQ(moves, 1);
+}
+
+// F takes the focus away and gives it back: the battle stays paused until RESUME is clicked on the
+// rail along the near edge.
+TEST(DesktopControls, AfterAFocusLossAClickOnTheRailsResumeKeyResumesTheBattle)
+{
+    ControlsGame game;
+    std::string failure;
+    ASSERT_TRUE(game.Place(App::PlacementScript::Press::Click, failure)) << failure;
+    game.Frames(36, game.Input());
+    for (int i = 0; i < 2; ++i)
+    {
+        game.Input().ToggleFocus = true;
+        game.Frame(game.Input());
+        game.Input().ToggleFocus = false;
+        game.Frames(12, game.Input());
+    }
+    App::GameBootstrap& host = game.Host();
+    ASSERT_EQ(host.Session().Overlay(), SessionOverlay::Paused);
+    const Interaction::RailLayout* rail = host.Interpreter()->Rail();
+    ASSERT_NE(rail, nullptr);
+    Interaction::RailButtonLayout resume;
+    ASSERT_TRUE(rail->TryGetButton(host.Interpreter()->Page(), Interaction::RailButtonId::Resume, resume));
+    game.ClickOnTable(resume.Center().U, resume.Center().V);
+    EXPECT_EQ(host.Session().Overlay(), SessionOverlay::None);
 }
 
 // The pointer resting on the table previews the play area: a pointing hand hovering there puts
