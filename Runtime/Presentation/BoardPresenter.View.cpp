@@ -49,6 +49,7 @@ void BoardPresenter::SyncFlattenMode()
     {
         _fx->Node()->SetLocalPosition({0.0f, on ? _reliefLift : 0.0f, 0.0f});
     }
+    SyncChartSea(on);
 }
 
 void BoardPresenter::SyncViewMode(bool on)
@@ -67,6 +68,7 @@ void BoardPresenter::SyncViewMode(bool on)
         SyncOverlayDepth(false);
         SyncScreenBorder(false);
         ResetViewCulling();
+        SetCurtainRise(0.0);
     }
 }
 
@@ -75,9 +77,7 @@ void BoardPresenter::SetScreenView(const View::ViewFrame& frame)
     _screenRise = ViewUniforms::Rise(frame.Rise);
     const Platform::Vector3 forward = ViewUniforms::VirtualCameraForwardBoard(frame.ThetaDeg);
     _towardVc = {-forward.x, -forward.y, -forward.z};
-    _viewFrame = frame;
-    _viewFlatten = View::ScreenFlatten::ToMatrix(frame);
-    _hasViewFrame = true;
+    OnViewFrame(frame);
 }
 
 Platform::Bounds BoardPresenter::TransformBounds(const Platform::Matrix4x4& m, const Platform::Bounds& b) noexcept
@@ -181,8 +181,7 @@ void BoardPresenter::SetOverlayBounds(double reach)
 
 void BoardPresenter::UpdateViewCulling()
 {
-    // The screen border stands only in SCREEN and HOLO.
-    SyncScreenBorder(_flattenView && _hasViewFrame && !(_viewFrame.Dive > 0.0));
+    UpdateTerrainView();
     _visible.clear();
     if (!_flattenView)
     {

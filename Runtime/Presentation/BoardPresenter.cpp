@@ -254,6 +254,7 @@ void BoardPresenter::TeardownContent(bool destroyObjects)
     _boundsReach = std::numeric_limits<double>::quiet_NaN();
     _boundsZeta = std::numeric_limits<double>::quiet_NaN();
     _boundsYOffset = std::numeric_limits<double>::quiet_NaN();
+    TeardownViewHooks(destroyObjects);
 }
 
 void BoardPresenter::DestroyStaleContent()
@@ -267,6 +268,7 @@ void BoardPresenter::DestroyStaleContent()
             RenderSetup::DestroySafe(child);
         }
     }
+    DestroyStaleTableTop();
 }
 
 void BoardPresenter::BuildHierarchy()
@@ -297,6 +299,7 @@ void BoardPresenter::BuildV3Terrain()
     Platform::SceneNode* node = RenderSetup::MarkGenerated(GetScene().CreateNode(std::string(TerrainName), _relief));
     _terrainView = node->AddComponent<TerrainView>();
     _terrainView->Build(_scenario.get(), _metersPerLogicalMeter, nullptr, nullptr, nullptr);
+    AttachCurtain(node);
     _ground = BoardGround::FromTerrain(_terrainView->Field(), _metersPerLogicalMeter);
     _fadeFloor = _ground->FadeFloor();
     _reliefFades = false;
