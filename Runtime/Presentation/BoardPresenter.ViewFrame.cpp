@@ -39,9 +39,9 @@ bool BoardPresenter::UsesV3Terrain(const ScenarioDef* scenario) noexcept
     return scenario != nullptr && (scenario->RulesetId == "v3" || scenario->RulesetId == "v3-lite");
 }
 
-const TerrainField* BoardPresenter::GroundField() const noexcept
+std::shared_ptr<const TerrainField> BoardPresenter::GroundField() const noexcept
 {
-    return _ground.has_value() ? _ground->Field().get() : nullptr;
+    return _ground.has_value() ? _ground->Field() : nullptr;
 }
 
 // --- Heights of the view frame -------------------------------------------------------------------

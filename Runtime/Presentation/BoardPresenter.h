@@ -217,7 +217,7 @@ public:
     bool IsBuilt() const noexcept { return _initialized; }
     bool BuiltForScreenFlatten() const noexcept { return _initialized && _builtForFlatten; }
     // The ground's terrain field; null on the chart look or before a build.
-    const TerrainField* GroundField() const noexcept;
+    std::shared_ptr<const TerrainField> GroundField() const noexcept;
     float MetersPerLogicalMeterValue() const noexcept { return _metersPerLogicalMeter; }
     // The stored frame's zoom, 1 when it is not positive and finite.
     double ViewFrameZeta() const noexcept { return SafeZeta(); }
