@@ -46,7 +46,9 @@ void BoardPresenter::SetTableRoot(Platform::SceneNode* root)
 Platform::Vector3 BoardPresenter::GroundImageBoard(LogicalPoint p, float y) const noexcept
 {
     const Platform::Vector3 local = SimToLocal(p, 0.0f);
-    const float ground = _ground.has_value() ? _ground->Relief(local.x, local.z) : 0.0f;
+    // Without a ground (the plain relief) the relief's corner heights are the ground, as for the
+    // miniatures.
+    const float ground = _ground.has_value() ? _ground->Relief(local.x, local.z) : UnitGround(local.x, local.z);
     const View::ViewVec3 board = _viewFrame.ModelToBoard({local.x, ground + _reliefLift, local.z});
     const View::ViewVec3 image = _viewFrame.ForwardBoardFromBoard(_viewFlatten, board, board.Z);
     return {static_cast<float>(image.X), y, static_cast<float>(image.Z)};
