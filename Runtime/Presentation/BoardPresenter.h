@@ -254,6 +254,8 @@ public:
     static std::unique_ptr<Platform::Mesh> BuildSeaGrid(const Platform::Bounds& bounds, int32_t rows);
     // min(frame dive, 1) while flattened with a frame and a positive dive, else 0.
     double ViewDive() const noexcept;
+    // The table root set, null when none is (or it is gone).
+    Platform::SceneNode* TableRoot() const noexcept { return _tableRoot.Get(); }
     const OverlayBatch* TableTopBatch() const noexcept { return _tableTop.get(); }
     const Platform::Material* TableTopMaterial() const noexcept { return _tableTopMaterial.get(); }
     TerrainCurtain* Curtain() const noexcept { return _curtain; }
