@@ -446,9 +446,11 @@ TEST_F(BoardPresenterViewHooksTest, TheChartSeaShowsTheGridInTheFlattenedViewAnd
     const std::vector<int32_t> quad{0, 2, 1, 0, 3, 2};
     own.SetTriangles(quad, 0, true);
     Platform::MeshFilter* filter = nullptr;
-    BoardPresenter::ChartLook.Build = [&](BoardPresenter&, Platform::SceneNode* relief) {
+    BoardPresenter::ChartLook.Build = [&](BoardPresenter&, Platform::SceneNode* relief,
+                                          const Presentation::ChartScenery&) {
         Platform::SceneNode* sea = relief->GetScene().CreateNode("ChartSea", relief);
         filter = sea->AddComponent<Platform::MeshFilter>(&own);
+        return Presentation::ChartLookBuilt{};
     };
     View::ViewFeatures::SetScreenFlatten(false);
     sim.ScenarioValue = Presentation::Testing::LoadPacked("last-harbor");
