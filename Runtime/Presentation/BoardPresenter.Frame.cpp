@@ -401,7 +401,7 @@ float BoardPresenter::FingerWeightAt(float x, float z, float strength) const noe
 
 float BoardPresenter::MiniatureSquash(float x, float z) const noexcept
 {
-    return 1.0f - FingerSquash * FingerWeightAt(x, z, _fadeStrength);
+    return 1.0f - FingerSquash * MiniatureFadeWeight(x, z);
 }
 
 float BoardPresenter::UnitGround(float x, float z) const
@@ -432,7 +432,10 @@ float BoardPresenter::FootprintGround(float x0, float z0, float x1, float z1) co
 
 float BoardPresenter::FadedGround(float height, float x, float z) const noexcept
 {
-    return PresentationMath::FadeReliefHeight(height, _fadeFloor, FingerWeightAt(x, z, _reliefFadeStrength));
+    // The ground knows how its own relief fades (a chart fades by its own rule).
+    const float weight = _ground.has_value() ? _ground->FadeWeight(x, z, _fade.X(), _fade.Z(), _reliefFadeStrength)
+                                             : FingerWeightAt(x, z, _reliefFadeStrength);
+    return PresentationMath::FadeReliefHeight(height, _fadeFloor, weight);
 }
 
 float BoardPresenter::FadedFootprint(float height, float x0, float z0, float size) const noexcept
@@ -449,7 +452,20 @@ float BoardPresenter::FadedFootprint(float height, float x0, float z0, float siz
     {
         return height;
     }
-    return std::min(height, FadedGround(height, nx, nz));
+    const float faded = _ground.has_value() ? _ground->FadedFootprint(x0, z0, x0 + size, z0 + size, _fade.X(),
+                                                                      _fade.Z(), _reliefFadeStrength, _fadeFloor)
+                                            : FadedGround(height, nx, nz);
+    return std::min(height, faded);
+}
+
+float BoardPresenter::UnitBase(float x, float z) const
+{
+    return FadedGround(UnitGround(x, z), x, z);
+}
+
+float BoardPresenter::MiniatureFadeWeight(float x, float z) const noexcept
+{
+    return FingerWeightAt(x, z, _fadeStrength);
 }
 
 } // namespace Duskvane::Presentation

@@ -324,6 +324,10 @@ public:
     // The visual of the entity carries a build cut.
     bool HasBuildCut(int32_t entityId) const noexcept;
     bool PendingReveal(int32_t entityId) const noexcept;
+    // The faded ground height a unit stands on at a point.
+    float UnitBase(float x, float z) const;
+    // The finger fade's weight on a miniature at a point.
+    float MiniatureFadeWeight(float x, float z) const noexcept;
 
 protected:
     void OnDestroy() override;
