@@ -345,7 +345,8 @@ void BoardPresenter::StepMotion(EntityVisual& v, float dt)
     const float mm = ModelMm();
     float pitch = 0.0f;
     float roll = 0.0f;
-    if (v.BodyMotion && mm > 0.0f)
+    // Without a ground the body keeps a flat tilt input.
+    if (v.BodyMotion && _ground.has_value() && mm > 0.0f)
     {
         const auto at = static_cast<size_t>(v.Type);
         const float l = at < _dims.HalfLengthMm.size() ? mm * _dims.HalfLengthMm[at] : 0.0f;
