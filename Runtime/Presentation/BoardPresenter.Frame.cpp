@@ -47,6 +47,7 @@ void BoardPresenter::RenderFrame(float tickAlpha, float deltaSeconds)
     _materials->SetFrame(_keyLightWorld, fade, _fadeFloor);
 
     // Props, objectives and rally flags, then the culling pass that decides what is shown.
+    UpdateProps();
     if (Derricks.Update)
     {
         Derricks.Update(*this);
@@ -273,7 +274,7 @@ void BoardPresenter::UpdateProduction(float alpha)
 void BoardPresenter::UpdateRallyFlags(float dt, Platform::Vector3 keyLight)
 {
     _rallyShown = 0;
-    const auto* v3 = dynamic_cast<const ISimulationViewV3*>(_sim);
+    const ISimulationViewV3* v3 = _simV3;
     // Rally points are a face of the larger rule sets; without a flag pool nothing is shown.
     if (v3 == nullptr || !RallyFlags.Place)
     {

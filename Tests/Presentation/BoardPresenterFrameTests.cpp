@@ -21,7 +21,6 @@
 #include "Platform/Services/Log.h"
 #include "PackedScenario.h"
 #include "Pieces/PieceTestSupport.h"
-#include "Pieces/RiggedWrightFiles.h"
 #include "Presentation/PresentationTuning.h"
 #include "Presentation/RenderSetup.h"
 #include "Support/AllocationScope.h"
@@ -532,7 +531,7 @@ protected:
     {
         PieceResourcesTest::ResetCaches();
         Platform::Resources::SetDefaultRoot(folder.Path());
-        RiggedWright::WriteAll(folder);
+        RiggedWright::WriteTo(folder);
         FrameTest::SetUp();
         advanceScene = true;
     }

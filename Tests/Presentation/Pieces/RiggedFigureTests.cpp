@@ -1,5 +1,4 @@
 #include "Presentation/Pieces/PieceTestSupport.h"
-#include "Presentation/Pieces/RiggedWrightFiles.h"
 
 #include "Contracts/ISimulationView.h"
 #include "Platform/Animation/Animator.h"
@@ -29,7 +28,6 @@ using Platform::LogLevel;
 using Tests::RiggedWright::Clips;
 using Tests::RiggedWright::FullClips;
 using Tests::RiggedWright::Manifest;
-using Tests::RiggedWright::Model;
 
 class RiggedFigureTest : public Tests::PieceResourcesTest
 {
@@ -37,7 +35,7 @@ protected:
     void SetUp() override
     {
         PieceResourcesTest::SetUp();
-        Tests::RiggedWright::WriteAll(folder);
+        Tests::RiggedWright::WriteTo(folder);
         parent = scene.CreateNode("Mini.Unit");
     }
 
