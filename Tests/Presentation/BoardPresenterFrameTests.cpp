@@ -623,6 +623,41 @@ TEST_F(FigureFrameTest, AFigureWalksIdlesAndWorksWithItsMotionAndItsOrder)
     EXPECT_EQ("walk", Clip(1));
 }
 
+TEST_F(FigureFrameTest, TheWalkClipKeepsPaceWithTheGroundAndNeverCrawls)
+{
+    presenter->Initialize(&sim, 0.025f);
+    presenter->SetViewBlend(1.0f);
+    sim.Add(1, Side::Player, EntityType::Wright, {3000, 3000});
+    presenter->RenderFrame(1.0f, 0.05f);
+    const EntityVisual* v = presenter->FindVisual(1);
+    ASSERT_NE(nullptr, v->Figure);
+    // Map millimetres per model millimetre at this board's scale.
+    const float mapPerModel = presenter->ModelMm() / (presenter->MetersPerLogicalMeter() * 0.001f);
+    struct Case
+    {
+        float modelMmPerSecond;
+        float clipSpeed; // the walk clip travels 40 mm/s
+    };
+    for (const Case c : {Case{20.0f, 0.5f}, Case{60.0f, 1.5f}, Case{4.0f, 0.2f}})
+    {
+        SCOPED_TRACE(c.modelMmPerSecond);
+        const auto perFrame = static_cast<int32_t>(std::lround(c.modelMmPerSecond * 0.05f * mapPerModel));
+        for (int32_t i = 0; i < 60; ++i)
+        {
+            Step(1, perFrame, 0);
+        }
+        ASSERT_EQ("walk", Clip(1));
+        const float before = v->Figure->CurrentTime();
+        Step(1, perFrame, 0);
+        float advanced = v->Figure->CurrentTime() - before;
+        if (advanced < 0.0f)
+        {
+            advanced += 0.8f; // the loop wrapped
+        }
+        EXPECT_NEAR(c.clipSpeed * 0.05f, advanced, c.clipSpeed * 0.05f * 0.1f);
+    }
+}
+
 TEST_F(FigureFrameTest, AHitFigureFlashesInItsOwnMaterial)
 {
     presenter->Initialize(&sim, 0.025f);
