@@ -6,7 +6,6 @@
 
 #include "Platform/Math/Color.h"
 #include "Platform/Math/Vector2.h"
-#include "Platform/Render/Camera.h"
 #include "Platform/Render/Mesh.h"
 #include "Platform/Render/MeshFilter.h"
 #include "Platform/Scene/SceneNode.h"
@@ -166,16 +165,7 @@ void BoardPresenter::AttachCurtain(Platform::SceneNode* terrain)
 
 Platform::Vector3 BoardPresenter::ViewEyeOrViewer() const noexcept
 {
-    if (_viewEyeSet)
-    {
-        return _viewEyeWorld;
-    }
-    if (const Platform::Camera* camera = Platform::Camera::Main())
-    {
-        return camera->Node().Position();
-    }
-    const float w = _geo != nullptr ? _geo->WidthMeters() : 0.0f;
-    return Node().TransformPoint({w * 0.5f, 0.4f, -0.15f});
+    return _viewEyeSet ? _viewEyeWorld : Node().TransformPoint(ViewerLocal());
 }
 
 void BoardPresenter::UpdateTerrainView()
@@ -184,7 +174,7 @@ void BoardPresenter::UpdateTerrainView()
     {
         return;
     }
-    const Platform::Vector3 keyLight = Node().TransformDirection(TerrainView::KeyLightBoard);
+    const Platform::Vector3 keyLight = Node().TransformDirection(KeyLightBoard);
     _terrainView->SetKeyLight(keyLight);
     if (_curtain != nullptr)
     {

@@ -19,6 +19,9 @@
 #include "Contracts/LogicalPoint.h"
 #include "Contracts/ScenarioDef.h"
 #include "Platform/Math/Vector3.h"
+#include "Platform/Math/Vector4.h"
+#include "Platform/Render/PropertyBlock.h"
+#include "Platform/Render/ShaderProperty.h"
 #include "Platform/Scene/SceneRef.h"
 #include "Platform/Scene/Component.h"
 #include "Presentation/BoardGeometry.h"
@@ -103,6 +106,9 @@ struct ChartLookSeam
     std::function<ChartLookBuilt(BoardPresenter& presenter, Platform::SceneNode* relief, const ChartScenery& scenery)>
         Build;
     std::function<void(BoardPresenter& presenter)> Release;
+    // Each frame: the chart material's key light (world space) and finger fade (x, z, radius,
+    // strength).
+    std::function<void(BoardPresenter& presenter, Platform::Vector3 keyLight, Platform::Vector4 fade)> Frame;
 };
 
 // Seam: the derricks of the map objectives, awaiting their build. Sync (re)builds them for the
@@ -112,6 +118,12 @@ struct DerricksSeam
     std::function<void(BoardPresenter& presenter)> Sync;
     std::function<void(BoardPresenter& presenter)> Relook;
     std::function<void(BoardPresenter& presenter)> Teardown;
+    // Each frame: ownership, progress and placement; the reduced-detail choice (on in the
+    // flattened layered look; eye and metres per logical metre for the dive); the table marks.
+    std::function<void(BoardPresenter& presenter)> Update;
+    std::function<void(BoardPresenter& presenter, bool on, bool dive, Platform::Vector3 eye, float perLogical)>
+        UpdateLods;
+    std::function<void(BoardPresenter& presenter, OverlayBatch& table)> Emit;
 };
 
 // Seam: the rally flags of the producers, awaiting their build (Sync for the bound battle,
@@ -120,6 +132,12 @@ struct RallyFlagsSeam
 {
     std::function<void(BoardPresenter& presenter)> Sync;
     std::function<void(BoardPresenter& presenter)> Teardown;
+    // Each frame, once filled (empty Place: no flags), the frame decides which producers show
+    // their flag: SetKeyLight for the flag material, Place shows slot `flag` for the producer
+    // (and sets its RallyFlagX and RallyFlagZ), Hide hides every slot from `from` on.
+    std::function<void(BoardPresenter& presenter, Platform::Vector3 keyLight)> SetKeyLight;
+    std::function<void(BoardPresenter& presenter, int32_t flag, EntityVisual& producer)> Place;
+    std::function<void(BoardPresenter& presenter, int32_t from)> Hide;
 };
 
 // Seam: the battle effects, awaiting their system. Clear empties every running effect (a new
@@ -128,6 +146,16 @@ struct BattleEffectsSeam
 {
     std::function<void(BoardPresenter& presenter)> Clear;
     std::function<void(BoardPresenter& presenter)> Detach;
+    // Each frame: Sync switches the layered half and feeds it the shown visuals, Update steps
+    // them, then their scorch marks and rings into the table batch and their solids into the
+    // effects batch (from the viewer; in the flattened view lowered by the relief's lift).
+    std::function<void(BoardPresenter& presenter, float dt, BoardOverlays::Visuals shown)> Sync;
+    std::function<void(float dt)> Update;
+    std::function<void(OverlayBatch& table, float heightScale)> EmitScorchMarks;
+    std::function<void(OverlayBatch& table)> EmitRings;
+    std::function<void(OverlayBatch& fx, float heightScale, float reliefLift, Platform::Vector3 viewer)> EmitSolids;
+    std::function<void(OverlayBatch& fx, Platform::Vector3 viewer, float rise, Platform::Vector3 towardVc)>
+        EmitSolidsFlattened;
 };
 
 // Seam: the rubble meshes of collapsed structures ("fx_rubble_0", "fx_rubble_1"), awaiting the
@@ -142,6 +170,17 @@ struct RubbleSeam
 struct ChartHeightsSeam
 {
     std::function<float(const BoardPresenter& presenter)> MaxTerrainHeight;
+};
+
+// Seam: the wrecks of destroyed miniatures, awaiting their build. Empty: a destroyed visual goes
+// straight back to the pool and no wreck plays.
+struct WreckSeam
+{
+    // Takes a destroyed visual as a wreck (true: it stays out of the pool).
+    std::function<bool(BoardPresenter& presenter, EntityVisual& visual)> Start;
+    std::function<void(BoardPresenter& presenter, float dt, float spread)> Update;
+    // The smoke of the wrecks' anchors into the battle effects.
+    std::function<void(BoardPresenter& presenter)> EmitEffects;
 };
 
 class BoardPresenter final : public Platform::Component
@@ -458,6 +497,37 @@ public:
     static float ConstructionHeight(const EntityVisual& v) noexcept;
     float ModelMm() const noexcept { return _geo != nullptr ? _geo->ModelScale() * 0.001f : 0.0f; }
 
+    // --- Frame: key light, reduced detail, build cut, tread, figures, rally timers (FRAME) -----
+    // The key light in board space, turned into world space every frame.
+    static constexpr Platform::Vector3 KeyLightBoard{-0.34197238f, 0.83050436f, -0.43967876f};
+    static inline const int32_t BuildCutId = Platform::ShaderProperty::ToId("_BuildCut");
+    static inline const int32_t TreadOffsetId = Platform::ShaderProperty::ToId("_TreadOffset");
+    static constexpr float AimHoldSeconds = 2.5f;
+    static constexpr float RallyShowSeconds = 3.0f;
+    static constexpr int32_t RallyFlagCapacity = 16;
+    static constexpr float WalkClipFloor = 0.2f;
+    static constexpr float FigureFadeSeconds = 0.15f;
+    static constexpr float WorkRestartFadeSeconds = 0.1f;
+    // The seam of the wrecks (does nothing until filled).
+    static inline WreckSeam Wrecks;
+
+    // The key light of this frame in world space.
+    Platform::Vector3 KeyLightWorld() const noexcept { return _keyLightWorld; }
+    // The viewer in presenter space: the main camera's position, or a seat in front of the
+    // board without one.
+    Platform::Vector3 ViewerLocal() const noexcept;
+    // Visuals shown with their reduced-detail mesh in this frame.
+    int32_t Lod1Shown() const noexcept { return _lod1Shown; }
+    bool ScreenLod1() const noexcept { return _screenLod1; }
+    int32_t RallyShown() const noexcept { return _rallyShown; }
+    // The visual of the entity carries a build cut.
+    bool HasBuildCut(int32_t entityId) const noexcept;
+    bool PendingReveal(int32_t entityId) const noexcept;
+    // The faded ground height a unit stands on at a point.
+    float UnitBase(float x, float z) const;
+    // The finger fade's weight on a miniature at a point.
+    float MiniatureFadeWeight(float x, float z) const noexcept;
+
 protected:
     // Outside play a disabled presenter lets its board go, leaving the scene objects; in play
     // nothing happens.
@@ -506,7 +576,7 @@ private:
     void ConfigureVisual(EntityVisual& v) const noexcept;
     void ReleaseVisual(EntityVisual* v);
     void EmitPathPreview();
-    void FillBatches();
+    void FillBatches(BoardOverlays::Visuals shown);
 
     // --- Blob shadows (BoardPresenter.Shadows.cpp) ----------------------------------------------
     void EmitBlobShadows(BoardOverlays::Visuals shown, float spread);
@@ -537,6 +607,19 @@ private:
     void SyncChartSea(bool on);
     Platform::Vector3 ViewEyeOrViewer() const noexcept;
     void TeardownViewHooks(bool destroyObjects);
+
+    // --- Frame: reduced detail, build cut, tread, figures, rally timers (FRAME) -----------------
+    void UpdateUnitLods();
+    void UpdateRallyFlags(float dt, Platform::Vector3 keyLight);
+    void EmitRallyGuides();
+    void UpdateBuildCut(EntityVisual& v, bool reveal, float construction);
+    void SetBuildCut(EntityVisual& v, float cut);
+    void AimTurret(EntityVisual& v, const EntityView& e, float dt);
+    bool TryTargetPoint(int32_t entityId, float& x, float& z) const;
+    void AnimateFigure(EntityVisual& v, const EntityView& e);
+    bool NearBuildSite(const EntityVisual& builder) const noexcept;
+    void SetFigureState(EntityVisual& v, FigureState next, float speedMm);
+    void SetTreadOffset(EntityVisual& v);
 
     static void CopyIds(std::span<const int32_t> ids, std::vector<int32_t>& set);
 
@@ -676,6 +759,15 @@ private:
     float _diveFogPeakDensity = 0.0f;
     Platform::Mesh* _seaGrid = nullptr;
     Platform::Mesh* _chartSeaOwn = nullptr;
+
+    // --- Frame: key light, reduced detail, build cut, tread, rally timers (FRAME) ---------------
+    Platform::Vector3 _keyLightWorld = KeyLightBoard;
+    // Shared by every visual, made on first use (a renderer keeps a copy of what it is given).
+    std::unique_ptr<Platform::PropertyBlock> _buildBlock;
+    std::unique_ptr<Platform::PropertyBlock> _treadBlock;
+    bool _screenLod1 = false;
+    int32_t _lod1Shown = 0;
+    int32_t _rallyShown = 0;
 };
 
 } // namespace Duskvane::Presentation
