@@ -45,10 +45,15 @@ struct GpuMesh
     GLuint Vao = 0;
     GLuint Vertices = 0;
     GLuint Indices = 0;
-    GLsizeiptr VertexCapacity = 0;
-    GLsizeiptr IndexCapacity = 0;
+    // The declared channels the vertex buffer is laid out for (bits by VertexChannel), the
+    // vertices each channel's region holds and where each region starts.
+    uint32_t Channels = 0;
+    int32_t VertexCapacity = 0;
+    std::array<GLsizeiptr, MeshChanges::ChannelCount> Offsets{};
+    // Indices the index buffer holds, in IndexSize bytes each (0: not laid out yet).
+    int32_t IndexCapacity = 0;
+    int32_t IndexSize = 0;
     GLenum IndexType = GL_UNSIGNED_SHORT;
-    int32_t IndexSize = 2;
     bool Drawable = false;
 };
 
@@ -150,7 +155,11 @@ struct GlRenderBackend::State
 
     void CreateDefaults();
     void Release() noexcept;
+    GlMeshUploads Uploads;
+
     GpuMesh* Upload(const DrawSubmission& draw);
+    void UploadVertices(GpuMesh& gpu, const Mesh& mesh, const MeshChanges* record);
+    void UploadIndices(GpuMesh& gpu, const Mesh& mesh, const MeshChanges* record);
     GLuint TextureFor(Texture2D* texture, std::string_view defaultName);
     void ApplyState(const Material& material, const Shader& shader);
     void BindMatrix(const Matrix4x4& m) noexcept;
@@ -204,9 +213,52 @@ void GlRenderBackend::State::Release() noexcept
     glDeleteVertexArrays(1, &LineVao);
 }
 
-// Uploads the mesh when it is new or changed since: its vertex channels one after the other in
-// one buffer (only the vertices in use), its index buffer in the mesh's index width. A buffer
-// that is large enough is rewritten in place; a dynamic mesh's buffers grow with room to spare.
+namespace
+{
+
+// The bytes one vertex takes in a channel's region of the vertex buffer; texture coordinates
+// always take four floats (missing components read 0 in the shaders).
+constexpr std::array<GLsizeiptr, MeshChanges::ChannelCount> ChannelBytes{12, 12, 16, 4, 16, 16, 16, 16};
+
+// The channels a mesh declares, one bit per VertexChannel (positions always).
+uint32_t DeclaredChannels(const Mesh& mesh)
+{
+    uint32_t bits = 1u;
+    bits |= mesh.HasNormals() ? 1u << static_cast<int>(VertexChannel::Normal) : 0u;
+    bits |= mesh.HasTangents() ? 1u << static_cast<int>(VertexChannel::Tangent) : 0u;
+    bits |= mesh.HasColors() ? 1u << static_cast<int>(VertexChannel::Color) : 0u;
+    for (int32_t c = 0; c < Mesh::UvChannelCount; ++c)
+    {
+        if (mesh.UvDimension(c) > 0)
+        {
+            bits |= 1u << (static_cast<int>(VertexChannel::TexCoord0) + c);
+        }
+    }
+    return bits;
+}
+
+// Room for a buffer that must hold count elements: a dynamic mesh's buffers grow with room to
+// spare, so that a mesh refilled a little larger each frame is not reallocated each frame.
+int32_t CapacityFor(int32_t count, bool dynamic) noexcept
+{
+    const int32_t wanted = std::max(count, 1);
+    return dynamic ? wanted + wanted / 2 : wanted;
+}
+
+ChangedRange Clipped(ChangedRange range, int32_t count) noexcept
+{
+    range.From = std::max(range.From, 0);
+    range.To = std::min(range.To, count);
+    return range;
+}
+
+} // namespace
+
+// Uploads the mesh when it is new or changed since. Each declared channel has its own region of
+// one vertex buffer, sized for the buffer's vertex capacity, so a channel can be rewritten alone;
+// the index buffer holds the mesh's index width. Buffers are kept from frame to frame: a mesh
+// whose channels and sizes still fit sends only what its change record names, otherwise its
+// buffers are laid out again (grown) and everything is sent.
 GpuMesh* GlRenderBackend::State::Upload(const DrawSubmission& draw)
 {
     Mesh* mesh = draw.Mesh.Get();
@@ -225,6 +277,18 @@ GpuMesh* GlRenderBackend::State::Upload(const DrawSubmission& draw)
     {
         return &gpu;
     }
+    if (gpu.Source.Get() != mesh)
+    {
+        // New here, or a new mesh where a destroyed one lived: laid out from scratch.
+        GpuMesh fresh;
+        fresh.Vao = gpu.Vao;
+        fresh.Vertices = gpu.Vertices;
+        fresh.Indices = gpu.Indices;
+        gpu = fresh;
+    }
+    // The same mesh as last time, and the record describes the change from the kept copy.
+    const bool known = gpu.Drawable;
+    const uint64_t kept = gpu.Version;
     gpu.Source = draw.Mesh;
     gpu.Version = mesh->Version();
     if (!mesh->IsReadable())
@@ -232,126 +296,134 @@ GpuMesh* GlRenderBackend::State::Upload(const DrawSubmission& draw)
         // Released before it was ever drawn here: what was uploaded last (if anything) stays.
         return gpu.Drawable ? &gpu : nullptr;
     }
-    const auto n = static_cast<GLsizeiptr>(mesh->VertexCount());
-    std::array<GLsizeiptr, 8> offsets{};
-    std::array<int32_t, 4> uvDims{};
-    GLsizeiptr size = n * 12;
-    if (mesh->HasNormals())
-    {
-        offsets[1] = size;
-        size += n * 12;
-    }
-    if (mesh->HasTangents())
-    {
-        offsets[2] = size;
-        size += n * 16;
-    }
-    if (mesh->HasColors())
-    {
-        offsets[3] = size;
-        size += n * 4;
-    }
-    for (int32_t c = 0; c < Mesh::UvChannelCount; ++c)
-    {
-        uvDims[static_cast<std::size_t>(c)] = mesh->UvDimension(c);
-        if (uvDims[static_cast<std::size_t>(c)] > 0)
-        {
-            offsets[static_cast<std::size_t>(4 + c)] = size;
-            size += n * 16;
-        }
-    }
+    const MeshChanges changes = mesh->TakeChanges();
+    const MeshChanges* record = known && changes.Since == kept ? &changes : nullptr;
     glBindVertexArray(gpu.Vao);
-    glBindBuffer(GL_ARRAY_BUFFER, gpu.Vertices);
-    if (size > gpu.VertexCapacity)
-    {
-        gpu.VertexCapacity = mesh->IsDynamic() ? size + size / 2 : size;
-        glBufferData(GL_ARRAY_BUFFER, std::max<GLsizeiptr>(gpu.VertexCapacity, 16), nullptr,
-                     mesh->IsDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-    }
-    const auto put = [](GLsizeiptr offset, GLsizeiptr bytes, const void* data) {
-        if (bytes > 0)
-        {
-            glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, data);
-        }
-    };
-    const auto attribute = [](GLuint slot, GLint components, GLenum type, GLboolean normalised, GLsizeiptr offset) {
-        glEnableVertexAttribArray(slot);
-        glVertexAttribPointer(slot, components, type, normalised, 0, reinterpret_cast<const void*>(offset));
-    };
-    put(0, n * 12, mesh->Vertices().data());
-    attribute(PositionSlot, 3, GL_FLOAT, GL_FALSE, 0);
-    if (mesh->HasNormals())
-    {
-        put(offsets[1], n * 12, mesh->Normals().data());
-        attribute(NormalSlot, 3, GL_FLOAT, GL_FALSE, offsets[1]);
-    }
-    else
-    {
-        glDisableVertexAttribArray(NormalSlot);
-    }
-    if (mesh->HasTangents())
-    {
-        put(offsets[2], n * 16, mesh->Tangents().data());
-        attribute(TangentSlot, 4, GL_FLOAT, GL_FALSE, offsets[2]);
-    }
-    else
-    {
-        glDisableVertexAttribArray(TangentSlot);
-    }
-    if (mesh->HasColors())
-    {
-        put(offsets[3], n * 4, mesh->Colors().data());
-        attribute(ColorSlot, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsets[3]);
-    }
-    else
-    {
-        glDisableVertexAttribArray(ColorSlot);
-    }
-    for (int32_t c = 0; c < Mesh::UvChannelCount; ++c)
-    {
-        const GLuint slot = FirstUvSlot + static_cast<GLuint>(c);
-        if (uvDims[static_cast<std::size_t>(c)] == 0)
-        {
-            glDisableVertexAttribArray(slot);
-            continue;
-        }
-        mesh->GetUVs(c, StagingUv);
-        put(offsets[static_cast<std::size_t>(4 + c)], n * 16, StagingUv.data());
-        attribute(slot, 4, GL_FLOAT, GL_FALSE, offsets[static_cast<std::size_t>(4 + c)]);
-    }
-
-    const std::span<const uint32_t> indices = mesh->IndexBuffer();
-    const bool wide = mesh->IndexFormat() == IndexFormat::Bits32;
-    gpu.IndexType = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
-    gpu.IndexSize = wide ? 4 : 2;
-    const auto indexBytes = static_cast<GLsizeiptr>(indices.size()) * gpu.IndexSize;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.Indices);
-    if (indexBytes > gpu.IndexCapacity)
-    {
-        gpu.IndexCapacity = mesh->IsDynamic() ? indexBytes + indexBytes / 2 : indexBytes;
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, std::max<GLsizeiptr>(gpu.IndexCapacity, 16), nullptr,
-                     mesh->IsDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-    }
-    if (wide)
-    {
-        if (indexBytes > 0)
-        {
-            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, indices.data());
-        }
-    }
-    else
-    {
-        Staging16.resize(indices.size());
-        std::transform(indices.begin(), indices.end(), Staging16.begin(),
-                       [](uint32_t i) { return static_cast<uint16_t>(i); });
-        if (indexBytes > 0)
-        {
-            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, Staging16.data());
-        }
-    }
+    UploadVertices(gpu, *mesh, record);
+    UploadIndices(gpu, *mesh, record);
     glBindVertexArray(0);
     gpu.Drawable = true;
     return &gpu;
+}
+
+void GlRenderBackend::State::UploadVertices(GpuMesh& gpu, const Mesh& mesh, const MeshChanges* record)
+{
+    const int32_t n = mesh.VertexCount();
+    const uint32_t channels = DeclaredChannels(mesh);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.Vertices);
+    const bool layout = channels != gpu.Channels || n > gpu.VertexCapacity;
+    if (layout)
+    {
+        gpu.Channels = channels;
+        gpu.VertexCapacity = CapacityFor(n, mesh.IsDynamic());
+        GLsizeiptr size = 0;
+        for (std::size_t c = 0; c < ChannelBytes.size(); ++c)
+        {
+            gpu.Offsets[c] = size;
+            size += (channels & (1u << c)) != 0 ? ChannelBytes[c] * gpu.VertexCapacity : 0;
+        }
+        glBufferData(GL_ARRAY_BUFFER, size, nullptr, mesh.IsDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        ++Uploads.BufferAllocations;
+        for (std::size_t c = 0; c < ChannelBytes.size(); ++c)
+        {
+            const auto slot = static_cast<GLuint>(c);
+            if ((channels & (1u << c)) == 0)
+            {
+                glDisableVertexAttribArray(slot);
+                continue;
+            }
+            const bool color = c == static_cast<std::size_t>(VertexChannel::Color);
+            glEnableVertexAttribArray(slot);
+            glVertexAttribPointer(slot, color ? 4 : static_cast<GLint>(ChannelBytes[c] / 4),
+                                  color ? GL_UNSIGNED_BYTE : GL_FLOAT, color ? GL_TRUE : GL_FALSE, 0,
+                                  reinterpret_cast<const void*>(gpu.Offsets[c]));
+        }
+    }
+    for (std::size_t c = 0; c < ChannelBytes.size(); ++c)
+    {
+        if ((channels & (1u << c)) == 0)
+        {
+            continue;
+        }
+        const auto channel = static_cast<VertexChannel>(c);
+        const ChangedRange range = layout || record == nullptr ? ChangedRange{0, n} : Clipped(record->Of(channel), n);
+        if (range.Empty())
+        {
+            continue;
+        }
+        const GLsizeiptr bytes = ChannelBytes[c] * range.Count();
+        const GLintptr at = gpu.Offsets[c] + ChannelBytes[c] * range.From;
+        const auto from = static_cast<std::size_t>(range.From);
+        const void* data = nullptr;
+        switch (channel)
+        {
+        case VertexChannel::Position: data = mesh.Vertices().data() + from; break;
+        case VertexChannel::Normal: data = mesh.Normals().data() + from; break;
+        case VertexChannel::Tangent: data = mesh.Tangents().data() + from; break;
+        case VertexChannel::Color: data = mesh.Colors().data() + from; break;
+        default:
+        {
+            const int32_t uv = static_cast<int32_t>(c) - static_cast<int32_t>(VertexChannel::TexCoord0);
+            const auto dimension = static_cast<std::size_t>(mesh.UvDimension(uv));
+            const std::span<const float> values = mesh.UvValues(uv);
+            if (dimension == 4)
+            {
+                data = values.data() + from * 4;
+                break;
+            }
+            // Widened to four floats, the missing ones 0.
+            StagingUv.assign(static_cast<std::size_t>(range.Count()), Vector4::Zero());
+            for (std::size_t i = 0; i < StagingUv.size(); ++i)
+            {
+                std::copy_n(values.data() + (from + i) * dimension, dimension, &StagingUv[i].x);
+            }
+            data = StagingUv.data();
+            break;
+        }
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, at, bytes, data);
+        Uploads.ChannelBytes[c] += bytes;
+    }
+}
+
+void GlRenderBackend::State::UploadIndices(GpuMesh& gpu, const Mesh& mesh, const MeshChanges* record)
+{
+    const std::span<const uint32_t> indices = mesh.IndexBuffer();
+    const auto count = static_cast<int32_t>(indices.size());
+    const bool wide = mesh.IndexFormat() == IndexFormat::Bits32;
+    const int32_t size = wide ? 4 : 2;
+    // The element buffer binding belongs to the bound vertex array.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.Indices);
+    const bool layout = size != gpu.IndexSize || count > gpu.IndexCapacity;
+    if (layout)
+    {
+        gpu.IndexSize = size;
+        gpu.IndexType = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+        gpu.IndexCapacity = CapacityFor(count, mesh.IsDynamic());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu.IndexCapacity) * size, nullptr,
+                     mesh.IsDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        ++Uploads.BufferAllocations;
+    }
+    const ChangedRange range = layout || record == nullptr ? ChangedRange{0, count} : Clipped(record->Indices, count);
+    if (range.Empty())
+    {
+        return;
+    }
+    const std::span<const uint32_t> part =
+        indices.subspan(static_cast<std::size_t>(range.From), static_cast<std::size_t>(range.Count()));
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(range.Count()) * size;
+    const GLintptr at = static_cast<GLintptr>(range.From) * size;
+    if (wide)
+    {
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, at, bytes, part.data());
+    }
+    else
+    {
+        Staging16.resize(part.size());
+        std::transform(part.begin(), part.end(), Staging16.begin(), [](uint32_t i) { return static_cast<uint16_t>(i); });
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, at, bytes, Staging16.data());
+    }
+    Uploads.IndexBytes += bytes;
 }
 
 GLuint GlRenderBackend::State::TextureFor(Texture2D* texture, std::string_view defaultName)
@@ -645,6 +717,11 @@ int32_t GlRenderBackend::DrawnTextLabels() const noexcept
     return _state->Text->DrawnLabels();
 }
 
+const GlMeshUploads& GlRenderBackend::LastMeshUploads() const noexcept
+{
+    return _state->Uploads;
+}
+
 int64_t GlRenderBackend::IssuedDrawCalls() const noexcept
 {
     return _state->Issued;
@@ -678,6 +755,7 @@ void GlRenderBackend::Present(const RenderFrame& frame)
     ++s.Presented;
     s.Statistics = frame.Statistics();
     s.Issued = 0;
+    s.Uploads = GlMeshUploads{};
     glViewport(0, 0, s.Width, s.Height);
     glDepthMask(GL_TRUE);
     glFrontFace(GL_CW);

@@ -162,6 +162,135 @@ TEST_F(GlDrawTest, ADynamicMeshShowsItsLatestSubRangeUploadInEitherIndexWidth)
     }
 }
 
+// Four corners of a 0.5 m square centred at x on the picture's plane, for a mesh's triangles
+// (v, v + 3, v + 2) and (v, v + 2, v + 1).
+void PutSquare(std::span<Vector3> positions, std::size_t at, float x)
+{
+    positions[at] = {x - 0.25f, -0.25f, 0.0f};
+    positions[at + 1] = {x + 0.25f, -0.25f, 0.0f};
+    positions[at + 2] = {x + 0.25f, 0.25f, 0.0f};
+    positions[at + 3] = {x - 0.25f, 0.25f, 0.0f};
+}
+
+std::vector<int32_t> SquareIndices(std::initializer_list<int32_t> firstVertices)
+{
+    std::vector<int32_t> out;
+    for (const int32_t v : firstVertices)
+    {
+        out.insert(out.end(), {v, v + 3, v + 2, v, v + 2, v + 1});
+    }
+    return out;
+}
+
+// A mesh whose colours alone change sends those colours only, and of them only the vertices
+// that changed; nothing at all when it is drawn again unchanged.
+TEST_F(GlDrawTest, AChangedMeshSendsOnlyTheChannelRangesThatChanged)
+{
+    Platform::Mesh mesh("Squares");
+    std::array<Vector3, 8> positions{};
+    PutSquare(positions, 0, -0.9f);
+    PutSquare(positions, 4, 0.9f);
+    std::array<Vector3, 8> normals{};
+    normals.fill(Vector3(0.0f, 0.0f, -1.0f));
+    std::array<Platform::Color32, 8> colors{};
+    colors.fill(Platform::Color32(255, 0, 0, 255));
+    mesh.SetVertices(positions);
+    mesh.SetNormals(normals);
+    mesh.SetColors(colors);
+    mesh.SetTriangles(SquareIndices({0, 4}), 0);
+    auto white = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
+
+    Draw(*white, mesh);
+    Platform::Graphics::EndFrame();
+    const Platform::GlMeshUploads& sent = backend->LastMeshUploads();
+    EXPECT_EQ(sent.VertexBytes(), 8 * (12 + 12 + 4));
+    EXPECT_EQ(sent.IndexBytes, 12 * 2);
+    EXPECT_EQ(sent.BufferAllocations, 2);
+    EXPECT_TRUE(Near(Pixel(RightX, CentreY), 255, 0, 0));
+
+    Draw(*white, mesh);
+    Platform::Graphics::EndFrame();
+    EXPECT_EQ(sent.VertexBytes() + sent.IndexBytes, 0) << "unchanged";
+
+    // The right square turns green: its four colours, 16 bytes, and nothing else.
+    for (std::size_t v = 4; v < 8; ++v)
+    {
+        colors[v] = Platform::Color32(0, 255, 0, 255);
+    }
+    mesh.SetColors(colors);
+    Draw(*white, mesh);
+    Platform::Graphics::EndFrame();
+    EXPECT_EQ(sent.Of(Platform::VertexChannel::Color), 16);
+    EXPECT_EQ(sent.VertexBytes(), 16);
+    EXPECT_EQ(sent.IndexBytes, 0);
+    EXPECT_EQ(sent.BufferAllocations, 0);
+    EXPECT_TRUE(Near(Pixel(LeftX, CentreY), 255, 0, 0));
+    EXPECT_TRUE(Near(Pixel(RightX, CentreY), 0, 255, 0));
+
+    // A new material colour is a uniform: no mesh data moves.
+    white->SetColor(BaseColor, Color(0.0f, 0.0f, 1.0f, 1.0f));
+    Draw(*white, mesh);
+    Platform::Graphics::EndFrame();
+    EXPECT_EQ(sent.VertexBytes() + sent.IndexBytes, 0);
+    EXPECT_TRUE(Near(Pixel(LeftX, CentreY), 0, 0, 0));
+}
+
+// A dynamic mesh refilled from preallocated arrays in either index width: indices that change
+// alone go alone, a fill beyond the kept buffers grows them and sends everything, and a
+// smaller fill that repeats what the buffers hold sends nothing, yet draws only what it holds.
+TEST_F(GlDrawTest, ADynamicMeshGrowsItsBuffersAndSendsOnlyNewRangesInEitherIndexWidth)
+{
+    for (const Platform::IndexFormat format : {Platform::IndexFormat::Bits16, Platform::IndexFormat::Bits32})
+    {
+        const int32_t indexSize = format == Platform::IndexFormat::Bits16 ? 2 : 4;
+        const std::string label = Platform::ToString(format);
+        Platform::Mesh mesh("Dynamic");
+        mesh.MarkDynamic();
+        mesh.SetIndexFormat(format);
+        auto yellow = Unlit(Color(1.0f, 1.0f, 0.0f, 1.0f));
+        std::array<Vector3, 16> positions{};
+        PutSquare(positions, 0, -0.9f);
+        PutSquare(positions, 4, 0.0f);
+        PutSquare(positions, 8, 0.9f);
+        PutSquare(positions, 12, -0.9f);
+        const auto frame = [&](int32_t vertices, const std::vector<int32_t>& indices) {
+            // Refilled each frame: the indices of the new fill follow the vertices.
+            mesh.SetVertices(positions, 0, vertices, Platform::MeshUploadFlags::SkipIndexCheck);
+            mesh.SetIndices(indices, 0, static_cast<int32_t>(indices.size()), 0);
+            Draw(*yellow, mesh);
+            Platform::Graphics::EndFrame();
+        };
+        const Platform::GlMeshUploads& sent = backend->LastMeshUploads();
+
+        frame(8, SquareIndices({0}));
+        EXPECT_TRUE(Near(Pixel(LeftX, CentreY), 255, 255, 0)) << label;
+        EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 0, 0, 0)) << label;
+
+        // The same vertices, the centre square's indices instead: six indices and no vertex.
+        frame(8, SquareIndices({4}));
+        EXPECT_EQ(sent.VertexBytes(), 0) << label;
+        EXPECT_EQ(sent.IndexBytes, 6 * indexSize) << label;
+        EXPECT_TRUE(Near(Pixel(LeftX, CentreY), 0, 0, 0)) << label;
+        EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 255, 255, 0)) << label;
+
+        // Sixteen vertices and 24 indices: beyond the room kept, so laid out again.
+        frame(16, SquareIndices({0, 4, 8, 12}));
+        EXPECT_EQ(sent.BufferAllocations, 2) << label;
+        EXPECT_EQ(sent.VertexBytes(), 16 * 12) << label;
+        EXPECT_EQ(sent.IndexBytes, 24 * indexSize) << label;
+        for (const int32_t x : {LeftX, CentreX, RightX})
+        {
+            EXPECT_TRUE(Near(Pixel(x, CentreY), 255, 255, 0)) << label << " x " << x;
+        }
+
+        // Two squares again, as the buffers already hold them: nothing to send.
+        frame(8, SquareIndices({0, 4}));
+        EXPECT_EQ(sent.VertexBytes() + sent.IndexBytes + sent.BufferAllocations, 0) << label;
+        EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 255, 255, 0)) << label;
+        EXPECT_TRUE(Near(Pixel(RightX, CentreY), 0, 0, 0)) << label;
+    }
+}
+
 TEST_F(GlDrawTest, TexturesOfEveryFormatAreSampled)
 {
     struct Case
