@@ -371,7 +371,7 @@ void GlPrograms::BindTexture(Program& program, int32_t id, int location, Texture
     glBindTexture(GL_TEXTURE_2D, _textures ? _textures(texture, fallback) : 0);
 }
 
-void GlPrograms::Apply(Program& program, const PropertySheet& sheet)
+void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shader& shader)
 {
     for (int32_t i = 0; i < sheet.Count(); ++i)
     {
@@ -407,9 +407,13 @@ void GlPrograms::Apply(Program& program, const PropertySheet& sheet)
         }
         case PropertyKind::Texture:
         {
+            // No texture, or one destroyed since: the slot's declared default stands in.
             Texture2D* texture = nullptr;
             sheet.TryGetTexture(id, texture);
-            BindTexture(program, id, location, texture, "white");
+            const ShaderPropertyDescription* declared = shader.FindProperty(id);
+            BindTexture(program, id, location, texture,
+                        declared != nullptr && !declared->DefaultTexture.empty() ? declared->DefaultTexture
+                                                                                 : std::string_view("white"));
             break;
         }
         case PropertyKind::FloatArray:
@@ -437,7 +441,7 @@ void GlPrograms::Apply(Program& program, const PropertySheet& sheet)
 void GlPrograms::SetValues(Program& program, const Shader& shader, const Material& material,
                            const PropertySheet* block)
 {
-    Apply(program, ShaderGlobals::Values());
+    Apply(program, ShaderGlobals::Values(), shader);
     for (const ShaderPropertyDescription& property : shader.Properties())
     {
         const int location = Location(program, property.Id);
@@ -458,10 +462,10 @@ void GlPrograms::SetValues(Program& program, const Shader& shader, const Materia
             break;
         }
     }
-    Apply(program, material.Values());
+    Apply(program, material.Values(), shader);
     if (block != nullptr)
     {
-        Apply(program, *block);
+        Apply(program, *block, shader);
     }
 }
 

@@ -82,7 +82,7 @@ private:
     Program* Variant(Entry& entry, std::string_view shaderName, uint32_t mask, const Shader* shader);
     bool Build(Entry& entry, uint32_t mask, const Shader* shader, Program& out);
     int Location(Program& program, int32_t id);
-    void Apply(Program& program, const PropertySheet& sheet);
+    void Apply(Program& program, const PropertySheet& sheet, const Shader& shader);
     void BindTexture(Program& program, int32_t id, int location, Texture2D* texture, std::string_view fallback);
 
     std::shared_ptr<const Resources> _resources;

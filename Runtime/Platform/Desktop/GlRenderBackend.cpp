@@ -63,6 +63,11 @@ struct GpuTexture
     uint64_t Version = 0;
     int32_t ApplyCount = -1;
     GLuint Id = 0;
+    // Uploaded as sRGB texels decoded when sampled (the linear output's way).
+    bool Decoded = false;
+    // The device could not hold it: its slots read their default texture.
+    bool Failed = false;
+    bool Logged = false;
 };
 
 GLenum CompareOf(float value) noexcept
@@ -144,6 +149,9 @@ struct GlRenderBackend::State
     std::unordered_map<const Mesh*, GpuMesh> Meshes;
     std::unordered_map<const Texture2D*, GpuTexture> Textures;
     std::array<GLuint, 4> DefaultTextures{}; // white, black, gray, bump
+    GLint MaxTextureSize = 0;
+    // The frame is drawn for the linear colour space: an sRGB-encoding framebuffer.
+    bool LinearOutput = false;
     GLuint InstanceBuffer = 0;
     GLsizeiptr InstanceCapacity = 0;
     GLuint LineVao = 0;
@@ -160,6 +168,7 @@ struct GlRenderBackend::State
     GpuMesh* Upload(const DrawSubmission& draw);
     void UploadVertices(GpuMesh& gpu, const Mesh& mesh, const MeshChanges* record);
     void UploadIndices(GpuMesh& gpu, const Mesh& mesh, const MeshChanges* record);
+    GLuint DefaultTexture(std::string_view name) const noexcept;
     GLuint TextureFor(Texture2D* texture, std::string_view defaultName);
     void ApplyState(const Material& material, const Shader& shader);
     void BindMatrix(const Matrix4x4& m) noexcept;
@@ -172,6 +181,7 @@ void GlRenderBackend::State::CreateDefaults()
 {
     const std::array<std::array<uint8_t, 4>, 4> texels{{{255, 255, 255, 255}, {0, 0, 0, 255}, {128, 128, 128, 255},
                                                          {128, 128, 255, 255}}};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &MaxTextureSize);
     glGenTextures(4, DefaultTextures.data());
     for (std::size_t i = 0; i < 4; ++i)
     {
@@ -291,11 +301,6 @@ GpuMesh* GlRenderBackend::State::Upload(const DrawSubmission& draw)
     const uint64_t kept = gpu.Version;
     gpu.Source = draw.Mesh;
     gpu.Version = mesh->Version();
-    if (!mesh->IsReadable())
-    {
-        // Released before it was ever drawn here: what was uploaded last (if anything) stays.
-        return gpu.Drawable ? &gpu : nullptr;
-    }
     const MeshChanges changes = mesh->TakeChanges();
     const MeshChanges* record = known && changes.Since == kept ? &changes : nullptr;
     glBindVertexArray(gpu.Vao);
@@ -354,32 +359,28 @@ void GlRenderBackend::State::UploadVertices(GpuMesh& gpu, const Mesh& mesh, cons
         const GLsizeiptr bytes = ChannelBytes[c] * range.Count();
         const GLintptr at = gpu.Offsets[c] + ChannelBytes[c] * range.From;
         const auto from = static_cast<std::size_t>(range.From);
+        const std::span<const std::byte> stored = mesh.ChannelBytes(channel);
         const void* data = nullptr;
-        switch (channel)
+        if (c < static_cast<std::size_t>(VertexChannel::TexCoord0))
         {
-        case VertexChannel::Position: data = mesh.Vertices().data() + from; break;
-        case VertexChannel::Normal: data = mesh.Normals().data() + from; break;
-        case VertexChannel::Tangent: data = mesh.Tangents().data() + from; break;
-        case VertexChannel::Color: data = mesh.Colors().data() + from; break;
-        default:
+            data = stored.data() + from * static_cast<std::size_t>(ChannelBytes[c]);
+        }
+        else
         {
             const int32_t uv = static_cast<int32_t>(c) - static_cast<int32_t>(VertexChannel::TexCoord0);
             const auto dimension = static_cast<std::size_t>(mesh.UvDimension(uv));
-            const std::span<const float> values = mesh.UvValues(uv);
-            if (dimension == 4)
+            const auto* values = reinterpret_cast<const float*>(stored.data());
+            data = values + from * dimension;
+            if (dimension != 4)
             {
-                data = values.data() + from * 4;
-                break;
+                // Widened to four floats, the missing ones 0.
+                StagingUv.assign(static_cast<std::size_t>(range.Count()), Vector4::Zero());
+                for (std::size_t i = 0; i < StagingUv.size(); ++i)
+                {
+                    std::copy_n(values + (from + i) * dimension, dimension, &StagingUv[i].x);
+                }
+                data = StagingUv.data();
             }
-            // Widened to four floats, the missing ones 0.
-            StagingUv.assign(static_cast<std::size_t>(range.Count()), Vector4::Zero());
-            for (std::size_t i = 0; i < StagingUv.size(); ++i)
-            {
-                std::copy_n(values.data() + (from + i) * dimension, dimension, &StagingUv[i].x);
-            }
-            data = StagingUv.data();
-            break;
-        }
         }
         glBufferSubData(GL_ARRAY_BUFFER, at, bytes, data);
         Uploads.ChannelBytes[c] += bytes;
@@ -388,7 +389,7 @@ void GlRenderBackend::State::UploadVertices(GpuMesh& gpu, const Mesh& mesh, cons
 
 void GlRenderBackend::State::UploadIndices(GpuMesh& gpu, const Mesh& mesh, const MeshChanges* record)
 {
-    const std::span<const uint32_t> indices = mesh.IndexBuffer();
+    const std::span<const uint32_t> indices = mesh.DrawIndices();
     const auto count = static_cast<int32_t>(indices.size());
     const bool wide = mesh.IndexFormat() == IndexFormat::Bits32;
     const int32_t size = wide ? 4 : 2;
@@ -426,40 +427,64 @@ void GlRenderBackend::State::UploadIndices(GpuMesh& gpu, const Mesh& mesh, const
     Uploads.IndexBytes += bytes;
 }
 
+GLuint GlRenderBackend::State::DefaultTexture(std::string_view name) const noexcept
+{
+    if (name == "black")
+    {
+        return DefaultTextures[1];
+    }
+    if (name == "gray")
+    {
+        return DefaultTextures[2];
+    }
+    if (name == "bump")
+    {
+        return DefaultTextures[3];
+    }
+    return DefaultTextures[0];
+}
+
+// The texture uploaded when it is new or changed since (its pixels, also after its CPU copy was
+// released). sRGB texels are decoded to linear light when sampled while the output is linear,
+// and read as stored in the gamma space. A texture the device cannot hold is replaced by the
+// slot's default texture, said once in the log.
 GLuint GlRenderBackend::State::TextureFor(Texture2D* texture, std::string_view defaultName)
 {
     if (texture == nullptr)
     {
-        if (defaultName == "black")
-        {
-            return DefaultTextures[1];
-        }
-        if (defaultName == "gray")
-        {
-            return DefaultTextures[2];
-        }
-        if (defaultName == "bump")
-        {
-            return DefaultTextures[3];
-        }
-        return DefaultTextures[0];
+        return DefaultTexture(defaultName);
     }
     GpuTexture& gpu = Textures[texture];
+    const bool decode = LinearOutput && !texture->IsLinear();
     if (gpu.Id != 0 && gpu.Source.Get() == texture && gpu.Version == texture->Version() &&
-        gpu.ApplyCount == texture->ApplyCount())
+        gpu.ApplyCount == texture->ApplyCount() && gpu.Decoded == decode)
     {
-        return gpu.Id;
+        return gpu.Failed ? DefaultTexture(defaultName) : gpu.Id;
     }
     if (gpu.Id == 0)
     {
         glGenTextures(1, &gpu.Id);
     }
+    if (gpu.Source.Get() != texture)
+    {
+        gpu.Logged = false;
+    }
     gpu.Source = texture;
     gpu.Version = texture->Version();
     gpu.ApplyCount = texture->ApplyCount();
+    gpu.Decoded = decode;
     glBindTexture(GL_TEXTURE_2D, gpu.Id);
-    if (texture->IsReadable())
+    std::string refused;
+    if (texture->Width() > MaxTextureSize || texture->Height() > MaxTextureSize)
     {
+        refused = "it is larger than the device's largest texture (" + std::to_string(MaxTextureSize) + " texels a side)";
+    }
+    else
+    {
+        while (glGetError() != GL_NO_ERROR)
+        {
+            // Errors of earlier calls are not this texture's.
+        }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         GLint internal = GL_RGBA8;
         GLenum format = GL_RGBA;
@@ -467,7 +492,7 @@ GLuint GlRenderBackend::State::TextureFor(Texture2D* texture, std::string_view d
         switch (texture->Format())
         {
         case TextureFormat::RGBA32:
-            internal = texture->IsLinear() ? GL_RGBA8 : GL_SRGB8_ALPHA8;
+            internal = decode ? GL_SRGB8_ALPHA8 : GL_RGBA8;
             break;
         case TextureFormat::R16:
             internal = GL_R16;
@@ -483,9 +508,25 @@ GLuint GlRenderBackend::State::TextureFor(Texture2D* texture, std::string_view d
         for (int32_t level = 0; level < texture->MipCount(); ++level)
         {
             glTexImage2D(GL_TEXTURE_2D, level, internal, texture->MipWidth(level), texture->MipHeight(level), 0,
-                         format, type, texture->PixelData(level).data());
+                         format, type, texture->UploadBytes(level).data());
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, texture->MipCount() - 1);
+        if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+        {
+            refused = "the driver refused its pixels (GL error " + std::to_string(error) + ")";
+        }
+    }
+    gpu.Failed = !refused.empty();
+    if (gpu.Failed)
+    {
+        if (!gpu.Logged)
+        {
+            gpu.Logged = true;
+            Log::Warning("[Render] texture '" + texture->Name() + "' (" + std::to_string(texture->Width()) + " x " +
+                         std::to_string(texture->Height()) + ") cannot be drawn: " + refused +
+                         "; its slots read their default texture");
+        }
+        return DefaultTexture(defaultName);
     }
     const bool mips = texture->MipCount() > 1;
     const GLint wrap = texture->Wrap() == TextureWrap::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;

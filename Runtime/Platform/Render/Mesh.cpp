@@ -492,11 +492,25 @@ std::span<const Color32> Mesh::Colors() const
     return _colors;
 }
 
-std::span<const float> Mesh::UvValues(int32_t channel) const
+std::span<const std::byte> Mesh::ChannelBytes(VertexChannel channel) const noexcept
 {
-    CheckReadable();
-    CheckChannel(channel);
-    return _uvs[static_cast<std::size_t>(channel)].values;
+    switch (channel)
+    {
+    case VertexChannel::Position: return std::as_bytes(std::span<const Vector3>(_positions));
+    case VertexChannel::Normal: return _hasNormals ? std::as_bytes(std::span<const Vector3>(_normals)) : std::span<const std::byte>{};
+    case VertexChannel::Tangent: return _hasTangents ? std::as_bytes(std::span<const Vector4>(_tangents)) : std::span<const std::byte>{};
+    case VertexChannel::Color: return _hasColors ? std::as_bytes(std::span<const Color32>(_colors)) : std::span<const std::byte>{};
+    case VertexChannel::TexCoord0:
+    case VertexChannel::TexCoord1:
+    case VertexChannel::TexCoord2:
+    case VertexChannel::TexCoord3:
+    {
+        const UvChannel& uv =
+            _uvs[static_cast<std::size_t>(channel) - static_cast<std::size_t>(VertexChannel::TexCoord0)];
+        return uv.dimension > 0 ? std::as_bytes(std::span<const float>(uv.values)) : std::span<const std::byte>{};
+    }
+    }
+    return {};
 }
 
 int32_t Mesh::UvDimension(int32_t channel) const

@@ -191,9 +191,11 @@ public:
     // Hands the record over and starts a new one from the current version.
     MeshChanges TakeChanges() noexcept;
 
-    // The floats of a texture channel as stored, UvDimension(channel) per vertex (empty when the
-    // channel is not declared); reading rules as for the other channels.
-    std::span<const float> UvValues(int32_t channel) const;
+    // The stored bytes of a channel (UvDimension floats per vertex for a texture channel; empty
+    // when the channel is not declared) and the stored indices, also after ReleaseCpuCopy():
+    // a drawing backend uploads from them.
+    std::span<const std::byte> ChannelBytes(VertexChannel channel) const noexcept;
+    std::span<const uint32_t> DrawIndices() const noexcept { return _indices; }
 
 private:
     struct UvChannel

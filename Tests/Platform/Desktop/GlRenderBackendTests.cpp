@@ -5,8 +5,11 @@
 #include "Platform/Render/PropertyBlock.h"
 #include "Platform/Render/ShaderProperty.h"
 #include "Platform/Render/Texture2D.h"
+#include "Platform/Services/Log.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace Duskvane::Tests
 {
@@ -315,6 +318,63 @@ TEST_F(GlDrawTest, TexturesOfEveryFormatAreSampled)
         EXPECT_TRUE(Near(Pixel(CentreX, CentreY), c.expected[0], c.expected[1], c.expected[2]))
             << Platform::ToString(c.format);
     }
+}
+
+// What a slot reads when its texture is gone or could not be had: the texture's own pixels
+// once applied, even with its CPU copy released before the first draw; the slot's declared
+// default once the texture is destroyed; a file that does not decode is one log line, and
+// the material draws on with its default.
+TEST_F(GlDrawTest, ATextureThatIsGoneOrBrokenDegradesToTheSlotsDefault)
+{
+    const int32_t baseMap = Platform::ShaderProperty::ToId("_BaseMap");
+    auto released = std::make_unique<Platform::Texture2D>(1, 1, Platform::TextureFormat::RGBA32, false, true, "Released");
+    const std::array<Platform::Color32, 1> green{Platform::Color32(0, 255, 0, 255)};
+    released->SetPixelData(std::span<const Platform::Color32>(green));
+    released->Apply(false, true);
+    auto unlit = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    unlit->SetTexture(baseMap, released.get());
+    Draw(*unlit, Quad());
+    Platform::Graphics::EndFrame();
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 0, 255, 0)) << "released before its first draw";
+
+    // The cameo map's default is black, the base map's white.
+    Material cameo(Platform::ShaderLibrary::Find("Duskvane/UiCameo"));
+    cameo.SetVector(Platform::ShaderProperty::ToId("_PlateRect"), {0.0f, 0.0f, 1.0f, 1.0f});
+    cameo.SetVector(Platform::ShaderProperty::ToId("_CameoRect"), {0.0f, 0.0f, 1.0f, 1.0f});
+    cameo.SetTexture(Platform::ShaderProperty::ToId("_CameoMap"), released.get());
+    Draw(cameo, Quad(), At(-0.9f, 0.0f, 0.0f, 0.5f));
+    Draw(*unlit, Quad(), At(0.9f, 0.0f, 0.0f, 0.5f));
+    Platform::Graphics::EndFrame();
+    EXPECT_GT(Pixel(LeftX, CentreY)[1], 60) << "the cameo shows its map";
+    released.reset();
+    Draw(cameo, Quad(), At(-0.9f, 0.0f, 0.0f, 0.5f));
+    Draw(*unlit, Quad(), At(0.9f, 0.0f, 0.0f, 0.5f));
+    Platform::Graphics::EndFrame();
+    EXPECT_TRUE(Near(Pixel(LeftX, CentreY), 0, 0, 0));
+    EXPECT_TRUE(Near(Pixel(RightX, CentreY), 255, 255, 255));
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("dv-texture-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::create_directories(folder / "Textures");
+    std::ofstream(folder / "Textures" / "Broken.png", std::ios::binary) << "\x89PNG\r\n\x1a\n not an image";
+    const Platform::Resources resources(folder);
+    Platform::Log::Capture capture;
+    Platform::Texture2D* broken = Platform::RenderResources::LoadTexture(resources, "Textures/Broken");
+    EXPECT_EQ(broken, nullptr);
+    auto tinted = Unlit(Color(1.0f, 0.0f, 1.0f, 1.0f));
+    tinted->SetTexture(baseMap, broken);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        Draw(*tinted, Quad());
+        Platform::Graphics::EndFrame();
+    }
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 255, 0, 255));
+    const std::vector<std::string> warnings = capture.Texts(Platform::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("[Render] texture 'Textures/Broken' is unreadable"), std::string::npos) << warnings[0];
+    EXPECT_TRUE(capture.Texts(Platform::LogLevel::Error).empty());
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(GlDrawTest, ALineStripIsDrawnAlongItsPoints)
