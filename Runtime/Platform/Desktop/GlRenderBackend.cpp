@@ -152,6 +152,16 @@ struct GlRenderBackend::State
     GLint MaxTextureSize = 0;
     // The frame is drawn for the linear colour space: an sRGB-encoding framebuffer.
     bool LinearOutput = false;
+    // The window's framebuffer encodes sRGB itself; else (or when told) linear frames are drawn
+    // into an off-screen sRGB target that is copied to the window at the frame's end.
+    bool WindowSrgb = false;
+    bool ForceOffScreen = false;
+    bool UsingTarget = false;
+    GLuint Target = 0;
+    GLuint TargetColor = 0;
+    GLuint TargetDepth = 0;
+    int32_t TargetWidth = 0;
+    int32_t TargetHeight = 0;
     GLuint InstanceBuffer = 0;
     GLsizeiptr InstanceCapacity = 0;
     GLuint LineVao = 0;
@@ -163,6 +173,9 @@ struct GlRenderBackend::State
 
     void CreateDefaults();
     void Release() noexcept;
+    void BeginOutput();
+    void EndOutput();
+    void ReleaseTarget() noexcept;
     GlMeshUploads Uploads;
 
     GpuMesh* Upload(const DrawSubmission& draw);
@@ -182,6 +195,10 @@ void GlRenderBackend::State::CreateDefaults()
     const std::array<std::array<uint8_t, 4>, 4> texels{{{255, 255, 255, 255}, {0, 0, 0, 255}, {128, 128, 128, 255},
                                                          {128, 128, 255, 255}}};
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &MaxTextureSize);
+    GLint encoding = GL_LINEAR;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING,
+                                          &encoding);
+    WindowSrgb = glGetError() == GL_NO_ERROR && encoding == GL_SRGB;
     glGenTextures(4, DefaultTextures.data());
     for (std::size_t i = 0; i < 4; ++i)
     {
@@ -203,8 +220,77 @@ void GlRenderBackend::State::CreateDefaults()
     glBindVertexArray(0);
 }
 
+// Chooses where the frame is drawn. In the linear colour space the shaders write linear light
+// and the framebuffer encodes it to sRGB as it stores (and blends in linear light); in the
+// gamma space values are stored as written.
+void GlRenderBackend::State::BeginOutput()
+{
+    LinearOutput = Graphics::ActiveColorSpace() == ColorSpace::Linear;
+    UsingTarget = LinearOutput && (!WindowSrgb || ForceOffScreen);
+    if (UsingTarget && (Target == 0 || TargetWidth != Width || TargetHeight != Height))
+    {
+        ReleaseTarget();
+        glGenFramebuffers(1, &Target);
+        glGenRenderbuffers(1, &TargetColor);
+        glGenRenderbuffers(1, &TargetDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, TargetColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_SRGB8_ALPHA8, Width, Height);
+        glBindRenderbuffer(GL_RENDERBUFFER, TargetDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, Width, Height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, Target);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, TargetColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, TargetDepth);
+        TargetWidth = Width;
+        TargetHeight = Height;
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        {
+            Log::Warning("[Render] no sRGB target can be made: linear colours are drawn unencoded (darker)");
+            ReleaseTarget();
+            WindowSrgb = true; // not asked again: the window's framebuffer is used as it is
+            ForceOffScreen = false;
+            UsingTarget = false;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, UsingTarget ? Target : 0);
+    if (LinearOutput)
+    {
+        glEnable(GL_FRAMEBUFFER_SRGB);
+    }
+    else
+    {
+        glDisable(GL_FRAMEBUFFER_SRGB);
+    }
+}
+
+// Ends the frame's drawing: encoding off (reading the picture back gives the stored bytes), and
+// the off-screen target's bytes copied to the window unchanged.
+void GlRenderBackend::State::EndOutput()
+{
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    if (!UsingTarget)
+    {
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, Target);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, Width, Height, 0, 0, Width, Height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderBackend::State::ReleaseTarget() noexcept
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &Target);
+    glDeleteRenderbuffers(1, &TargetColor);
+    glDeleteRenderbuffers(1, &TargetDepth);
+    Target = TargetColor = TargetDepth = 0;
+    TargetWidth = TargetHeight = 0;
+}
+
 void GlRenderBackend::State::Release() noexcept
 {
+    ReleaseTarget();
     for (auto& [key, mesh] : Meshes)
     {
         glDeleteVertexArrays(1, &mesh.Vao);
@@ -768,6 +854,16 @@ int64_t GlRenderBackend::IssuedDrawCalls() const noexcept
     return _state->Issued;
 }
 
+GlRenderBackend::SrgbTarget GlRenderBackend::LinearTarget() const noexcept
+{
+    return _state->WindowSrgb && !_state->ForceOffScreen ? SrgbTarget::Window : SrgbTarget::OffScreen;
+}
+
+void GlRenderBackend::UseOffScreenTarget(bool force) noexcept
+{
+    _state->ForceOffScreen = force;
+}
+
 bool GlRenderBackend::CompileShader(std::string_view shaderName, std::string& error)
 {
     return _state->Programs.Compile(shaderName, error);
@@ -797,6 +893,7 @@ void GlRenderBackend::Present(const RenderFrame& frame)
     s.Statistics = frame.Statistics();
     s.Issued = 0;
     s.Uploads = GlMeshUploads{};
+    s.BeginOutput();
     glViewport(0, 0, s.Width, s.Height);
     glDepthMask(GL_TRUE);
     glFrontFace(GL_CW);
@@ -811,6 +908,7 @@ void GlRenderBackend::Present(const RenderFrame& frame)
         }
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        s.EndOutput();
         return;
     }
     const Color clear = camera->ClearColor();
@@ -896,6 +994,7 @@ void GlRenderBackend::Present(const RenderFrame& frame)
     // Labels are not submissions (so both backends record the same frame): their glyphs are
     // drawn over the scene's draws.
     s.Text->DrawLabels();
+    s.EndOutput();
     if (frame.Index() % 120 == 0)
     {
         s.Purge();

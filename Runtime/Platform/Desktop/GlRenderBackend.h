@@ -62,6 +62,18 @@ public:
     int64_t PresentedFrames() const noexcept;
     // The statistics of the last presented frame, as counted by the frame.
     const FrameStatistics& LastStatistics() const noexcept;
+    // Where frames of the linear colour space are encoded to sRGB: the window's framebuffer when
+    // it can (found when the backend is made), else an off-screen sRGB target copied to the
+    // window at the frame's end. Frames of the gamma space are stored as the shaders write them.
+    enum class SrgbTarget : uint8_t
+    {
+        Window,
+        OffScreen,
+    };
+    SrgbTarget LinearTarget() const noexcept;
+    // Draws linear frames through the off-screen target even where the window could encode them.
+    void UseOffScreenTarget(bool force) noexcept;
+
     // The mesh data the last frame sent.
     const GlMeshUploads& LastMeshUploads() const noexcept;
     // GL draw calls issued for the last frame (draws whose shader failed are skipped).

@@ -113,8 +113,13 @@ TEST_F(GlDrawTest, TheNearerSurfaceWinsWhicheverIsDrawnFirst)
     }
 }
 
-TEST_F(GlDrawTest, TheTransparentKeywordBlendsOverWhatIsBehind)
+// Half black over white: half the light, which the gamma space stores as 128 and the linear
+// space encodes as 188.
+TEST_F(GlDrawTest, TheTransparentKeywordBlendsOverWhatIsBehindInEitherColourSpace)
 {
+    for (const auto& [space, half] : {std::pair{Platform::ColorSpace::Gamma, 128}, std::pair{Platform::ColorSpace::Linear, 188}})
+    {
+    Platform::Graphics::SetActiveColorSpace(space);
     auto white = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
     auto veil = Unlit(Color(0.0f, 0.0f, 0.0f, 0.5f));
     veil->EnableKeyword("_SURFACE_TYPE_TRANSPARENT");
@@ -127,8 +132,9 @@ TEST_F(GlDrawTest, TheTransparentKeywordBlendsOverWhatIsBehind)
     Draw(*white, Quad(), At(0.0f, 0.0f, 0.0f, 2.0f));
     Platform::Graphics::EndFrame();
 
-    EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 128, 128, 128, 4));
-    EXPECT_TRUE(Near(Pixel(CentreX - 32, CentreY), 255, 255, 255));
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY), half, half, half, 4)) << Platform::ToString(space);
+    EXPECT_TRUE(Near(Pixel(CentreX - 32, CentreY), 255, 255, 255)) << Platform::ToString(space);
+    }
 }
 
 // A dynamic mesh refilled from the first four entries of preallocated arrays, in either index
@@ -302,7 +308,8 @@ TEST_F(GlDrawTest, TexturesOfEveryFormatAreSampled)
         std::vector<uint8_t> texel;
         Rgba expected;
     };
-    // Half-float 0.5 is 0x3800, little-endian.
+    // The texel values as stored (gamma space). Half-float 0.5 is 0x3800, little-endian.
+    Platform::Graphics::SetActiveColorSpace(Platform::ColorSpace::Gamma);
     const std::vector<Case> cases{{Platform::TextureFormat::RGBA32, {0, 255, 255, 255}, {0, 255, 255, 255}},
                                   {Platform::TextureFormat::R16, {0xFF, 0xFF}, {255, 0, 0, 255}},
                                   {Platform::TextureFormat::R16Half, {0x00, 0x38}, {128, 0, 0, 255}}};
@@ -318,6 +325,66 @@ TEST_F(GlDrawTest, TexturesOfEveryFormatAreSampled)
         EXPECT_TRUE(Near(Pixel(CentreX, CentreY), c.expected[0], c.expected[1], c.expected[2]))
             << Platform::ToString(c.format);
     }
+}
+
+// Mid grey as each colour space holds it: in linear light 0.214 (a vertex byte of 55), in the
+// gamma space 0.5 (128). Vertex colours, material colours and an sRGB texture all show as
+// about 128 either way, through the window's own encoding or the off-screen target; the linear
+// value drawn in the gamma space stays as dark as it is written.
+TEST_F(GlDrawTest, MidGreyShowsHalfBrightInEitherColourSpace)
+{
+    const int32_t baseMap = Platform::ShaderProperty::ToId("_BaseMap");
+    Platform::Texture2D srgb(1, 1, Platform::TextureFormat::RGBA32, false, false, "Grey");
+    const std::array<Platform::Color32, 1> texel{Platform::Color32(128, 128, 128, 255)};
+    srgb.SetPixelData(std::span<const Platform::Color32>(texel));
+    srgb.Apply(false);
+    std::array<Vector3, 4> positions{};
+    PutSquare(positions, 0, -0.9f);
+    const std::vector<int32_t> indices = SquareIndices({0});
+
+    struct Case
+    {
+        Platform::ColorSpace space;
+        bool offScreen;
+        uint8_t vertexByte;
+        float materialGrey;
+    };
+    const std::array<Case, 3> cases{Case{Platform::ColorSpace::Gamma, false, 128, 0.5f},
+                                    Case{Platform::ColorSpace::Linear, false, 55, 0.214f},
+                                    Case{Platform::ColorSpace::Linear, true, 55, 0.214f}};
+    for (const Case& c : cases)
+    {
+        const std::string label = Platform::ToString(c.space) + (c.offScreen ? " off-screen" : "");
+        Platform::Graphics::SetActiveColorSpace(c.space);
+        backend->UseOffScreenTarget(c.offScreen);
+        Platform::Mesh square("Grey");
+        square.SetVertices(positions);
+        std::array<Platform::Color32, 4> colors{};
+        colors.fill(Platform::Color32(c.vertexByte, c.vertexByte, c.vertexByte, 255));
+        square.SetColors(colors);
+        square.SetTriangles(indices, 0);
+        auto white = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
+        auto grey = Unlit(Color(c.materialGrey, c.materialGrey, c.materialGrey, 1.0f));
+        auto textured = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
+        textured->SetTexture(baseMap, &srgb);
+        Draw(*white, square);
+        Draw(*grey, Quad(), At(0.0f, 0.0f, 0.0f, 0.5f));
+        Draw(*textured, Quad(), At(0.9f, 0.0f, 0.0f, 0.5f));
+        Platform::Graphics::EndFrame();
+        EXPECT_TRUE(Near(Pixel(LeftX, CentreY), 128, 128, 128)) << label << ": vertex colour";
+        EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 128, 128, 128)) << label << ": material colour";
+        EXPECT_TRUE(Near(Pixel(RightX, CentreY), 128, 128, 128)) << label << ": sRGB texture";
+        if (c.offScreen)
+        {
+            EXPECT_EQ(backend->LinearTarget(), Platform::GlRenderBackend::SrgbTarget::OffScreen);
+        }
+    }
+    backend->UseOffScreenTarget(false);
+    Platform::Graphics::SetActiveColorSpace(Platform::ColorSpace::Gamma);
+    auto linearGrey = Unlit(Color(0.214f, 0.214f, 0.214f, 1.0f));
+    Draw(*linearGrey, Quad());
+    Platform::Graphics::EndFrame();
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 55, 55, 55)) << "a linear value in the gamma space";
 }
 
 // What a slot reads when its texture is gone or could not be had: the texture's own pixels
