@@ -56,7 +56,11 @@ public:
 
     // --- Drawing -------------------------------------------------------------------------------
     void SetTextureResolver(TextureResolver resolver) { _textures = std::move(resolver); }
-    void BeginFrame(const Matrix4x4& worldToClip, Vector3 cameraPosition) noexcept;
+    // linearColors: the frame is drawn in the linear colour space, where values of properties
+    // declared as colours (authored in sRGB) reach the shaders converted to linear light;
+    // vectors and every other value go as they are.
+    void BeginFrame(const Matrix4x4& worldToClip, Vector3 cameraPosition, bool linearColors) noexcept;
+    bool LinearColors() const noexcept { return _linearColors; }
     // The program for the material's keywords (and the global ones the shader declares), in use;
     // null when it cannot be built.
     Program* Use(const Shader& shader, const Material& material);
@@ -90,6 +94,7 @@ private:
     TextureResolver _textures;
     Matrix4x4 _worldToClip = Matrix4x4::Identity();
     Vector3 _cameraPosition;
+    bool _linearColors = false;
 };
 
 } // namespace Duskvane::Platform

@@ -911,7 +911,8 @@ void GlRenderBackend::Present(const RenderFrame& frame)
         s.EndOutput();
         return;
     }
-    const Color clear = camera->ClearColor();
+    // The clear colour is authored in sRGB, as material colours are.
+    const Color clear = s.LinearOutput ? camera->ClearColor().Linear() : camera->ClearColor();
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
     switch (camera->Clear())
     {
@@ -923,7 +924,7 @@ void GlRenderBackend::Present(const RenderFrame& frame)
     const float aspect = static_cast<float>(s.Width) / static_cast<float>(s.Height);
     const Matrix4x4 view = Matrix4x4::TRS(camera->Node().Position(), camera->Node().Rotation(), Vector3::One()).Inverse();
     const Matrix4x4 worldToClip = Projection(*camera, aspect) * view;
-    s.Programs.BeginFrame(worldToClip, camera->Node().Position());
+    s.Programs.BeginFrame(worldToClip, camera->Node().Position(), s.LinearOutput);
 
     for (const DrawSubmission& draw : frame.Submissions())
     {

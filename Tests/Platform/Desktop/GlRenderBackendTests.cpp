@@ -327,10 +327,11 @@ TEST_F(GlDrawTest, TexturesOfEveryFormatAreSampled)
     }
 }
 
-// Mid grey as each colour space holds it: in linear light 0.214 (a vertex byte of 55), in the
-// gamma space 0.5 (128). Vertex colours, material colours and an sRGB texture all show as
-// about 128 either way, through the window's own encoding or the off-screen target; the linear
-// value drawn in the gamma space stays as dark as it is written.
+// Mid grey as the program builds it for each colour space: vertex bytes of 55 (0.214) for
+// linear light, 128 for the gamma space; a material colour and an sRGB texture are authored in
+// sRGB (0.5, 128) either way. All show as about 128, in the linear space through the window's
+// own encoding or through the off-screen target; linear vertex bytes drawn in the gamma space
+// stay as dark as they are written.
 TEST_F(GlDrawTest, MidGreyShowsHalfBrightInEitherColourSpace)
 {
     const int32_t baseMap = Platform::ShaderProperty::ToId("_BaseMap");
@@ -347,11 +348,12 @@ TEST_F(GlDrawTest, MidGreyShowsHalfBrightInEitherColourSpace)
         Platform::ColorSpace space;
         bool offScreen;
         uint8_t vertexByte;
-        float materialGrey;
+        int shown;
     };
-    const std::array<Case, 3> cases{Case{Platform::ColorSpace::Gamma, false, 128, 0.5f},
-                                    Case{Platform::ColorSpace::Linear, false, 55, 0.214f},
-                                    Case{Platform::ColorSpace::Linear, true, 55, 0.214f}};
+    const std::array<Case, 4> cases{Case{Platform::ColorSpace::Gamma, false, 128, 128},
+                                    Case{Platform::ColorSpace::Linear, false, 55, 128},
+                                    Case{Platform::ColorSpace::Linear, true, 55, 128},
+                                    Case{Platform::ColorSpace::Gamma, false, 55, 55}};
     for (const Case& c : cases)
     {
         const std::string label = Platform::ToString(c.space) + (c.offScreen ? " off-screen" : "");
@@ -364,14 +366,14 @@ TEST_F(GlDrawTest, MidGreyShowsHalfBrightInEitherColourSpace)
         square.SetColors(colors);
         square.SetTriangles(indices, 0);
         auto white = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
-        auto grey = Unlit(Color(c.materialGrey, c.materialGrey, c.materialGrey, 1.0f));
+        auto grey = Unlit(Color(0.5f, 0.5f, 0.5f, 1.0f));
         auto textured = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
         textured->SetTexture(baseMap, &srgb);
         Draw(*white, square);
         Draw(*grey, Quad(), At(0.0f, 0.0f, 0.0f, 0.5f));
         Draw(*textured, Quad(), At(0.9f, 0.0f, 0.0f, 0.5f));
         Platform::Graphics::EndFrame();
-        EXPECT_TRUE(Near(Pixel(LeftX, CentreY), 128, 128, 128)) << label << ": vertex colour";
+        EXPECT_TRUE(Near(Pixel(LeftX, CentreY), c.shown, c.shown, c.shown)) << label << ": vertex colour";
         EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 128, 128, 128)) << label << ": material colour";
         EXPECT_TRUE(Near(Pixel(RightX, CentreY), 128, 128, 128)) << label << ": sRGB texture";
         if (c.offScreen)
@@ -379,12 +381,6 @@ TEST_F(GlDrawTest, MidGreyShowsHalfBrightInEitherColourSpace)
             EXPECT_EQ(backend->LinearTarget(), Platform::GlRenderBackend::SrgbTarget::OffScreen);
         }
     }
-    backend->UseOffScreenTarget(false);
-    Platform::Graphics::SetActiveColorSpace(Platform::ColorSpace::Gamma);
-    auto linearGrey = Unlit(Color(0.214f, 0.214f, 0.214f, 1.0f));
-    Draw(*linearGrey, Quad());
-    Platform::Graphics::EndFrame();
-    EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 55, 55, 55)) << "a linear value in the gamma space";
 }
 
 // What a slot reads when its texture is gone or could not be had: the texture's own pixels
