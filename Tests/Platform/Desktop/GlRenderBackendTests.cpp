@@ -6,6 +6,7 @@
 #include "Platform/Render/ShaderProperty.h"
 #include "Platform/Render/Texture2D.h"
 #include "Platform/Services/Log.h"
+#include "Support/AllocationScope.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -298,6 +299,55 @@ TEST_F(GlDrawTest, ADynamicMeshGrowsItsBuffersAndSendsOnlyNewRangesInEitherIndex
         EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 255, 255, 0)) << label;
         EXPECT_TRUE(Near(Pixel(RightX, CentreY), 0, 0, 0)) << label;
     }
+}
+
+// A mesh refilled every frame from preallocated arrays, its vertices moving and its colours
+// changing, is recorded, uploaded and drawn without a heap allocation once warm; a mesh whose
+// CPU copy was released before its first draw still draws.
+TEST_F(GlDrawTest, ARefilledMeshAllocatesNothingPerFrameAndAReleasedOneStillDraws)
+{
+    Platform::Graphics::SetActiveColorSpace(Platform::ColorSpace::Gamma); // bytes shown as written
+    Platform::Mesh mesh("Refilled");
+    mesh.MarkDynamic();
+    std::array<Vector3, 8> positions{};
+    std::array<Platform::Color32, 8> colors{};
+    std::array<Platform::Vector2, 8> uvs{};
+    const std::vector<int32_t> indices = SquareIndices({0, 4});
+    auto white = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    const auto frame = [&](int32_t n) {
+        PutSquare(positions, 0, -0.9f + 0.01f * static_cast<float>(n % 3));
+        PutSquare(positions, 4, 0.9f);
+        colors.fill(Platform::Color32(static_cast<uint8_t>(100 + n), 0, 0, 255));
+        mesh.SetVertices(positions, 0, 8, Platform::MeshUploadFlags::SkipIndexCheck);
+        mesh.SetColors(colors, 0, 8);
+        mesh.SetUVs(0, std::span<const Platform::Vector2>(uvs), 0, 8);
+        mesh.SetIndices(indices, 0, static_cast<int32_t>(indices.size()), 0, false);
+        Draw(*white, mesh);
+        Platform::Graphics::EndFrame();
+    };
+    for (int32_t n = 0; n < 4; ++n)
+    {
+        frame(n);
+    }
+    {
+        Testing::AllocationScope scope;
+        for (int32_t n = 4; n < 8; ++n)
+        {
+            frame(n);
+        }
+        EXPECT_EQ(scope.Close(), 0);
+    }
+    EXPECT_GT(backend->LastMeshUploads().Of(Platform::VertexChannel::Color), 0);
+    EXPECT_TRUE(Near(Pixel(RightX, CentreY), 107, 0, 0));
+
+    Platform::Mesh released("Released");
+    released.SetVertices(positions);
+    released.SetTriangles(indices, 0);
+    released.ReleaseCpuCopy();
+    auto green = Unlit(Color(0.0f, 1.0f, 0.0f, 1.0f));
+    Draw(*green, released);
+    Platform::Graphics::EndFrame();
+    EXPECT_TRUE(Near(Pixel(RightX, CentreY), 0, 255, 0));
 }
 
 TEST_F(GlDrawTest, TexturesOfEveryFormatAreSampled)
