@@ -9,7 +9,8 @@
 // Split by concern: BoardPresenter.cpp (construction, lifecycle, scene hierarchy, looks),
 // BoardPresenter.Frame.cpp (the frame, ground and fade), BoardPresenter.Shadows.cpp (the blob
 // shadows), BoardPresenter.Visual.cpp (the per-entity update), BoardPresenter.Inputs.cpp (the
-// interaction inputs).
+// interaction inputs), BoardPresenter.Props.cpp (the relay and deposit props),
+// BoardPresenter.Looks.cpp (the looks per type and side, the figures made ahead).
 
 #include "Contracts/EntityView.h"
 #include "Contracts/Enums.h"
@@ -44,7 +45,15 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
+
+namespace Duskvane
+{
+class ISimulationObjectivesViewV3;
+class ISimulationViewV3;
+class Ruleset;
+} // namespace Duskvane
 
 namespace Duskvane::Platform
 {
@@ -64,12 +73,63 @@ class BoardPresenter;
 
 class TerrainView;
 
+// What the board asks of the chart look's scenery: the procedural relay tower and deposit crystals
+// only where no loaded prop stands in their place.
+struct ChartScenery
+{
+    bool Linear = false;
+    bool IncludeRelay = true;
+    bool IncludeCrystals = true;
+};
+
+// What the chart look gives back: the ground over its relief (none leaves the plain relief's
+// corner heights as the ground) and whether that relief sinks under the fingertip.
+struct ChartLookBuilt
+{
+    std::shared_ptr<const ChartGroundSeam> Ground;
+    bool ReliefFades = false;
+};
+
 // Seam: the chart look of the smaller product (scenery, chart relief and sea), awaiting its own
 // build. Empty: the r2 battle shows its units on the board's plain relief, whose corner heights
-// are then its ground.
+// are then its ground. Release gives the chart's generated assets back at teardown.
 struct ChartLookSeam
 {
-    std::function<void(BoardPresenter& presenter, Platform::SceneNode* relief)> Build;
+    std::function<ChartLookBuilt(BoardPresenter& presenter, Platform::SceneNode* relief, const ChartScenery& scenery)>
+        Build;
+    std::function<void(BoardPresenter& presenter)> Release;
+};
+
+// Seam: the derricks of the map objectives, awaiting their build. Sync (re)builds them for the
+// bound battle, Relook re-applies a changed look switch, Teardown forgets them with the board.
+struct DerricksSeam
+{
+    std::function<void(BoardPresenter& presenter)> Sync;
+    std::function<void(BoardPresenter& presenter)> Relook;
+    std::function<void(BoardPresenter& presenter)> Teardown;
+};
+
+// Seam: the rally flags of the producers, awaiting their build (Sync for the bound battle,
+// Teardown with the board).
+struct RallyFlagsSeam
+{
+    std::function<void(BoardPresenter& presenter)> Sync;
+    std::function<void(BoardPresenter& presenter)> Teardown;
+};
+
+// Seam: the battle effects, awaiting their system. Clear empties every running effect (a new
+// battle, a teardown); Detach switches their layered half off and lets its renderer go.
+struct BattleEffectsSeam
+{
+    std::function<void(BoardPresenter& presenter)> Clear;
+    std::function<void(BoardPresenter& presenter)> Detach;
+};
+
+// Seam: the rubble meshes of collapsed structures ("fx_rubble_0", "fx_rubble_1"), awaiting the
+// wrecks' loader; null when there is none.
+struct RubbleSeam
+{
+    std::function<std::unique_ptr<Platform::Mesh>(std::string_view name)> Load;
 };
 
 class BoardPresenter final : public Platform::Component
@@ -118,6 +178,60 @@ public:
     void SetViewBlend(float a);
     // Releases everything, destroying the scene objects and the material set.
     void Release();
+
+    // --- Lifecycle, props and the bound battle (BoardPresenter.cpp, BoardPresenter.Props.cpp,
+    // BoardPresenter.Looks.cpp) ------------------------------------------------------------------
+    static constexpr std::string_view RelayPropId = "relay";
+    static constexpr std::string_view DepositPropId = "deposit";
+    // Half the relay plinth's side and the deposit plate's top, in model millimetres.
+    static constexpr float RelayBaseHalfMm = 6.5f;
+    static constexpr float DepositPlateTopMm = 0.6f;
+    // Degrees of yaw between one deposit prop and the next, and of the first.
+    static constexpr int32_t DepositYawStep = 83;
+    static constexpr int32_t DepositYawStart = 37;
+    // Share of a prop's height that sinks away under the finger.
+    static constexpr float PropFingerSink = 0.85f;
+    static inline DerricksSeam Derricks;
+    static inline RallyFlagsSeam RallyFlags;
+    static inline BattleEffectsSeam Effects;
+    static inline RubbleSeam RubbleMeshes;
+    // Shader overrides set in the editor, handed to the material set when it is made (at the first
+    // Initialize, or the first after a release); none looks the shaders up by name.
+    PresentationMaterials::ShaderPtr ReliefShader;
+    PresentationMaterials::ShaderPtr OverlayShader;
+
+    // The same as Release.
+    void Shutdown();
+    // Releases everything but leaves the scene objects where they are (edit-time use); the next
+    // Initialize removes what was left.
+    void ReleaseInEditor();
+
+    // Every renderer under the prop, inactive ones too, becomes a moving, non-clippable cull target.
+    void RegisterProp(Platform::SceneNode* prop);
+    // The base of a deposit prop on the layered terrain: the centre of the deposit's 2 x 2 cells at
+    // the highest ground over them.
+    Platform::Vector3 V3DepositAnchor(GridCell cell) const;
+
+    // Diagnostics: the relay prop and one prop per deposit, how many kinds of them, and the
+    // measurements of a type's miniature in model millimetres.
+    int32_t PropCount() const noexcept;
+    int32_t PropKindCount() const noexcept;
+    float TopHeightMm(EntityType type) const { return _dims.Top(type); }
+    float MuzzleHeightMm(EntityType type) const { return _dims.Muzzle(type); }
+    float CenterHeightMm(EntityType type) const { return _dims.Center(type); }
+    Platform::SceneNode* RelayProp() const noexcept { return _relayProp; }
+    std::span<Platform::SceneNode* const> DepositProps() const noexcept { return _depositProps; }
+    std::span<const Platform::Vector3> DepositAnchors() const noexcept { return _depositAnchors; }
+    bool PropsVisible() const noexcept { return _propsVisible; }
+    float RelayBase() const noexcept { return _relayBase; }
+    // Rigged figures made ahead in the pool.
+    int32_t FiguresPrewarmed() const noexcept { return _figuresPrewarmed; }
+    // The bound battle's faces and rules (none for a view without them).
+    const ISimulationViewV3* SimV3() const noexcept { return _simV3; }
+    const ISimulationObjectivesViewV3* SimObjectives() const noexcept { return _simObjectives; }
+    const Ruleset* BattleRules() const noexcept { return _battleRules; }
+    // The rubble mesh of a structure wreck of that footprint, loaded on first use per look build.
+    Platform::Mesh* Rubble(int32_t footprintCells);
 
     // --- The frame ------------------------------------------------------------------------------
     // RenderFrame with the engine's unscaled frame time.
@@ -242,6 +356,10 @@ public:
     float ModelMm() const noexcept { return _geo != nullptr ? _geo->ModelScale() * 0.001f : 0.0f; }
 
 protected:
+    // Outside play a disabled presenter lets its board go, leaving the scene objects; in play
+    // nothing happens.
+    void OnDisable() override;
+    // Destroyed in play, the scene objects go with it; outside play they are left.
     void OnDestroy() override;
 
 private:
@@ -249,7 +367,7 @@ private:
     void TeardownContent(bool destroyObjects);
     void DestroyStaleContent();
     void BuildHierarchy();
-    void BuildScenery();
+    void BuildScenery(bool linear);
     void BuildV3Terrain();
     void BuildMiniatures(bool linear);
     void BuildOverlays();
@@ -257,6 +375,19 @@ private:
     void ReleaseAllVisuals();
     void ReleaseAll(bool destroyObjects);
     static void ReleaseBatch(std::unique_ptr<OverlayBatch>& batch, bool destroyObject);
+
+    // --- Lifecycle, props and the bound battle --------------------------------------------------
+    void SyncBattle();
+    void TeardownView(bool destroyObjects);
+    void TeardownUnits(bool destroyObjects);
+    void TeardownObjectives();
+    void TeardownRally();
+    void BuildProps(bool wantRelay, bool wantDeposits);
+    void UpdateProps();
+    void PlaceProp(Platform::SceneNode* prop, float x, float baseHeight, float z);
+    float ChartRelayBase() const;
+    Platform::Vector3 ChartDepositAnchor(GridCell cell) const;
+    void PrewarmFigures();
 
     // --- Looks ----------------------------------------------------------------------------------
     void BuildLooks();
@@ -395,6 +526,21 @@ private:
     double _boundsYOffset = std::numeric_limits<double>::quiet_NaN();
     bool _overlaysDepthTested = false;
     ViewClipMaterials _clipMaterials;
+
+    // --- Lifecycle, props and the bound battle --------------------------------------------------
+    Platform::SceneNode* _relayProp = nullptr;
+    float _relayX = 0.0f;
+    float _relayZ = 0.0f;
+    float _relayBase = 0.0f;
+    std::vector<Platform::SceneNode*> _depositProps;
+    std::vector<Platform::Vector3> _depositAnchors;
+    bool _propsVisible = true;
+    const ISimulationViewV3* _simV3 = nullptr;
+    const ISimulationObjectivesViewV3* _simObjectives = nullptr;
+    const Ruleset* _battleRules = nullptr;
+    int32_t _figuresPrewarmed = 0;
+    std::array<Platform::Mesh*, 2> _rubble{};
+    bool _rubbleLoaded = false;
 };
 
 } // namespace Duskvane::Presentation

@@ -113,7 +113,8 @@ TEST_F(BoardPresenterTest, InitializeBuildsTheHierarchyOnEveryPackedScenario)
         {
             EXPECT_TRUE(presenter->LookBuilt(slot)) << slot;
         }
-        EXPECT_FALSE(presenter->LookBuilt(12)) << "the other types are made on first sight";
+        EXPECT_FALSE(presenter->LookBuilt(14)) << "the other types are made on first sight";
+        EXPECT_EQ(layered, presenter->LookBuilt(12)) << "the layered rules' Wright is made ahead for its figures";
         EXPECT_GT(presenter->Pool()->FreeUnits(), 0);
     }
 }
@@ -497,6 +498,7 @@ TEST_F(BoardPresenterPiecesTest, ASteadyFrameOfLoadedPiecesAllocatesNothing)
     presenter->Initialize(&sim, 0.025f);
     presenter->SetViewBlend(1.0f);
     ASSERT_EQ(6, presenter->PieceTypeCount());
+    ASSERT_GT(presenter->PropCount(), 1) << "the relay and deposit props stand too";
     const std::array<EntityType, 3> units{EntityType::Skimmer, EntityType::Bulwark, EntityType::Lancer};
     for (int32_t i = 0; i < 12; ++i)
     {
