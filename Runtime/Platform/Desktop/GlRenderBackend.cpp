@@ -30,13 +30,15 @@ namespace Duskvane::Platform
 namespace
 {
 
-// Fixed attribute slots every GLSL source declares.
+// Fixed attribute slots every GLSL source declares: a mesh channel's slot is its VertexChannel
+// number (positions 0, normals 1, tangents 2, colours 3, texture channels 4..7).
 constexpr GLuint PositionSlot = 0;
 constexpr GLuint NormalSlot = 1;
-constexpr GLuint TangentSlot = 2;
 constexpr GLuint ColorSlot = 3;
-constexpr GLuint FirstUvSlot = 4;
 constexpr GLuint InstanceSlot = 8; // 8..11, the object-to-world matrix by columns
+static_assert(static_cast<GLuint>(VertexChannel::Normal) == NormalSlot &&
+              static_cast<GLuint>(VertexChannel::Tangent) == 2 && static_cast<GLuint>(VertexChannel::Color) == ColorSlot &&
+              static_cast<GLuint>(VertexChannel::TexCoord0) == 4 && static_cast<GLuint>(VertexChannel::TexCoord3) == 7);
 
 struct GpuMesh
 {
