@@ -58,6 +58,7 @@ BoardPresenter::BoardPresenter()
     _next.reserve(64);
     _visible.reserve(64);
     _entityRenderers.reserve(8);
+    _skinnedBase.reserve(8);
     _cullTargets.reserve(64);
     _screenBorder.reserve(64);
     _screenBorderMeshes.reserve(64);
@@ -294,8 +295,7 @@ void BoardPresenter::TeardownView(bool destroyObjects)
         }
     }
     SyncOverlayDepth(false);
-    // [skinned bounds] Every skinned figure recorded by the culling gets its own bounds back here,
-    // then the record is emptied.
+    RestoreSkinnedBounds();
     _cullTargets.clear();
     _visible.clear();
     _entityRenderers.clear();
@@ -424,6 +424,7 @@ void BoardPresenter::BuildV3Terrain()
         RegisterCullTarget(_terrainView->WaterRenderer(tile), true, false, false);
     }
     RegisterCullTarget(_terrainView->BridgeRenderer(), false, false, false);
+    BuildScreenBorder();
 }
 
 void BoardPresenter::BuildMiniatures(bool linear)

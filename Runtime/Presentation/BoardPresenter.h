@@ -19,6 +19,7 @@
 #include "Contracts/LogicalPoint.h"
 #include "Contracts/ScenarioDef.h"
 #include "Platform/Math/Vector3.h"
+#include "Platform/Scene/SceneRef.h"
 #include "Platform/Scene/Component.h"
 #include "Presentation/BoardGeometry.h"
 #include "Presentation/BlobShadowBatch.h"
@@ -46,6 +47,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Duskvane
@@ -63,6 +65,7 @@ class MeshFilter;
 class MeshRenderer;
 class Renderer;
 class SceneNode;
+class SkinnedMeshRenderer;
 struct Matrix4x4;
 } // namespace Duskvane::Platform
 
@@ -287,11 +290,11 @@ public:
     // A static or moving renderer culled against the view window; a missing renderer is ignored.
     void RegisterCullTarget(Platform::MeshRenderer* renderer, bool clippable, bool moving, bool screenBorder);
     std::span<const CullTarget> CullTargets() const noexcept { return _cullTargets; }
-    // The "ScreenBorder" node under parent, holding the border sea cut into cells of 16 logical
-    // metres (each its own mesh and renderer, culled and clipped one by one). widthL and depthL
-    // are the map in logical metres, k the board metres per logical metre.
-    Platform::SceneNode* BuildScreenSea(const Platform::Mesh& water, double widthL, double depthL, double k,
-                                        Platform::Material* material, Platform::SceneNode* parent);
+    // The border sea cut into cells of 16 logical metres under root (the "ScreenBorder" node),
+    // each its own mesh and renderer, culled and clipped one by one. widthL and depthL are the map
+    // in logical metres, k the board metres per logical metre.
+    void BuildScreenSea(const Platform::Mesh& water, double widthL, double depthL, double k,
+                        Platform::Material* material, Platform::SceneNode* root);
     // A border renderer: disabled until the border shows, culled as a clippable static target.
     void AddScreenBorder(Platform::MeshRenderer* renderer);
     // Shown while the flattened view has a frame and no dive.
@@ -304,6 +307,26 @@ public:
 
     // The axis-aligned box of a box under a matrix.
     static Platform::Bounds TransformBounds(const Platform::Matrix4x4& m, const Platform::Bounds& b) noexcept;
+
+    // --- View culling: the screen border and the bounds of skinned figures -----------------------
+    // The "ScreenBorder" node under the layered terrain: the border sea cut into cells and
+    // full-detail copies of the four border chunks, each culled on its own; the part whose
+    // material cannot clip is left out.
+    void BuildScreenBorder();
+    // The terrain, water and relief shaders can cut at the view window.
+    static bool ClipCapable(const Platform::Material* material) noexcept;
+    // How far the picture of a presenter-space box leans, in board metres, for scenery that may
+    // stand outside the frame's height range.
+    double ImageLean(const Platform::Bounds& b) const noexcept;
+    // The node whose space a skinned renderer's bounds are in: its root bone, else its own node.
+    static Platform::SceneNode& SkinnedFrame(const Platform::SkinnedMeshRenderer& renderer) noexcept;
+    // The renderer's local bounds as first seen, so that widening never compounds.
+    Platform::Bounds SkinnedBase(const Platform::SkinnedMeshRenderer& renderer);
+    void ExpandSkinnedBounds(Platform::SkinnedMeshRenderer& renderer, double reach, const Platform::Matrix4x4& w);
+    // Gives every live skinned renderer its first-seen bounds back and forgets them all (the
+    // board's teardown: a forgotten renderer may be freed and its address reused).
+    void RestoreSkinnedBounds();
+    int32_t SkinnedBaseCount() const noexcept { return static_cast<int32_t>(_skinnedBase.size()); }
 
     // --- Ground and fade ------------------------------------------------------------------------
     float FingerWeightAt(float x, float z, float strength) const noexcept;
@@ -514,7 +537,6 @@ private:
     View::ViewMat4 _viewFlatten = View::ViewMat4::Identity;
     std::vector<EntityVisual*> _visible;
     std::vector<Platform::Renderer*> _entityRenderers;
-    std::vector<Platform::MeshRenderer*> _resetScratch;
     std::vector<CullTarget> _cullTargets;
     std::vector<Platform::MeshRenderer*> _screenBorder;
     std::vector<std::unique_ptr<Platform::Mesh>> _screenBorderMeshes;
@@ -527,6 +549,16 @@ private:
     bool _overlaysDepthTested = false;
     ViewClipMaterials _clipMaterials;
 
+    // --- View culling: the two passes and the first-seen bounds of skinned figures --------------
+    void CullTargetsPass(const Platform::Matrix4x4& w, bool clipOn, double growth, double reach, bool boundsChanged);
+    void CullVisualsPass(const Platform::Matrix4x4& w, bool clipOn, double growth, double reach);
+    // Keyed by the renderer; the reference tells a live entry from one left by a freed renderer.
+    struct SkinnedBaseEntry
+    {
+        Platform::SceneRef<Platform::SkinnedMeshRenderer> Renderer;
+        Platform::Bounds Base;
+    };
+    std::unordered_map<const Platform::SkinnedMeshRenderer*, SkinnedBaseEntry> _skinnedBase;
     // --- Lifecycle, props and the bound battle --------------------------------------------------
     Platform::SceneNode* _relayProp = nullptr;
     float _relayX = 0.0f;
