@@ -2,15 +2,18 @@
 // The desktop render backend: draws each presented frame with OpenGL 3.3 core in the window's
 // context. Meshes and textures are uploaded when their change counter moves (a mesh only the
 // channels and ranges its change record names, into buffers kept from frame to frame and grown
-// when they no longer fit); every submission is
-// drawn in the frame's order with its material's blend, depth test and write, culling and
-// keywords, instanced draws in one call, line strips as lines; the global values and keywords
-// and each draw's property block reach the shaders as uniforms. Shaders are our GLSL sources
-// found by shader name under "Shaders/GLSL/<name>.glsl" of the resources; a shader answers
-// supported only once its program compiled and linked, and a failure is logged once with the
-// shader's name and the driver's message. The frame statistics are counted from the frame as
-// the headless backend counts them. The scene's text labels are drawn over
-// the submissions with distance-field glyphs (GlTextRenderer). Needs a current GL context for its whole life.
+// when they no longer fit; a texture the device cannot hold is replaced by its slot's default,
+// said once in the log); every submission is drawn in the frame's order with its material's
+// blend, depth test and write, culling and keywords, instanced draws in one call, line strips as
+// lines; the global values and keywords and each draw's property block reach the shaders as
+// uniforms. In the linear colour space the shaders work in linear light (colours authored in
+// sRGB, sRGB textures decoded) and the framebuffer encodes to sRGB; in the gamma space values
+// are stored as written. Shaders are our GLSL sources found by shader name under
+// "Shaders/GLSL/<name>.glsl" of the resources; a shader answers supported only once its program
+// compiled and linked, and a failure is logged once with the shader's name and the driver's
+// message. The frame statistics are counted from the frame as the headless backend counts them.
+// The scene's text labels are drawn over the submissions with distance-field glyphs
+// (GlTextRenderer). Needs a current GL context for its whole life.
 
 #include "Platform/Render/IRenderBackend.h"
 #include "Platform/Render/MeshTypes.h"
