@@ -83,10 +83,14 @@ void BoardPresenter::FillBatches()
     }
     const float flashProgress =
         _cursorFlash > 0.0f ? 1.0f - PresentationMath::Clamp01(_cursorFlash / CursorFlashDuration) : -1.0f;
-    _overlays->EmitLasso(*_top, _lasso, _lassoCount);
-    if (_cursorVisible)
+    // Over the flattened picture the lasso and cursor lie on the real table instead.
+    if (!EmitTableTop(flashProgress))
     {
-        _overlays->EmitCursor(*_top, _cursorPoint, _cursorHeight, _cursorContact, flashProgress);
+        _overlays->EmitLasso(*_top, _lasso, _lassoCount);
+        if (_cursorVisible)
+        {
+            _overlays->EmitCursor(*_top, _cursorPoint, _cursorHeight, _cursorContact, flashProgress);
+        }
     }
 
     _table->End();

@@ -314,9 +314,7 @@ void BoardPresenter::TeardownView(bool destroyObjects)
     _boundsZeta = std::numeric_limits<double>::quiet_NaN();
     _boundsYOffset = std::numeric_limits<double>::quiet_NaN();
     _culledEntities = 0;
-    // [table top] The table-top batch goes here with its object (destroyObjects) or its mesh
-    // only, then its material.
-    static_cast<void>(destroyObjects);
+    TeardownViewHooks(destroyObjects);
 }
 
 void BoardPresenter::TeardownUnits(bool destroyObjects)
@@ -360,7 +358,7 @@ void BoardPresenter::DestroyStaleContent()
             RenderSetup::DestroySafe(child);
         }
     }
-    // [table top] DestroyStaleTableTop: marked "TableTop" leftovers under the table root go here.
+    DestroyStaleTableTop();
 }
 
 void BoardPresenter::BuildHierarchy()
@@ -407,6 +405,7 @@ void BoardPresenter::BuildV3Terrain()
     Platform::SceneNode* node = RenderSetup::MarkGenerated(GetScene().CreateNode(std::string(TerrainName), _relief));
     _terrainView = node->AddComponent<TerrainView>();
     _terrainView->Build(_scenario.get(), _metersPerLogicalMeter, nullptr, nullptr, nullptr);
+    AttachCurtain(node);
     _ground = BoardGround::FromTerrain(_terrainView->Field(), _metersPerLogicalMeter);
     _fadeFloor = _ground->FadeFloor();
     _reliefFades = false;

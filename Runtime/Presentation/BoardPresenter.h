@@ -75,6 +75,8 @@ namespace Duskvane::Presentation
 class BoardPresenter;
 
 class TerrainView;
+class TerrainCurtain;
+class TerrainField;
 
 // What the board asks of the chart look's scenery: the procedural relay tower and deposit crystals
 // only where no loaded prop stands in their place.
@@ -133,6 +135,13 @@ struct BattleEffectsSeam
 struct RubbleSeam
 {
     std::function<std::unique_ptr<Platform::Mesh>(std::string_view name)> Load;
+};
+
+// Seam: the chart look's highest terrain height in board metres, awaiting the chart look. Empty:
+// the view heights of the chart look top out at its ground's walkable ceiling.
+struct ChartHeightsSeam
+{
+    std::function<float(const BoardPresenter& presenter)> MaxTerrainHeight;
 };
 
 class BoardPresenter final : public Platform::Component
@@ -250,7 +259,8 @@ public:
     void SetFingerCursor(bool visible, LogicalPoint p, float heightAboveSurfaceMeters, bool inContact);
     void SetPathPreview(int32_t entityId) noexcept { _pathEntityId = entityId; }
     Platform::Vector3 SimToLocal(LogicalPoint p, float yMeters) const noexcept;
-    // The lasso in presenter metres on the table top, at most as many points as the array holds.
+    // The lasso where the flattened picture shows it on the table top, at most as many points as
+    // the array holds.
     int32_t CopyLassoToBoard(float y);
 
     // --- View hooks (BoardPresenter.View.cpp) ---------------------------------------------------
@@ -304,6 +314,76 @@ public:
     static int32_t FirstScreenBorderLine() noexcept;
     static std::vector<double> ScreenBorderLines(double sizeL, double k);
     static uint8_t ColourByte(float value) noexcept;
+
+    // --- View hooks: table top, view heights and the terrain's view state ------------------------
+    // (BoardPresenter.TableTop.cpp and BoardPresenter.ViewFrame.cpp)
+    static constexpr std::string_view TableTopName = "TableTop";
+    static constexpr std::string_view TableTopMaterialName = "Duskvane.TableTop";
+    static constexpr int32_t TableTopVertices = OverlayBatch::TableTopVertices;
+    static constexpr int32_t TableTopIndices = OverlayBatch::TableTopIndices;
+    static constexpr std::string_view ChartSeaName = "ChartSea";
+    static constexpr std::string_view SeaGridName = "Duskvane.ChartSea.Grid";
+    static constexpr int32_t SeaGridRows = 24;
+    static constexpr float TableTopLassoHeight = 0.0024f;
+    static constexpr float TableTopCursorHeight = 0.0025f;
+    // The seam of the chart look's terrain height (does nothing until filled).
+    static inline ChartHeightsSeam ChartHeights;
+    // The scenario draws its map as the layered terrain (false for none).
+    static bool UsesV3Terrain(const ScenarioDef* scenario) noexcept;
+    bool IsBuilt() const noexcept { return _initialized; }
+    bool BuiltForScreenFlatten() const noexcept { return _initialized && _builtForFlatten; }
+    // The ground's terrain field; null on the chart look or before a build.
+    std::shared_ptr<const TerrainField> GroundField() const noexcept;
+    float MetersPerLogicalMeterValue() const noexcept { return _metersPerLogicalMeter; }
+    // The stored frame's zoom, 1 when it is not positive and finite.
+    double ViewFrameZeta() const noexcept { return SafeZeta(); }
+    // The heights the view frame needs: the plain, the lowest and the highest ground in logical
+    // metres and the tallest miniature in model metres. False, all 0, before a board with ground.
+    bool TryGetViewHeights(double& plainL, double& minL, double& maxL, double& tallestModelM) const noexcept;
+    // The frame's window (the whole board) and its heights; false when the heights are unknown.
+    bool FillViewFrame(View::ViewFrame& frame) const noexcept;
+    // The frame and its flattening matrix, leaving rise and camera direction as they are.
+    void OnViewFrame(const View::ViewFrame& frame);
+    // The board root on the real table: the table-top batch hangs under it.
+    void SetTableRoot(Platform::SceneNode* root);
+    // The table root, else the presenter node's parent, else the presenter node.
+    Platform::SceneNode* TableRootOrFallback() const noexcept;
+    // The finger in board space; refused unless hasPoint and x and z are finite.
+    void SetFingerCursorBoard(bool hasPoint, Platform::Vector3 boardPoint) noexcept;
+    // The view camera's world position; refused unless has and every component is finite.
+    void SetViewEye(bool has, Platform::Vector3 worldPoint) noexcept;
+    // The dive fog's peak density per metre; anything not positive and finite is 0.
+    void SetDiveFogDensity(float peakPerMetre) noexcept;
+    // The raised window of the curtain in logical metres; only with a curtain while flattened.
+    void SetCurtainWindow(double minXL, double minZL, double maxXL, double maxZL, double zeta,
+                          const Platform::SceneNode* board);
+    // min(rise, 1) while flattened and rise > 0, else 0.
+    void SetCurtainRise(double rise);
+    // Draws the lasso and the finger cursor on the real table over the flattened picture (not in
+    // the dive) and answers true; outside the flattened view or without a frame it empties the
+    // table-top batch and answers false, and the top overlay draws them instead.
+    bool EmitTableTop(float cursorFlash);
+    // Where the current picture shows the ground under a map point, on the table plane at y.
+    Platform::Vector3 GroundImageBoard(LogicalPoint p, float y) const noexcept;
+    // A flat grid over the box's horizontal extent at its centre height: rows (at least 1) along
+    // z, columns after the aspect ratio clamped to 1..4 x rows.
+    static std::unique_ptr<Platform::Mesh> BuildSeaGrid(const Platform::Bounds& bounds, int32_t rows);
+    // min(frame dive, 1) while flattened with a frame and a positive dive, else 0.
+    double ViewDive() const noexcept;
+    // The table root set, null when none is (or it is gone).
+    Platform::SceneNode* TableRoot() const noexcept { return _tableRoot.Get(); }
+    const OverlayBatch* TableTopBatch() const noexcept { return _tableTop.get(); }
+    const Platform::Material* TableTopMaterial() const noexcept { return _tableTopMaterial.get(); }
+    TerrainCurtain* Curtain() const noexcept { return _curtain; }
+    bool HasCurtainWindow() const noexcept { return _hasCurtainWindow; }
+    bool FingerBoardSet() const noexcept { return _fingerBoardSet; }
+    Platform::Vector3 FingerBoard() const noexcept { return _fingerBoard; }
+    bool ViewEyeSet() const noexcept { return _viewEyeSet; }
+    Platform::Vector3 ViewEyeWorld() const noexcept { return _viewEyeWorld; }
+    float DiveFogPeakDensity() const noexcept { return _diveFogPeakDensity; }
+    const Platform::Mesh* SeaGrid() const noexcept { return _seaGrid; }
+    bool HasViewFrame() const noexcept { return _hasViewFrame; }
+    const View::ViewFrame& StoredViewFrame() const noexcept { return _viewFrame; }
 
     // The axis-aligned box of a box under a matrix.
     static Platform::Bounds TransformBounds(const Platform::Matrix4x4& m, const Platform::Bounds& b) noexcept;
@@ -449,6 +529,15 @@ private:
     void ExpandBounds(Platform::Renderer& renderer, const Platform::Bounds& local, double reach) const;
     double SafeZeta() const noexcept;
 
+    // --- View hooks: table top and the terrain's view state (TableTop.cpp, ViewFrame.cpp) --------
+    bool EnsureTableTop();
+    void DestroyStaleTableTop();
+    void AttachCurtain(Platform::SceneNode* terrain);
+    void UpdateTerrainView();
+    void SyncChartSea(bool on);
+    Platform::Vector3 ViewEyeOrViewer() const noexcept;
+    void TeardownViewHooks(bool destroyObjects);
+
     static void CopyIds(std::span<const int32_t> ids, std::vector<int32_t>& set);
 
     // --- The bound battle and the board ---------------------------------------------------------
@@ -573,6 +662,20 @@ private:
     int32_t _figuresPrewarmed = 0;
     std::array<Platform::Mesh*, 2> _rubble{};
     bool _rubbleLoaded = false;
+
+    // --- View hooks: table top, finger, eye, dive fog, curtain and the chart's sea grid ----------
+    Platform::SceneRef<Platform::SceneNode> _tableRoot;
+    std::unique_ptr<OverlayBatch> _tableTop;
+    std::unique_ptr<Platform::Material> _tableTopMaterial;
+    bool _fingerBoardSet = false;
+    Platform::Vector3 _fingerBoard;
+    TerrainCurtain* _curtain = nullptr;
+    bool _hasCurtainWindow = false;
+    bool _viewEyeSet = false;
+    Platform::Vector3 _viewEyeWorld;
+    float _diveFogPeakDensity = 0.0f;
+    Platform::Mesh* _seaGrid = nullptr;
+    Platform::Mesh* _chartSeaOwn = nullptr;
 };
 
 } // namespace Duskvane::Presentation
