@@ -30,7 +30,8 @@ class DesktopPointerHand;
 class DesktopGame
 {
 public:
-    // The head's start: standing at the table's near edge, looking down at its top.
+    // The head's start: standing at the table's near edge, looking down at its top with the
+    // placement card, which floats at eye height, still in view above it.
     static constexpr Platform::Vector3 HeadStart{0.0f, 1.35f, -0.4f};
     static constexpr float PitchStartDegrees = 18.0f;
     static constexpr float LookDegreesPerPixel = 0.15f;

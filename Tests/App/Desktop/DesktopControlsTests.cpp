@@ -118,6 +118,29 @@ std::optional<EntityView> PlayerUnitInView(const App::GameBootstrap& host)
     return std::nullopt;
 }
 
+// A new player sees what to do without looking around first: the card and the table's top.
+TEST(DesktopControls, TheStartViewShowsThePlacementCardAndTheTable)
+{
+    ControlsGame game;
+    for (int i = 0; i < 72 && game.Host().PlacementPanel() == nullptr; ++i)
+    {
+        game.Frame(game.Input());
+    }
+    game.Frames(2, game.Input());
+    const App::PlacementView* card = game.Host().PlacementPanel();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->Visible());
+    const auto inView = [&](Platform::Vector3 world) {
+        const Platform::Vector3 p = game.Game().HeadCamera().WorldToPixel(world);
+        return p.z > 0.0f && p.x > 0.0f && p.x < ShotWidth && p.y > 0.0f && p.y < ShotHeight;
+    };
+    for (int32_t action = 1; action <= App::PlacementView::ButtonCount; ++action)
+    {
+        EXPECT_TRUE(inView(card->GetActionPosition(static_cast<Interaction::PlacementAction>(action)))) << action;
+    }
+    EXPECT_TRUE(inView(App::SimulatedRoom::TableTopCentre));
+}
+
 TEST(DesktopControls, TheCardsConfirmIsPressedByAClickOrByThePinchKey)
 {
     for (const auto press : {App::PlacementScript::Press::Click, App::PlacementScript::Press::Pinch})
