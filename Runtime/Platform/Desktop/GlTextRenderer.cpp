@@ -191,8 +191,12 @@ private:
     // Renders one glyph's distance field into the next free cell (rows of cells, left to right).
     void Add(FT_UInt index, AtlasGlyph& out)
     {
+        // The outline is rendered to coverage first and the distance field computed from that
+        // bitmap: many times quicker than the field from the outline itself, which would keep the
+        // first frame that shows text (and the window, black) waiting for seconds.
         if (FT_Load_Glyph(_face, index, FT_LOAD_DEFAULT) != 0 || _face->glyph->format != FT_GLYPH_FORMAT_OUTLINE ||
-            _face->glyph->outline.n_points == 0 || FT_Render_Glyph(_face->glyph, FT_RENDER_MODE_SDF) != 0)
+            _face->glyph->outline.n_points == 0 || FT_Render_Glyph(_face->glyph, FT_RENDER_MODE_NORMAL) != 0 ||
+            FT_Render_Glyph(_face->glyph, FT_RENDER_MODE_SDF) != 0)
         {
             return; // a blank glyph (a space) or one FreeType cannot render: drawn as nothing
         }
