@@ -194,7 +194,7 @@ TEST_F(DesktopPlacementTest, APointerPlacedBoardShowsTheTerrainAndBothSidesInThe
     ASSERT_TRUE(drawn.Placed) << drawn.Failure;
     ASSERT_EQ(drawn.Stage, SessionStage::Match);
     ASSERT_TRUE(drawn.HasBattle);
-    EXPECT_EQ(backend->IssuedDrawCalls() > 0, true);
+    EXPECT_GT(backend->IssuedDrawCalls(), 0);
 
     Picture backdrop;
     Picture shot;
