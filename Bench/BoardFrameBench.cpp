@@ -1,10 +1,12 @@
 // Cost of one whole headless frame of the game host with the board presenter at the peak of a
 // harbour-delta match against the standard opponent with both hands tracked: the hands, the
-// session, the battle's ticks of that frame, and the presenter's frame (the entity merge with
-// interpolated motion and the refill of its three overlay batches). The table is placed at once,
-// so the board is built and drawn from the first battle frame. Reported are the mean (the
-// benchmark's time), the worst frame, the presenter's mean and its share of the frame, and the
-// entities on the board.
+// session, the battle's ticks of that frame, and the presenter's frame in the flattened view (the
+// entity merge with interpolated motion, the culling pass against the view window with its
+// widened bounds and clip materials, and the refill of its three overlay batches). The table is
+// placed at once, so the board is built and drawn from the first battle frame, and the presenter
+// is handed the view's frame every frame as the view update hands it. Reported are the mean (the
+// benchmark's time), the worst frame, the presenter's mean and its share of the frame, the
+// entities on the board and how many of them the window shows and culls.
 //
 // The packed resources are read from DUSKVANE_RESOURCES when it is set; otherwise from the first
 // "Resources" folder found walking up from the program's own folder.
@@ -22,6 +24,8 @@
 #include "Platform/Services/Log.h"
 #include "Platform/Services/Preferences.h"
 #include "Platform/Services/Resources.h"
+#include "Presentation/BoardPresenter.h"
+#include "View/ViewFrame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +71,20 @@ std::shared_ptr<Interaction::SurfaceCalibration> PlacedTable()
     auto layout = std::make_shared<Interaction::BoardLayout>(0.0, 0.1, 0.6, 0.4);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     return std::make_shared<Interaction::SurfaceCalibration>(frame, layout, nan, false, nan, false);
+}
+
+// The frame the view update hands the presenter: the view state's frame, built from the viewport
+// and the ladder's lambda (clamped to 0..2), with the board heights.
+void HandViewFrame(App::GameBootstrap& host)
+{
+    View::ViewFrame frame;
+    double lambda = 0.0;
+    if (host.Presenter() == nullptr || !host.TryGetViewStateFrame(frame, lambda))
+    {
+        return;
+    }
+    frame.SetLambda(lambda > 0.0 ? std::min(lambda, 2.0) : 0.0);
+    host.Presenter()->SetScreenView(frame);
 }
 
 void BM_BoardFrameHarbourDeltaPeak(benchmark::State& state)
@@ -127,10 +145,17 @@ void BM_BoardFrameHarbourDeltaPeak(benchmark::State& state)
     {
         again.Frame();
     }
+    App::GameBootstrap& host = again.Game();
+    if (host.Presenter() == nullptr || !host.Presenter()->FlattenView())
+    {
+        state.SkipWithError("the presenter is not in the flattened view");
+        return;
+    }
     double presenterSeconds = 0.0;
-    auto inner = again.Game().Seams().Board.Render;
-    again.Game().Seams().Board.Render = [&presenterSeconds, inner](double alpha) {
+    auto inner = host.Seams().Board.Render;
+    host.Seams().Board.Render = [&presenterSeconds, &host, inner](double alpha) {
         const auto begin = Clock::now();
+        HandViewFrame(host);
         inner(alpha);
         presenterSeconds += std::chrono::duration<double>(Clock::now() - begin).count();
     };
@@ -150,6 +175,8 @@ void BM_BoardFrameHarbourDeltaPeak(benchmark::State& state)
     state.counters["presenter_us"] = frames > 0 ? presenterSeconds / static_cast<double>(frames) * 1e6 : 0.0;
     state.counters["presenter_share"] = total > 0.0 ? presenterSeconds / total : 0.0;
     state.counters["entities"] = again.Game().Sim() != nullptr ? again.Game().Sim()->EntityCount() : 0;
+    state.counters["visible"] = static_cast<double>(host.Presenter()->VisibleVisuals().size());
+    state.counters["culled"] = host.Presenter()->CulledEntities();
     state.counters["peak_entities"] = peak;
 }
 // Four seconds of frames around the peak at the display rate.

@@ -1,6 +1,7 @@
 // The screen border of the flattened view: the border sea cut into cells, each its own mesh and
-// renderer, registered with the view culling so that cells inside the window draw plainly, cells
-// on its edge clipped and cells outside not at all.
+// renderer, and full-detail copies of the border chunks, all registered with the view culling so
+// that pieces inside the window draw plainly, pieces on its edge clipped and pieces outside not at
+// all.
 
 #include "Presentation/BoardPresenter.h"
 
@@ -12,7 +13,12 @@
 #include "Platform/Render/MeshRenderer.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
+#include "Platform/Render/Material.h"
+#include "Platform/Render/Shader.h"
 #include "Presentation/RenderSetup.h"
+#include "Presentation/Terrain/TerrainBorder.h"
+#include "Presentation/Terrain/TerrainField.h"
+#include "Presentation/Terrain/TerrainView.h"
 #include "View/ViewSeaCells.h"
 
 #include <cmath>
@@ -159,11 +165,63 @@ void BoardPresenter::SyncScreenBorder(bool show)
     }
 }
 
-Platform::SceneNode* BoardPresenter::BuildScreenSea(const Platform::Mesh& water, double widthL, double depthL,
-                                                    double k, Platform::Material* material, Platform::SceneNode* parent)
+bool BoardPresenter::ClipCapable(const Platform::Material* material) noexcept
 {
+    const Platform::Shader* shader = material != nullptr ? material->Shader() : nullptr;
+    if (shader == nullptr)
+    {
+        return false;
+    }
+    const std::string& name = shader->Name();
+    return name == TerrainView::TerrainShaderName || name == TerrainView::WaterShaderName ||
+           name == RenderSetup::ReliefShaderName;
+}
+
+void BoardPresenter::BuildScreenBorder()
+{
+    TerrainBorder* border = _terrainView != nullptr ? _terrainView->Border() : nullptr;
+    const TerrainField* field = _terrainView != nullptr ? _terrainView->Field().get() : nullptr;
+    if (border == nullptr || field == nullptr)
+    {
+        return;
+    }
+    Platform::Material* land = _terrainView->TerrainMaterial();
+    Platform::Material* sea = _terrainView->WaterMaterial();
+    const bool buildSea = border->WaterMesh() != nullptr && ClipCapable(sea);
+    const bool buildChunks = ClipCapable(land);
+    if (!buildSea && !buildChunks)
+    {
+        return;
+    }
     Platform::SceneNode* root =
-        RenderSetup::MarkGenerated(GetScene().CreateNode(std::string(ScreenBorderName), parent));
+        RenderSetup::MarkGenerated(GetScene().CreateNode(std::string(ScreenBorderName), &_terrainView->Node()));
+    if (buildSea)
+    {
+        BuildScreenSea(*border->WaterMesh(), field->WidthM(), field->DepthM(), _terrainView->MetersPerLogicalMeter(),
+                       sea, root);
+    }
+    if (!buildChunks)
+    {
+        return;
+    }
+    // Full-detail copies of the border chunks: the terrain view's own chunks switch detail and
+    // show only in the dive.
+    for (int32_t chunk = 0; chunk < TerrainBorder::ChunkCount; ++chunk)
+    {
+        Platform::Mesh* mesh = border->ChunkMesh(chunk, 0);
+        if (border->ChunkRenderer(chunk) == nullptr || mesh == nullptr)
+        {
+            continue;
+        }
+        Platform::MeshRenderer* renderer = nullptr;
+        RenderSetup::CreateMeshObject("ScreenBorderChunk_" + std::to_string(chunk), root, mesh, land, renderer);
+        AddScreenBorder(renderer);
+    }
+}
+
+void BoardPresenter::BuildScreenSea(const Platform::Mesh& water, double widthL, double depthL, double k,
+                                    Platform::Material* material, Platform::SceneNode* root)
+{
     const int n = water.VertexCount();
     const std::span<const Platform::Vector3> positions = water.Vertices();
     const std::span<const Platform::Vector3> normals = water.HasNormals() ? water.Normals() : std::span<const Platform::Vector3>();
@@ -231,7 +289,6 @@ Platform::SceneNode* BoardPresenter::BuildScreenSea(const Platform::Mesh& water,
         AddScreenBorder(renderer);
         ++_screenSeaCells;
     }
-    return root;
 }
 
 } // namespace Duskvane::Presentation

@@ -36,6 +36,7 @@ void BoardPresenter::RenderFrame(float tickAlpha, float deltaSeconds)
     const float spread = PresentationMath::MiniatureSpread(_blend);
     UpdateEntities(alpha, dt, spread);
     UpdateProduction(alpha);
+    UpdateProps();
     UpdateViewCulling();
 
     const Platform::Vector3 keyLight = Node().TransformDirection(Platform::Vector3(-0.35f, 0.85f, -0.4f).Normalized());

@@ -1,9 +1,13 @@
-// The presenter's lifecycle, its scene hierarchy and its looks.
+// The presenter's lifecycle and scene hierarchy: validation before any change, the teardown in
+// its fixed order, the build of hierarchy, scenery, miniatures and overlays, the bound battle's
+// faces, and the release in and outside play.
 
 #include "Presentation/BoardPresenter.h"
 
 #include "Contracts/Balance.h"
 #include "Contracts/Errors.h"
+#include "Contracts/ISimulationObjectivesViewV3.h"
+#include "Contracts/ISimulationViewV3.h"
 #include "Contracts/Ruleset.h"
 #include "Platform/Render/Graphics.h"
 #include "Platform/Render/Mesh.h"
@@ -32,6 +36,17 @@ bool UsesLayeredTerrain(const ScenarioDef& scenario)
     return scenario.RulesetId == "v3" || scenario.RulesetId == "v3-lite";
 }
 
+bool HasRelay(const ScenarioDef& scenario)
+{
+    return !(scenario.Relay == LogicalPoint()) && scenario.RelayRadiusMm > 0;
+}
+
+const Ruleset* RulesById(const std::string& id)
+{
+    const Ruleset* rules = nullptr;
+    return Ruleset::TryGet(id, rules) ? rules : nullptr;
+}
+
 } // namespace
 
 BoardPresenter::BoardPresenter()
@@ -43,15 +58,26 @@ BoardPresenter::BoardPresenter()
     _next.reserve(64);
     _visible.reserve(64);
     _entityRenderers.reserve(8);
+    _skinnedBase.reserve(8);
     _cullTargets.reserve(64);
     _screenBorder.reserve(64);
     _screenBorderMeshes.reserve(64);
     _selected.reserve(32);
     _candidates.reserve(32);
     _pendingReveal.reserve(32);
+    _depositProps.reserve(4);
+    _depositAnchors.reserve(4);
 }
 
 BoardPresenter::~BoardPresenter() = default;
+
+void BoardPresenter::OnDisable()
+{
+    if (!Platform::Application::IsPlaying())
+    {
+        ReleaseAll(false);
+    }
+}
 
 void BoardPresenter::OnDestroy()
 {
@@ -96,17 +122,18 @@ void BoardPresenter::Initialize(const ISimulationView* sim, float metersPerLogic
     const bool linear = Platform::Graphics::ActiveColorSpace() == Platform::ColorSpace::Linear;
     if (_materials == nullptr)
     {
-        _materials = std::make_unique<PresentationMaterials>(nullptr, nullptr);
+        _materials = std::make_unique<PresentationMaterials>(ReliefShader, OverlayShader);
     }
     _colors = std::make_unique<OverlayColors>(linear);
     _geo = std::make_unique<BoardGeometry>(*_scenario, metersPerLogicalMeter);
     _overlays = std::make_unique<BoardOverlays>(*_geo, *_colors);
 
     BuildHierarchy();
-    BuildScenery();
+    BuildScenery(linear);
     BuildMiniatures(linear);
     BuildOverlays();
     ResetDynamicState();
+    SyncBattle();
     _initialized = true;
     SetViewBlend(_blend);
 }
@@ -126,6 +153,7 @@ void BoardPresenter::Rebind(const ISimulationView* sim)
         _scenario = std::move(scenario);
         ReleaseAllVisuals();
         ResetDynamicState();
+        SyncBattle();
         return;
     }
     Initialize(sim, _metersPerLogicalMeter);
@@ -154,6 +182,16 @@ void BoardPresenter::SetViewBlend(float a)
 void BoardPresenter::Release()
 {
     ReleaseAll(true);
+}
+
+void BoardPresenter::Shutdown()
+{
+    ReleaseAll(true);
+}
+
+void BoardPresenter::ReleaseInEditor()
+{
+    ReleaseAll(false);
 }
 
 void BoardPresenter::ReleaseAll(bool destroyObjects)
@@ -188,45 +226,66 @@ void BoardPresenter::ReleaseBatch(std::unique_ptr<OverlayBatch>& batch, bool des
 void BoardPresenter::TeardownContent(bool destroyObjects)
 {
     _initialized = false;
+    // The visuals' objects go with the relief.
     _active.clear();
     _next.clear();
     ReleaseBatch(_table, destroyObjects);
     ReleaseBatch(_top, destroyObjects);
     ReleaseBatch(_fx, destroyObjects);
-    if (_shadows != nullptr)
-    {
-        _shadows->Release(destroyObjects);
-        _shadows.reset();
-    }
-    _shadowsUnavailable = false;
     _pool.reset();
     if (destroyObjects && _relief != nullptr)
     {
         RenderSetup::DestroySafe(_relief);
     }
     _relief = nullptr;
+    _relayProp = nullptr;
     _miniRoot = nullptr;
-    _terrainView = nullptr;
-    _ground.reset();
+    _depositProps.clear();
+    _depositAnchors.clear();
     for (std::unique_ptr<Platform::Mesh>& mesh : _ownedMeshes)
     {
         RenderSetup::DestroySafe(mesh);
     }
     _ownedMeshes.clear();
-    _lookMeshes.clear();
+    _flattenView = false;
+    TeardownView(destroyObjects);
     _looks = {};
     _lookBuilt = {};
     _revealLooks = {};
     _pieceTried = {};
     _pieceTypeCount = 0;
-    _pieceCatalogue.reset();
     _miniFactory.reset();
     _miniNormal.clear();
     _miniFlash.clear();
     _miniBurnt.clear();
+    _lookMeshes.clear();
+    _rubble = {};
+    _rubbleLoaded = false;
+    _pieceCatalogue.reset();
+    _figuresPrewarmed = 0;
+    TeardownUnits(destroyObjects);
+    TeardownObjectives();
+    TeardownRally();
+    if (ChartLook.Release)
+    {
+        ChartLook.Release(*this);
+    }
+    _ground.reset();
     _reliefFades = false;
     _groundSettling = false;
-    // The view state goes with the board; the material set keeps no clip keyword.
+    if (Effects.Clear)
+    {
+        Effects.Clear(*this);
+    }
+    if (Effects.Detach)
+    {
+        Effects.Detach(*this);
+    }
+}
+
+void BoardPresenter::TeardownView(bool destroyObjects)
+{
+    // The material set outlives the board and keeps no clip keyword.
     if (_materials != nullptr)
     {
         for (Platform::Material* m : {_materials->TableOverlay(), _materials->Effects(), _materials->TopOverlay(),
@@ -236,12 +295,11 @@ void BoardPresenter::TeardownContent(bool destroyObjects)
         }
     }
     SyncOverlayDepth(false);
-    _flattenView = false;
-    _hasViewFrame = false;
+    RestoreSkinnedBounds();
+    _cullTargets.clear();
     _visible.clear();
     _entityRenderers.clear();
     _clipMaterials.Destroy();
-    _cullTargets.clear();
     for (std::unique_ptr<Platform::Mesh>& mesh : _screenBorderMeshes)
     {
         RenderSetup::DestroySafe(mesh);
@@ -250,10 +308,45 @@ void BoardPresenter::TeardownContent(bool destroyObjects)
     _screenBorder.clear();
     _screenSeaCells = 0;
     _screenBorderShown = false;
-    _culledEntities = 0;
+    _terrainView = nullptr;
+    _hasViewFrame = false;
     _boundsReach = std::numeric_limits<double>::quiet_NaN();
     _boundsZeta = std::numeric_limits<double>::quiet_NaN();
     _boundsYOffset = std::numeric_limits<double>::quiet_NaN();
+    _culledEntities = 0;
+    // [table top] The table-top batch goes here with its object (destroyObjects) or its mesh
+    // only, then its material.
+    static_cast<void>(destroyObjects);
+}
+
+void BoardPresenter::TeardownUnits(bool destroyObjects)
+{
+    if (_shadows != nullptr)
+    {
+        _shadows->Release(destroyObjects);
+        _shadows.reset();
+    }
+    _shadowsUnavailable = false;
+    // [reduced detail] The screen view's reduced-detail state and its count are reset here.
+}
+
+void BoardPresenter::TeardownObjectives()
+{
+    if (Derricks.Teardown)
+    {
+        Derricks.Teardown(*this);
+    }
+    _battleRules = nullptr;
+    _simV3 = nullptr;
+    _simObjectives = nullptr;
+}
+
+void BoardPresenter::TeardownRally()
+{
+    if (RallyFlags.Teardown)
+    {
+        RallyFlags.Teardown(*this);
+    }
 }
 
 void BoardPresenter::DestroyStaleContent()
@@ -267,6 +360,7 @@ void BoardPresenter::DestroyStaleContent()
             RenderSetup::DestroySafe(child);
         }
     }
+    // [table top] DestroyStaleTableTop: marked "TableTop" leftovers under the table root go here.
 }
 
 void BoardPresenter::BuildHierarchy()
@@ -279,17 +373,33 @@ void BoardPresenter::BuildHierarchy()
     _miniRoot = RenderSetup::MarkGenerated(GetScene().CreateNode(std::string(MiniaturesName), _relief));
 }
 
-void BoardPresenter::BuildScenery()
+void BoardPresenter::BuildScenery(bool linear)
 {
+    // A loaded prop stands in for the scenery's own relay tower and deposit crystals.
+    const bool pieces = UsePieces && _materials->SupportsPieces();
+    const bool wantRelay = pieces && HasRelay(*_scenario) && PieceSet::HasProp(RelayPropId);
+    const bool wantDeposits = pieces && _scenario->Deposits.has_value() && PieceSet::HasProp(DepositPropId);
     _fadeFloor = 0.0f;
+    _relayBase = 0.0f;
     if (_layeredTerrain)
     {
         BuildV3Terrain();
     }
-    else if (ChartLook.Build)
+    else
     {
-        ChartLook.Build(*this, _relief);
+        if (ChartLook.Build)
+        {
+            const ChartLookBuilt chart = ChartLook.Build(*this, _relief, ChartScenery{linear, !wantRelay, !wantDeposits});
+            if (chart.Ground != nullptr)
+            {
+                _ground = BoardGround::FromChart(chart.Ground);
+                _fadeFloor = _ground->FadeFloor();
+            }
+            _reliefFades = chart.ReliefFades;
+        }
+        _relayBase = HasRelay(*_scenario) ? ChartRelayBase() : 0.0f;
     }
+    BuildProps(wantRelay, wantDeposits);
 }
 
 void BoardPresenter::BuildV3Terrain()
@@ -300,12 +410,21 @@ void BoardPresenter::BuildV3Terrain()
     _ground = BoardGround::FromTerrain(_terrainView->Field(), _metersPerLogicalMeter);
     _fadeFloor = _ground->FadeFloor();
     _reliefFades = false;
+    if (HasRelay(*_scenario))
+    {
+        // The highest ground under the relay's plinth.
+        const float x = _geo->MmToMeters(static_cast<float>(_scenario->Relay.X));
+        const float z = _geo->MmToMeters(static_cast<float>(_scenario->Relay.Z));
+        const float half = _geo->ModelScale() * RelayBaseHalfMm * 0.001f;
+        _relayBase = _ground->Footprint(x - half, z - half, x + half, z + half);
+    }
     for (int32_t tile = 0; tile < _terrainView->TileCount(); ++tile)
     {
         RegisterCullTarget(_terrainView->TileRenderer(tile), true, false, false);
         RegisterCullTarget(_terrainView->WaterRenderer(tile), true, false, false);
     }
     RegisterCullTarget(_terrainView->BridgeRenderer(), false, false, false);
+    BuildScreenBorder();
 }
 
 void BoardPresenter::BuildMiniatures(bool linear)
@@ -316,16 +435,24 @@ void BoardPresenter::BuildMiniatures(bool linear)
     BuildLooks();
     _pool = std::make_unique<EntityVisualPool>(_miniRoot, std::span<const MiniatureLook>(_looks),
                                                _materials->Miniature());
-    const Ruleset* rules = nullptr;
-    if (!Ruleset::TryGet(_scenario->RulesetId, rules))
-    {
-        rules = nullptr;
-    }
-    const bool v3Rules = rules != nullptr && _scenario->RulesetId != "r2";
+    // The pool is sized from the battle's own rules when its view has them.
+    const auto* v3 = dynamic_cast<const ISimulationViewV3*>(_sim);
+    const Ruleset* rules = v3 != nullptr ? &v3->Rules() : nullptr;
+    const bool v3Rules = rules != nullptr && v3->RulesetId() != "r2";
     int32_t units = 0;
     int32_t structures = 0;
     EntityVisualPool::CapacityFor(rules, _lookV3 || v3Rules, units, structures);
     _pool->Prewarm(units, structures, v3Rules || _lookV3, v3Rules);
+
+    _figuresPrewarmed = 0;
+    if (rules == nullptr)
+    {
+        rules = RulesById(_scenario->RulesetId);
+    }
+    if (rules != nullptr && rules->DefinesUnit(EntityType::Wright) && UsePieces && _materials->SupportsPieces())
+    {
+        PrewarmFigures();
+    }
 }
 
 void BoardPresenter::BuildOverlays()
@@ -345,6 +472,10 @@ void BoardPresenter::BuildOverlays()
 
 void BoardPresenter::ResetDynamicState()
 {
+    if (Effects.Clear)
+    {
+        Effects.Clear(*this);
+    }
     _selected.clear();
     _candidates.clear();
     _pendingReveal.clear();
@@ -352,6 +483,21 @@ void BoardPresenter::ResetDynamicState()
     _cursorFlash = 0.0f;
     _pathEntityId = 0;
     _lassoCount = 0;
+}
+
+void BoardPresenter::SyncBattle()
+{
+    _simV3 = dynamic_cast<const ISimulationViewV3*>(_sim);
+    _simObjectives = dynamic_cast<const ISimulationObjectivesViewV3*>(_sim);
+    _battleRules = _simV3 != nullptr ? &_simV3->Rules() : RulesById(_scenario->RulesetId);
+    if (Derricks.Sync)
+    {
+        Derricks.Sync(*this);
+    }
+    if (RallyFlags.Sync)
+    {
+        RallyFlags.Sync(*this);
+    }
 }
 
 void BoardPresenter::ReleaseAllVisuals()
@@ -365,130 +511,6 @@ void BoardPresenter::ReleaseAllVisuals()
     }
     _active.clear();
     _next.clear();
-}
-
-// --- Looks -------------------------------------------------------------------------------------
-
-void BoardPresenter::BuildLooks()
-{
-    _lookV3 = PresentationTuning::V3Look();
-    _lookVehicleBases = PresentationTuning::VehicleBases();
-    _miniFactory = std::make_unique<MiniatureFactory>(_geo->ModelScale(), _geo->CellMm(), _lookLinear,
-                                                      _lookVehicleBases, _lookV3);
-    _lookBuilt = {};
-    _pieceTried = {};
-    _dims.ResetToProcedural(_lookVehicleBases);
-    const size_t from = _ownedMeshes.size();
-    _pieceTypeCount = UsePieces ? PieceSet::ApplyTo(_looks, *_miniFactory, _geo->ModelScale(), _materials.get(),
-                                                    _ownedMeshes, _dims, _lookV3, _pieceCatalogue.get())
-                                : 0;
-    for (int32_t i = 0; i < LookCount; ++i)
-    {
-        _lookBuilt[static_cast<size_t>(i)] = _looks[static_cast<size_t>(i)].IsBuilt();
-    }
-    TrackLookMeshes(from);
-    _miniNormal = {_materials->Miniature()};
-    _miniFlash = {_materials->MiniatureFlash()};
-    _miniBurnt.clear();
-    // The six types of the smaller rule set without a loaded piece get their procedural look now.
-    for (int32_t type = 0; type < 6; ++type)
-    {
-        EnsureLook(static_cast<EntityType>(type), Side::Player);
-        EnsureLook(static_cast<EntityType>(type), Side::Opponent);
-    }
-    for (int32_t i = 0; i < LookCount; ++i)
-    {
-        RefreshReveal(i);
-    }
-}
-
-void BoardPresenter::EnsureLook(EntityType type, Side side)
-{
-    const int32_t slot = EntityVisualPool::MeshIndex(type, side);
-    if (slot < 0 || slot >= LookCount || _lookBuilt[static_cast<size_t>(slot)])
-    {
-        return;
-    }
-    const size_t from = _ownedMeshes.size();
-    const auto typeIndex = static_cast<size_t>(type);
-    // The other types are tried once per look build, both sides together: a figure first, then
-    // a loaded piece; a type with neither goes straight to its procedural look.
-    if (typeIndex >= 6 && typeIndex < _pieceTried.size() && UsePieces && !_pieceTried[typeIndex])
-    {
-        _pieceTried[typeIndex] = true;
-        const float scale = _geo->ModelScale();
-        bool applied = PieceSet::TryApplyFigure(type, _looks, *_miniFactory, scale, _materials.get(), _ownedMeshes,
-                                                _dims, _miniRoot, _lookV3);
-        if (!applied && PieceSet::TryApplyType(type, _looks, *_miniFactory, scale, _materials.get(), _ownedMeshes,
-                                               _dims, _lookV3, _pieceCatalogue.get()))
-        {
-            applied = true;
-            ++_pieceTypeCount;
-        }
-        if (applied)
-        {
-            for (const Side s : {Side::Player, Side::Opponent})
-            {
-                const int32_t both = EntityVisualPool::MeshIndex(type, s);
-                _lookBuilt[static_cast<size_t>(both)] = true;
-                RefreshReveal(both);
-            }
-            TrackLookMeshes(from);
-            return;
-        }
-    }
-    std::unique_ptr<Platform::Mesh> mesh = _miniFactory->Build(type, side);
-    RenderSetup::MarkGenerated(mesh.get());
-    std::vector<Platform::Material*> burnt;
-    if (PresentationTuning::WrecksFor(type, _lookV3))
-    {
-        if (_miniBurnt.empty())
-        {
-            _miniBurnt = {_materials->MiniatureBurnt()};
-        }
-        burnt = _miniBurnt;
-    }
-    _looks[static_cast<size_t>(slot)] =
-        MiniatureLook(mesh.get(), _miniNormal, _miniFlash, std::move(burnt), nullptr, nullptr, false, nullptr);
-    _lookBuilt[static_cast<size_t>(slot)] = true;
-    RefreshReveal(slot);
-    _ownedMeshes.push_back(std::move(mesh));
-    TrackLookMeshes(from);
-}
-
-void BoardPresenter::TrackLookMeshes(size_t from)
-{
-    for (size_t i = from; i < _ownedMeshes.size(); ++i)
-    {
-        _lookMeshes.push_back(_ownedMeshes[i].get());
-    }
-}
-
-void BoardPresenter::RebuildLooks()
-{
-    ReleaseAllVisuals();
-    // Only the look meshes go; whatever else the board owns stays.
-    for (Platform::Mesh* mesh : _lookMeshes)
-    {
-        auto owned = std::find_if(_ownedMeshes.begin(), _ownedMeshes.end(),
-                                  [mesh](const std::unique_ptr<Platform::Mesh>& m) { return m.get() == mesh; });
-        if (owned != _ownedMeshes.end())
-        {
-            std::unique_ptr<Platform::Mesh> doomed = std::move(*owned);
-            _ownedMeshes.erase(owned);
-            RenderSetup::DestroySafe(doomed);
-        }
-    }
-    _lookMeshes.clear();
-    _looks = {};
-    BuildLooks();
-}
-
-void BoardPresenter::RefreshReveal(int32_t index)
-{
-    const MiniatureLook& look = _looks[static_cast<size_t>(index)];
-    const bool unit = Balance::IsUnit(static_cast<EntityType>(index / 2));
-    _revealLooks[static_cast<size_t>(index)] = look.Normal.size() == 2 && !unit && look.Figure == nullptr;
 }
 
 } // namespace Duskvane::Presentation

@@ -9,7 +9,8 @@
 // Split by concern: BoardPresenter.cpp (construction, lifecycle, scene hierarchy, looks),
 // BoardPresenter.Frame.cpp (the frame, ground and fade), BoardPresenter.Shadows.cpp (the blob
 // shadows), BoardPresenter.Visual.cpp (the per-entity update), BoardPresenter.Inputs.cpp (the
-// interaction inputs).
+// interaction inputs), BoardPresenter.Props.cpp (the relay and deposit props),
+// BoardPresenter.Looks.cpp (the looks per type and side, the figures made ahead).
 
 #include "Contracts/EntityView.h"
 #include "Contracts/Enums.h"
@@ -18,6 +19,7 @@
 #include "Contracts/LogicalPoint.h"
 #include "Contracts/ScenarioDef.h"
 #include "Platform/Math/Vector3.h"
+#include "Platform/Scene/SceneRef.h"
 #include "Platform/Scene/Component.h"
 #include "Presentation/BoardGeometry.h"
 #include "Presentation/BlobShadowBatch.h"
@@ -44,7 +46,16 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
+
+namespace Duskvane
+{
+class ISimulationObjectivesViewV3;
+class ISimulationViewV3;
+class Ruleset;
+} // namespace Duskvane
 
 namespace Duskvane::Platform
 {
@@ -54,6 +65,7 @@ class MeshFilter;
 class MeshRenderer;
 class Renderer;
 class SceneNode;
+class SkinnedMeshRenderer;
 struct Matrix4x4;
 } // namespace Duskvane::Platform
 
@@ -64,12 +76,63 @@ class BoardPresenter;
 
 class TerrainView;
 
+// What the board asks of the chart look's scenery: the procedural relay tower and deposit crystals
+// only where no loaded prop stands in their place.
+struct ChartScenery
+{
+    bool Linear = false;
+    bool IncludeRelay = true;
+    bool IncludeCrystals = true;
+};
+
+// What the chart look gives back: the ground over its relief (none leaves the plain relief's
+// corner heights as the ground) and whether that relief sinks under the fingertip.
+struct ChartLookBuilt
+{
+    std::shared_ptr<const ChartGroundSeam> Ground;
+    bool ReliefFades = false;
+};
+
 // Seam: the chart look of the smaller product (scenery, chart relief and sea), awaiting its own
 // build. Empty: the r2 battle shows its units on the board's plain relief, whose corner heights
-// are then its ground.
+// are then its ground. Release gives the chart's generated assets back at teardown.
 struct ChartLookSeam
 {
-    std::function<void(BoardPresenter& presenter, Platform::SceneNode* relief)> Build;
+    std::function<ChartLookBuilt(BoardPresenter& presenter, Platform::SceneNode* relief, const ChartScenery& scenery)>
+        Build;
+    std::function<void(BoardPresenter& presenter)> Release;
+};
+
+// Seam: the derricks of the map objectives, awaiting their build. Sync (re)builds them for the
+// bound battle, Relook re-applies a changed look switch, Teardown forgets them with the board.
+struct DerricksSeam
+{
+    std::function<void(BoardPresenter& presenter)> Sync;
+    std::function<void(BoardPresenter& presenter)> Relook;
+    std::function<void(BoardPresenter& presenter)> Teardown;
+};
+
+// Seam: the rally flags of the producers, awaiting their build (Sync for the bound battle,
+// Teardown with the board).
+struct RallyFlagsSeam
+{
+    std::function<void(BoardPresenter& presenter)> Sync;
+    std::function<void(BoardPresenter& presenter)> Teardown;
+};
+
+// Seam: the battle effects, awaiting their system. Clear empties every running effect (a new
+// battle, a teardown); Detach switches their layered half off and lets its renderer go.
+struct BattleEffectsSeam
+{
+    std::function<void(BoardPresenter& presenter)> Clear;
+    std::function<void(BoardPresenter& presenter)> Detach;
+};
+
+// Seam: the rubble meshes of collapsed structures ("fx_rubble_0", "fx_rubble_1"), awaiting the
+// wrecks' loader; null when there is none.
+struct RubbleSeam
+{
+    std::function<std::unique_ptr<Platform::Mesh>(std::string_view name)> Load;
 };
 
 class BoardPresenter final : public Platform::Component
@@ -118,6 +181,60 @@ public:
     void SetViewBlend(float a);
     // Releases everything, destroying the scene objects and the material set.
     void Release();
+
+    // --- Lifecycle, props and the bound battle (BoardPresenter.cpp, BoardPresenter.Props.cpp,
+    // BoardPresenter.Looks.cpp) ------------------------------------------------------------------
+    static constexpr std::string_view RelayPropId = "relay";
+    static constexpr std::string_view DepositPropId = "deposit";
+    // Half the relay plinth's side and the deposit plate's top, in model millimetres.
+    static constexpr float RelayBaseHalfMm = 6.5f;
+    static constexpr float DepositPlateTopMm = 0.6f;
+    // Degrees of yaw between one deposit prop and the next, and of the first.
+    static constexpr int32_t DepositYawStep = 83;
+    static constexpr int32_t DepositYawStart = 37;
+    // Share of a prop's height that sinks away under the finger.
+    static constexpr float PropFingerSink = 0.85f;
+    static inline DerricksSeam Derricks;
+    static inline RallyFlagsSeam RallyFlags;
+    static inline BattleEffectsSeam Effects;
+    static inline RubbleSeam RubbleMeshes;
+    // Shader overrides set in the editor, handed to the material set when it is made (at the first
+    // Initialize, or the first after a release); none looks the shaders up by name.
+    PresentationMaterials::ShaderPtr ReliefShader;
+    PresentationMaterials::ShaderPtr OverlayShader;
+
+    // The same as Release.
+    void Shutdown();
+    // Releases everything but leaves the scene objects where they are (edit-time use); the next
+    // Initialize removes what was left.
+    void ReleaseInEditor();
+
+    // Every renderer under the prop, inactive ones too, becomes a moving, non-clippable cull target.
+    void RegisterProp(Platform::SceneNode* prop);
+    // The base of a deposit prop on the layered terrain: the centre of the deposit's 2 x 2 cells at
+    // the highest ground over them.
+    Platform::Vector3 V3DepositAnchor(GridCell cell) const;
+
+    // Diagnostics: the relay prop and one prop per deposit, how many kinds of them, and the
+    // measurements of a type's miniature in model millimetres.
+    int32_t PropCount() const noexcept;
+    int32_t PropKindCount() const noexcept;
+    float TopHeightMm(EntityType type) const { return _dims.Top(type); }
+    float MuzzleHeightMm(EntityType type) const { return _dims.Muzzle(type); }
+    float CenterHeightMm(EntityType type) const { return _dims.Center(type); }
+    Platform::SceneNode* RelayProp() const noexcept { return _relayProp; }
+    std::span<Platform::SceneNode* const> DepositProps() const noexcept { return _depositProps; }
+    std::span<const Platform::Vector3> DepositAnchors() const noexcept { return _depositAnchors; }
+    bool PropsVisible() const noexcept { return _propsVisible; }
+    float RelayBase() const noexcept { return _relayBase; }
+    // Rigged figures made ahead in the pool.
+    int32_t FiguresPrewarmed() const noexcept { return _figuresPrewarmed; }
+    // The bound battle's faces and rules (none for a view without them).
+    const ISimulationViewV3* SimV3() const noexcept { return _simV3; }
+    const ISimulationObjectivesViewV3* SimObjectives() const noexcept { return _simObjectives; }
+    const Ruleset* BattleRules() const noexcept { return _battleRules; }
+    // The rubble mesh of a structure wreck of that footprint, loaded on first use per look build.
+    Platform::Mesh* Rubble(int32_t footprintCells);
 
     // --- The frame ------------------------------------------------------------------------------
     // RenderFrame with the engine's unscaled frame time.
@@ -173,11 +290,11 @@ public:
     // A static or moving renderer culled against the view window; a missing renderer is ignored.
     void RegisterCullTarget(Platform::MeshRenderer* renderer, bool clippable, bool moving, bool screenBorder);
     std::span<const CullTarget> CullTargets() const noexcept { return _cullTargets; }
-    // The "ScreenBorder" node under parent, holding the border sea cut into cells of 16 logical
-    // metres (each its own mesh and renderer, culled and clipped one by one). widthL and depthL
-    // are the map in logical metres, k the board metres per logical metre.
-    Platform::SceneNode* BuildScreenSea(const Platform::Mesh& water, double widthL, double depthL, double k,
-                                        Platform::Material* material, Platform::SceneNode* parent);
+    // The border sea cut into cells of 16 logical metres under root (the "ScreenBorder" node),
+    // each its own mesh and renderer, culled and clipped one by one. widthL and depthL are the map
+    // in logical metres, k the board metres per logical metre.
+    void BuildScreenSea(const Platform::Mesh& water, double widthL, double depthL, double k,
+                        Platform::Material* material, Platform::SceneNode* root);
     // A border renderer: disabled until the border shows, culled as a clippable static target.
     void AddScreenBorder(Platform::MeshRenderer* renderer);
     // Shown while the flattened view has a frame and no dive.
@@ -190,6 +307,26 @@ public:
 
     // The axis-aligned box of a box under a matrix.
     static Platform::Bounds TransformBounds(const Platform::Matrix4x4& m, const Platform::Bounds& b) noexcept;
+
+    // --- View culling: the screen border and the bounds of skinned figures -----------------------
+    // The "ScreenBorder" node under the layered terrain: the border sea cut into cells and
+    // full-detail copies of the four border chunks, each culled on its own; the part whose
+    // material cannot clip is left out.
+    void BuildScreenBorder();
+    // The terrain, water and relief shaders can cut at the view window.
+    static bool ClipCapable(const Platform::Material* material) noexcept;
+    // How far the picture of a presenter-space box leans, in board metres, for scenery that may
+    // stand outside the frame's height range.
+    double ImageLean(const Platform::Bounds& b) const noexcept;
+    // The node whose space a skinned renderer's bounds are in: its root bone, else its own node.
+    static Platform::SceneNode& SkinnedFrame(const Platform::SkinnedMeshRenderer& renderer) noexcept;
+    // The renderer's local bounds as first seen, so that widening never compounds.
+    Platform::Bounds SkinnedBase(const Platform::SkinnedMeshRenderer& renderer);
+    void ExpandSkinnedBounds(Platform::SkinnedMeshRenderer& renderer, double reach, const Platform::Matrix4x4& w);
+    // Gives every live skinned renderer its first-seen bounds back and forgets them all (the
+    // board's teardown: a forgotten renderer may be freed and its address reused).
+    void RestoreSkinnedBounds();
+    int32_t SkinnedBaseCount() const noexcept { return static_cast<int32_t>(_skinnedBase.size()); }
 
     // --- Ground and fade ------------------------------------------------------------------------
     float FingerWeightAt(float x, float z, float strength) const noexcept;
@@ -242,6 +379,10 @@ public:
     float ModelMm() const noexcept { return _geo != nullptr ? _geo->ModelScale() * 0.001f : 0.0f; }
 
 protected:
+    // Outside play a disabled presenter lets its board go, leaving the scene objects; in play
+    // nothing happens.
+    void OnDisable() override;
+    // Destroyed in play, the scene objects go with it; outside play they are left.
     void OnDestroy() override;
 
 private:
@@ -249,7 +390,7 @@ private:
     void TeardownContent(bool destroyObjects);
     void DestroyStaleContent();
     void BuildHierarchy();
-    void BuildScenery();
+    void BuildScenery(bool linear);
     void BuildV3Terrain();
     void BuildMiniatures(bool linear);
     void BuildOverlays();
@@ -257,6 +398,19 @@ private:
     void ReleaseAllVisuals();
     void ReleaseAll(bool destroyObjects);
     static void ReleaseBatch(std::unique_ptr<OverlayBatch>& batch, bool destroyObject);
+
+    // --- Lifecycle, props and the bound battle --------------------------------------------------
+    void SyncBattle();
+    void TeardownView(bool destroyObjects);
+    void TeardownUnits(bool destroyObjects);
+    void TeardownObjectives();
+    void TeardownRally();
+    void BuildProps(bool wantRelay, bool wantDeposits);
+    void UpdateProps();
+    void PlaceProp(Platform::SceneNode* prop, float x, float baseHeight, float z);
+    float ChartRelayBase() const;
+    Platform::Vector3 ChartDepositAnchor(GridCell cell) const;
+    void PrewarmFigures();
 
     // --- Looks ----------------------------------------------------------------------------------
     void BuildLooks();
@@ -383,7 +537,6 @@ private:
     View::ViewMat4 _viewFlatten = View::ViewMat4::Identity;
     std::vector<EntityVisual*> _visible;
     std::vector<Platform::Renderer*> _entityRenderers;
-    std::vector<Platform::MeshRenderer*> _resetScratch;
     std::vector<CullTarget> _cullTargets;
     std::vector<Platform::MeshRenderer*> _screenBorder;
     std::vector<std::unique_ptr<Platform::Mesh>> _screenBorderMeshes;
@@ -395,6 +548,31 @@ private:
     double _boundsYOffset = std::numeric_limits<double>::quiet_NaN();
     bool _overlaysDepthTested = false;
     ViewClipMaterials _clipMaterials;
+
+    // --- View culling: the two passes and the first-seen bounds of skinned figures --------------
+    void CullTargetsPass(const Platform::Matrix4x4& w, bool clipOn, double growth, double reach, bool boundsChanged);
+    void CullVisualsPass(const Platform::Matrix4x4& w, bool clipOn, double growth, double reach);
+    // Keyed by the renderer; the reference tells a live entry from one left by a freed renderer.
+    struct SkinnedBaseEntry
+    {
+        Platform::SceneRef<Platform::SkinnedMeshRenderer> Renderer;
+        Platform::Bounds Base;
+    };
+    std::unordered_map<const Platform::SkinnedMeshRenderer*, SkinnedBaseEntry> _skinnedBase;
+    // --- Lifecycle, props and the bound battle --------------------------------------------------
+    Platform::SceneNode* _relayProp = nullptr;
+    float _relayX = 0.0f;
+    float _relayZ = 0.0f;
+    float _relayBase = 0.0f;
+    std::vector<Platform::SceneNode*> _depositProps;
+    std::vector<Platform::Vector3> _depositAnchors;
+    bool _propsVisible = true;
+    const ISimulationViewV3* _simV3 = nullptr;
+    const ISimulationObjectivesViewV3* _simObjectives = nullptr;
+    const Ruleset* _battleRules = nullptr;
+    int32_t _figuresPrewarmed = 0;
+    std::array<Platform::Mesh*, 2> _rubble{};
+    bool _rubbleLoaded = false;
 };
 
 } // namespace Duskvane::Presentation

@@ -7,11 +7,13 @@
 #include "Platform/Scene/SceneNode.h"
 #include "Presentation/BoardPresenter.h"
 #include "Presentation/Terrain/TerrainView.h"
+#include "View/ViewFrame.h"
 
 #include "Support/AllocationScope.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <set>
 
@@ -112,30 +114,77 @@ TEST(BoardPresenterGame, AHarbourDeltaMatchIsDrawnEveryFrameFromTheTutorialToThe
     Platform::ShaderLibrary::Reset();
 }
 
-TEST(BoardPresenterGame, ASteadyFrameOfTheDrawnBoardAllocatesNothing)
+// A match against the standard opponent with the tutorial done; the table is placed and
+// accepted at once.
+GameOptions MatchOptions()
 {
-    Platform::ShaderLibrary::SetSource(std::make_shared<Platform::Resources>(RepositoryResourceRoot()));
     GameOptions options;
     options.AcceptCalibration = false;
     options.Difficulty = Difficulty::Standard;
-    TestGame game(options);
-    App::GameBootstrap& host = game.Game();
+    return options;
+}
+
+void PlaceTableAtOnce(App::GameBootstrap& host)
+{
     host.Seams().Placement.UpdatePlacement = [&host] {
         host.SetSurface(PlacedTable());
         host.BoardRoot()->SetActive(true);
         host.Session().MarkTutorialDone();
         host.Session().Signal(SessionSignal::CalibrationAccepted);
     };
-    ASSERT_TRUE(game.RunUntil(SessionStage::Match, 2.0));
-    game.RunFor(20.0);
-    ASSERT_TRUE(host.Presenter()->Initialized());
-    ASSERT_GT(host.Presenter()->Active().size(), 10u);
-    // Frames without a tick: the hands, the session and the whole presenter frame.
+}
+
+// Frames without a tick: the hands, the session and the whole presenter frame.
+void ExpectSteadyFramesAllocateNothing(TestGame& game)
+{
     game.Frame(0.0f);
     Testing::AllocationScope scope;
     game.Frame(0.0f);
     game.Frame(0.0f);
     EXPECT_EQ(0, scope.Close());
+}
+
+TEST(BoardPresenterGame, ASteadyFrameOfTheDrawnBoardAllocatesNothing)
+{
+    Platform::ShaderLibrary::SetSource(std::make_shared<Platform::Resources>(RepositoryResourceRoot()));
+    TestGame game(MatchOptions());
+    App::GameBootstrap& host = game.Game();
+    PlaceTableAtOnce(host);
+    ASSERT_TRUE(game.RunUntil(SessionStage::Match, 2.0));
+    game.RunFor(20.0);
+    ASSERT_TRUE(host.Presenter()->Initialized());
+    ASSERT_GT(host.Presenter()->Active().size(), 10u);
+    ExpectSteadyFramesAllocateNothing(game);
+    Platform::ShaderLibrary::Reset();
+}
+
+TEST(BoardPresenterGame, ASteadyFrameCulledAgainstTheViewWindowAllocatesNothing)
+{
+    Platform::ShaderLibrary::SetSource(std::make_shared<Platform::Resources>(RepositoryResourceRoot()));
+    TestGame game(MatchOptions());
+    App::GameBootstrap& host = game.Game();
+    PlaceTableAtOnce(host);
+    ASSERT_TRUE(game.RunUntil(SessionStage::Match, 2.0));
+    // The presenter gets the view state's frame before it draws, as the view update hands it.
+    auto render = host.Seams().Board.Render;
+    host.Seams().Board.Render = [&host, render](double alpha) {
+        View::ViewFrame frame;
+        double lambda = 0.0;
+        if (host.TryGetViewStateFrame(frame, lambda))
+        {
+            frame.SetLambda(lambda > 0.0 ? std::min(lambda, 2.0) : 0.0);
+            host.Presenter()->SetScreenView(frame);
+        }
+        render(alpha);
+    };
+    game.RunFor(20.0);
+    const Presentation::BoardPresenter& presenter = *host.Presenter();
+    ASSERT_TRUE(presenter.FlattenView());
+    ASSERT_GT(presenter.Active().size(), 10u);
+    EXPECT_GT(presenter.CulledEntities(), 0) << "the window shows part of the map";
+    EXPECT_EQ(presenter.Active().size(), presenter.VisibleVisuals().size() + presenter.CulledEntities());
+    EXPECT_TRUE(presenter.ScreenBorderShown());
+    ExpectSteadyFramesAllocateNothing(game);
     Platform::ShaderLibrary::Reset();
 }
 

@@ -1,5 +1,6 @@
 #include "Presentation/BoardPresenter.h"
 
+#include "BoardPresenterFixture.h"
 #include "../Interaction/FakeSimulationView.h"
 #include "Contracts/Errors.h"
 #include "Platform/Math/Matrix4x4.h"
@@ -39,26 +40,9 @@ using Presentation::EntityVisual;
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float Inf = std::numeric_limits<float>::infinity();
 
-class BoardPresenterTest : public RenderTest
+class BoardPresenterTest : public BoardPresenterFixture
 {
 protected:
-    void SetUp() override
-    {
-        RenderTest::SetUp();
-        View::ViewFeatures::SetScreenFlatten(false);
-        Presentation::PresentationTuning::Reset();
-        _scene.MakeActive();
-        _world = _scene.CreateNode("World");
-        presenter = _world->AddComponent<BoardPresenter>();
-        sim.ScenarioValue = Presentation::Testing::LoadPacked("harbour-delta");
-    }
-    void TearDown() override
-    {
-        View::ViewFeatures::SetScreenFlatten(false);
-        Presentation::PresentationTuning::Reset();
-        RenderTest::TearDown();
-    }
-
     std::vector<std::string> ChildNames(const Platform::SceneNode& node) const
     {
         std::vector<std::string> names;
@@ -77,11 +61,6 @@ protected:
         }
         return ids;
     }
-
-    Platform::Scene _scene;
-    Platform::SceneNode* _world = nullptr;
-    BoardPresenter* presenter = nullptr;
-    FakeSimulationView sim;
 };
 
 TEST_F(BoardPresenterTest, InitializeBuildsTheHierarchyOnEveryPackedScenario)
@@ -113,7 +92,8 @@ TEST_F(BoardPresenterTest, InitializeBuildsTheHierarchyOnEveryPackedScenario)
         {
             EXPECT_TRUE(presenter->LookBuilt(slot)) << slot;
         }
-        EXPECT_FALSE(presenter->LookBuilt(12)) << "the other types are made on first sight";
+        EXPECT_FALSE(presenter->LookBuilt(14)) << "the other types are made on first sight";
+        EXPECT_EQ(layered, presenter->LookBuilt(12)) << "the layered rules' Wright is made ahead for its figures";
         EXPECT_GT(presenter->Pool()->FreeUnits(), 0);
     }
 }
@@ -497,6 +477,7 @@ TEST_F(BoardPresenterPiecesTest, ASteadyFrameOfLoadedPiecesAllocatesNothing)
     presenter->Initialize(&sim, 0.025f);
     presenter->SetViewBlend(1.0f);
     ASSERT_EQ(6, presenter->PieceTypeCount());
+    ASSERT_GT(presenter->PropCount(), 1) << "the relay and deposit props stand too";
     const std::array<EntityType, 3> units{EntityType::Skimmer, EntityType::Bulwark, EntityType::Lancer};
     for (int32_t i = 0; i < 12; ++i)
     {
@@ -653,16 +634,17 @@ TEST_F(BoardPresenterTest, TheScreenSeaIsCutIntoCellsCulledAndClippedOneByOne)
     water.SetTriangles(quad, 0, true);
     const auto shader = RequireShader(Platform::ShaderLibrary::UnlitShaderName);
     Platform::Material sea(shader, "Duskvane.Water");
-    Platform::SceneNode* border = presenter->BuildScreenSea(water, 40.0, 40.0, 0.025, &sea, presenter->Relief());
-    ASSERT_EQ("ScreenBorder", border->Name());
-    EXPECT_EQ(36, presenter->ScreenSeaCells());
+    Platform::SceneNode* border = _scene.CreateNode("TestSea", presenter->Relief());
+    const int32_t built = presenter->ScreenSeaCells();
+    presenter->BuildScreenSea(water, 40.0, 40.0, 0.025, &sea, border);
+    EXPECT_EQ(36, presenter->ScreenSeaCells() - built);
     EXPECT_EQ("ScreenSea_-2_-2", border->GetChild(0)->Name());
     std::vector<BoardPresenter::CullTarget> cells;
     const auto borderTargets = [&] {
         cells.clear();
         for (const BoardPresenter::CullTarget& t : presenter->CullTargets())
         {
-            if (t.ScreenBorder)
+            if (t.ScreenBorder && t.Renderer->Node().Parent() == border)
             {
                 cells.push_back(t);
             }

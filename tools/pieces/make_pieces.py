@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the packed piece catalogue of the six pieces of the smaller rule set.
+"""Writes the packed piece catalogue of the six pieces of the smaller rule set and the two scenery
+props (the relay tower and the deposit's crystal cluster).
 
 Each piece is modelled from boxes in model metres (model scale 1, y up, the piece facing +x,
 its ground at y = 0) and written in the program's binary mesh format (Dvms: "DVMS", version 1,
@@ -118,7 +119,7 @@ def png(rgba_rows):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
-def albedo(team):
+def albedo(team, dark=DARK, accent=CERAMIC):
     rows = []
     for y in range(TEXTURE_SIZE):
         row = []
@@ -127,9 +128,9 @@ def albedo(team):
             if u < 0.5:
                 colour = team
             elif u < 0.75:
-                colour = DARK
+                colour = dark
             else:
-                colour = CERAMIC
+                colour = accent
             # Panel lines every 16 texels, a little darker, so the surface reads as plates.
             shade = 0.86 if (x % 16 == 0 or y % 16 == 0) else 1.0
             row += [int(round(c * shade)) for c in colour] + [255]
@@ -220,6 +221,55 @@ def pieces():
     return [skimmer(), bulwark, lancer, core(), foundry(), extractor()]
 
 
+# --- The scenery props (no team colours, one albedo each) ----------------------------------------
+
+RELAY_TONES = ((178, 182, 186), (52, 56, 62), (236, 214, 150))
+DEPOSIT_TONES = ((64, 72, 80), (40, 44, 50), (104, 176, 222))
+
+
+def relay():
+    # A plinth of 13 mm (the square the relay's base height is taken over), a tower with a collar,
+    # the dish and its mast; the top at 60 mm puts the dish at 48 mm.
+    parts = [
+        box((-0.0065, 0.0, -0.0065), (0.0065, 0.006, 0.0065), "dark"),
+        box((-0.003, 0.006, -0.003), (0.003, 0.046, 0.003), "body"),
+        box((-0.0045, 0.040, -0.0045), (0.0045, 0.044, 0.0045), "accent"),
+        box((-0.0015, 0.046, -0.0015), (0.0015, 0.052, 0.0015), "dark"),
+        box((-0.009, 0.052, -0.009), (0.009, 0.056, 0.009), "accent"),
+        box((-0.0006, 0.056, -0.0006), (0.0006, 0.060, 0.0006), "dark"),
+    ]
+    return {"id": "relay", "whole": parts, "tones": RELAY_TONES}
+
+
+def deposit():
+    # A low plate with a cluster of crystals of uneven height, its ground at the plate's top.
+    parts = [box((-0.010, -0.0012, -0.010), (0.010, 0.0, 0.010), "dark")]
+    for x, z, half, height in ((0.0, 0.0, 0.0022, 0.0095), (0.0045, 0.002, 0.0016, 0.0062),
+                               (-0.004, 0.0035, 0.0015, 0.0055), (-0.0025, -0.0045, 0.0018, 0.0071),
+                               (0.004, -0.004, 0.0012, 0.0044)):
+        parts.append(box((x - half, 0.0, z - half), (x + half, height, z + half), "accent"))
+    return {"id": "deposit", "whole": parts, "tones": DEPOSIT_TONES}
+
+
+def props():
+    return [relay(), deposit()]
+
+
+def prop_entry_of(prop):
+    lo, hi = bounds_of(prop["whole"])
+    return {
+        "id": prop["id"],
+        "kind": "prop",
+        "team": False,
+        "mesh": "Pieces/%s.bytes" % prop["id"],
+        "tread": False,
+        "maps": {"ao": False},
+        "sizeMm": [mm(hi[0] - lo[0]), mm(hi[1] - lo[1]), mm(hi[2] - lo[2])],
+        "footprint": {"min": [round(lo[0], 6), round(lo[2], 6)], "max": [round(hi[0], 6), round(hi[2], 6)]},
+        "bounds": {"min": [round(v, 6) for v in lo], "max": [round(v, 6) for v in hi]},
+    }
+
+
 def whole_boxes(piece):
     if piece["parts"] is None:
         return piece["whole"], []
@@ -296,6 +346,13 @@ def main():
         catalogue["pieces"].append(entry)
         manifest["pieces"].append({k: entry[k] for k in ("id", "sizeMm", "footprint", "bounds") if k in entry} |
                                   {k: entry[k] for k in ("muzzleHeightMm", "centerHeightMm", "muzzle") if k in entry})
+    for prop in props():
+        id = prop["id"]
+        write(folder, id + ".bytes", dvms(mesh_of(prop["whole"])))
+        write(folder, id + "_albedo.png", albedo(*prop["tones"]))
+        entry = prop_entry_of(prop)
+        catalogue["pieces"].append(entry)
+        manifest["pieces"].append({k: entry[k] for k in ("id", "sizeMm", "footprint", "bounds")})
     write(folder, "pieces2.json", (json.dumps(catalogue, indent=2) + "\n").encode())
     write(folder, "pieces.json", (json.dumps(manifest, indent=2) + "\n").encode())
 
