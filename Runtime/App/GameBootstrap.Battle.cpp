@@ -10,6 +10,8 @@
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Services/Log.h"
 #include "Presentation/BoardPresenter.h"
+#include "Presentation/Terrain/TerrainField.h"
+#include "Presentation/View/ViewUniforms.h"
 #include "Simulation/Content/ScenarioLoader.h"
 #include "View/ViewFeatures.h"
 
@@ -278,7 +280,31 @@ void GameBootstrap::AttachBoardPresenter()
     Fill(_seams.Board.BuiltForFlatten, [presenter] { return presenter->Initialized() && presenter->BuiltForFlatten(); });
     Fill(_seams.Board.ClearFingerCursor, [presenter] {
         presenter->SetFingerCursor(false, LogicalPoint(), std::numeric_limits<float>::quiet_NaN(), false);
+        presenter->SetFingerCursorBoard(false, {});
     });
+    Fill(_seams.Board.SetViewFinger, [presenter](double u, double y, double v) {
+        presenter->SetFingerCursorBoard(true, {static_cast<float>(u), static_cast<float>(y), static_cast<float>(v)});
+    });
+    Fill(_seams.Board.ViewHeights, [presenter](double& plainL, double& minL, double& maxL, double& tallestM) {
+        return presenter->TryGetViewHeights(plainL, minL, maxL, tallestM);
+    });
+    Fill(_seams.Board.TerrainHeights, [this, presenter]() -> const TerrainFieldHeights* {
+        std::shared_ptr<const Presentation::TerrainField> field = presenter->GroundField();
+        if (field == nullptr)
+        {
+            return nullptr;
+        }
+        // A rebuilt board brings a new field: the view's heights are bound to it anew.
+        if (_presenterTerrain.Follow(std::move(field)) && _viewHeightsSource == &_presenterTerrain)
+        {
+            _viewHeightsSource = nullptr;
+        }
+        return &_presenterTerrain;
+    });
+    Fill(_seams.Board.SetTableRoot, [this, presenter] { presenter->SetTableRoot(_boardRoot); });
+    // The view's shader globals are the presentation's too.
+    Fill(_seams.View.ResetShaderGlobals, [] { Presentation::ViewUniforms::ApplyIdentity(); });
+    Fill(_seams.View.SetDepthEmulation, [](bool on) { Presentation::ViewUniforms::SetD24Emulation(on); });
 }
 
 void GameBootstrap::RenderBoard()

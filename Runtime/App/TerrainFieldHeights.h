@@ -1,8 +1,8 @@
 #pragma once
 // What the view's height field reads of the layered terrain's field: its size, its height
 // range, its ground and water levels and the surface height at a map point, all in logical
-// metres. The terrain field implements it once it exists; until then nothing does, and the
-// adapter binds a flat plain.
+// metres. The presenter's layered terrain answers it (LayeredTerrainHeights); a board without
+// one has none, and the adapter binds a flat plain.
 
 namespace Duskvane::App
 {

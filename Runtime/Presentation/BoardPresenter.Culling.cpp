@@ -198,8 +198,7 @@ void BoardPresenter::RestoreSkinnedBounds()
 
 void BoardPresenter::UpdateViewCulling()
 {
-    // The screen border stands only in SCREEN and HOLO.
-    SyncScreenBorder(_flattenView && _hasViewFrame && !(_viewFrame.Dive > 0.0));
+    UpdateTerrainView();
     _visible.clear();
     if (!_flattenView)
     {

@@ -1,8 +1,11 @@
-// The presenter's frame: the entity merge, production rings, the finger fade and the refill of
-// the three overlay batches.
+// The presenter's frame: the finger fade, the entity merge, production rings, the key light, the
+// culling pass, shadows and effects, and the refill of the three overlay batches in their order.
 
 #include "Presentation/BoardPresenter.h"
 
+#include "Contracts/ISimulationViewV3.h"
+#include "Platform/Render/Camera.h"
+#include "Platform/Scene/SceneNode.h"
 #include "Platform/Scene/Time.h"
 #include "Presentation/OverlayFrame.h"
 #include "Presentation/PresentationMath.h"
@@ -35,33 +38,62 @@ void BoardPresenter::RenderFrame(float tickAlpha, float deltaSeconds)
     RefreshFadeStrength();
     const float spread = PresentationMath::MiniatureSpread(_blend);
     UpdateEntities(alpha, dt, spread);
+    UpdateUnitLods();
     UpdateProduction(alpha);
+
+    // The key light is fixed on the board, so it turns with the board in the room.
+    _keyLightWorld = Node().TransformDirection(KeyLightBoard);
+    const Platform::Vector4 fade{_fade.X(), _fade.Z(), FadeRadius, _reliefFadeStrength};
+    _materials->SetFrame(_keyLightWorld, fade, _fadeFloor);
+
+    // Props, objectives and rally flags, then the culling pass that decides what is shown.
     UpdateProps();
+    if (Derricks.Update)
+    {
+        Derricks.Update(*this);
+    }
+    UpdateRallyFlags(dt, _keyLightWorld);
     UpdateViewCulling();
 
-    const Platform::Vector3 keyLight = Node().TransformDirection(Platform::Vector3(-0.35f, 0.85f, -0.4f).Normalized());
-    _materials->SetFrame(keyLight, {_fade.X(), _fade.Z(), FadeRadius, _reliefFadeStrength}, _fadeFloor);
+    // In the flattened view only the visuals inside the view window are drawn.
+    const BoardOverlays::Visuals shown = _flattenView ? BoardOverlays::Visuals(_visible) : BoardOverlays::Visuals(_active);
+    EmitBlobShadows(shown, spread);
+    if (Effects.Sync)
+    {
+        Effects.Sync(*this, dt, shown);
+    }
+    if (ChartLook.Frame)
+    {
+        ChartLook.Frame(*this, _keyLightWorld, fade);
+    }
+    if (Effects.Update)
+    {
+        Effects.Update(dt);
+    }
     if (_cursorFlash > 0.0f)
     {
         _cursorFlash -= dt;
     }
-    FillBatches();
+    FillBatches(shown);
+    // A reveal waits for its visual only within the frame of its event.
     _pendingReveal.clear();
 }
 
-void BoardPresenter::FillBatches()
+void BoardPresenter::FillBatches(BoardOverlays::Visuals shown)
 {
     OverlayFrame frame = OverlayFrame::At(_blend, _time);
     if (_flattenView)
     {
         frame.ConnectorShrink = 1.0f - _screenRise;
     }
-    // In the flattened view only the visuals inside the view window are drawn.
-    const BoardOverlays::Visuals shown = _flattenView ? BoardOverlays::Visuals(_visible) : BoardOverlays::Visuals(_active);
     _table->Begin();
     _fx->Begin();
     _top->Begin();
 
+    if (Effects.EmitScorchMarks)
+    {
+        Effects.EmitScorchMarks(*_table, _heightScale);
+    }
     if (_scenario->Deposits.has_value())
     {
         _overlays->EmitDepositMarks(*_table, *_scenario->Deposits);
@@ -70,12 +102,39 @@ void BoardPresenter::FillBatches()
                          PresentationMath::RelayCaptureFraction(_sim->RelayUncontestedTicks(),
                                                                 _scenario->RelayCaptureTicks),
                          _sim->RelayContested(), _sim->Result() == MatchResult::PlayerWonRelay, _time);
+    if (Derricks.Emit)
+    {
+        Derricks.Emit(*this, *_table);
+    }
     EmitPathPreview();
+    EmitRallyGuides();
+    if (Effects.EmitRings)
+    {
+        Effects.EmitRings(*_table);
+    }
     _overlays->EmitImpostors(*_table, shown, frame);
     _overlays->EmitTokens(*_table, shown, frame);
     _overlays->EmitHighlights(*_table, shown, frame);
     _overlays->EmitStatus(*_table, shown, frame);
     _overlays->EmitConnectors(*_table, shown, frame);
+
+    if (_flattenView)
+    {
+        if (Effects.EmitSolidsFlattened)
+        {
+            Platform::Vector3 viewer = ViewerLocal();
+            viewer.y -= _reliefLift;
+            Effects.EmitSolidsFlattened(*_fx, viewer, _screenRise, _towardVc);
+        }
+    }
+    else if (Effects.EmitSolids)
+    {
+        Effects.EmitSolids(*_fx, _heightScale, _reliefLift, ViewerLocal());
+    }
+    if (Wrecks.EmitEffects)
+    {
+        Wrecks.EmitEffects(*this);
+    }
 
     if (_buildActive)
     {
@@ -83,16 +142,19 @@ void BoardPresenter::FillBatches()
     }
     const float flashProgress =
         _cursorFlash > 0.0f ? 1.0f - PresentationMath::Clamp01(_cursorFlash / CursorFlashDuration) : -1.0f;
-    _overlays->EmitLasso(*_top, _lasso, _lassoCount);
-    if (_cursorVisible)
+    // Over the flattened picture the lasso and cursor lie on the real table instead.
+    if (!EmitTableTop(flashProgress))
     {
-        _overlays->EmitCursor(*_top, _cursorPoint, _cursorHeight, _cursorContact, flashProgress);
+        _overlays->EmitLasso(*_top, _lasso, _lassoCount);
+        if (_cursorVisible)
+        {
+            _overlays->EmitCursor(*_top, _cursorPoint, _cursorHeight, _cursorContact, flashProgress);
+        }
     }
 
     _table->End();
     _fx->End();
     _top->End();
-    EmitBlobShadows(shown, PresentationMath::MiniatureSpread(_blend));
 }
 
 void BoardPresenter::RefreshFadeStrength() noexcept
@@ -146,7 +208,7 @@ void BoardPresenter::UpdateEntities(float alpha, float dt, float spread)
             EnsureLook(e.Type, e.Side);
             visual = _pool->Acquire(e.Id, e.Type, e.Side);
             ConfigureVisual(*visual);
-            if (std::find(_pendingReveal.begin(), _pendingReveal.end(), e.Id) != _pendingReveal.end())
+            if (PendingReveal(e.Id))
             {
                 visual->RevealTimer = RevealDuration;
             }
@@ -161,6 +223,10 @@ void BoardPresenter::UpdateEntities(float alpha, float dt, float spread)
     }
     std::swap(_active, _next);
     _next.clear();
+    if (Wrecks.Update)
+    {
+        Wrecks.Update(*this, dt, spread);
+    }
 }
 
 void BoardPresenter::ReleaseVisual(EntityVisual* v)
@@ -172,6 +238,11 @@ void BoardPresenter::ReleaseVisual(EntityVisual* v)
     if (_pathEntityId == id)
     {
         _pathEntityId = 0;
+    }
+    // A destroyed miniature plays its wreck out of the pool when the wrecks take it.
+    if (v->Destroyed && Wrecks.Start && Wrecks.Start(*this, *v))
+    {
+        return;
     }
     _pool->Release(v);
 }
@@ -202,6 +273,97 @@ void BoardPresenter::UpdateProduction(float alpha)
                 (tick + alpha - static_cast<float>(r.StartTick)) / static_cast<float>(r.FinishTick - r.StartTick));
         }
     }
+}
+
+void BoardPresenter::UpdateRallyFlags(float dt, Platform::Vector3 keyLight)
+{
+    _rallyShown = 0;
+    const ISimulationViewV3* v3 = _simV3;
+    // Rally points are a face of the larger rule sets; without a flag pool nothing is shown.
+    if (v3 == nullptr || !RallyFlags.Place)
+    {
+        return;
+    }
+    if (RallyFlags.SetKeyLight)
+    {
+        RallyFlags.SetKeyLight(*this, keyLight);
+    }
+    int32_t flag = 0;
+    for (EntityVisual* v : _active)
+    {
+        v->RallyShown = false;
+        if (v->IsUnit || v->Side != Side::Player)
+        {
+            continue;
+        }
+        LogicalPoint point;
+        const bool has = v3->TryGetRallyPoint(v->EntityId, point);
+        if (!v->RallyKnown)
+        {
+            // A rally point already set when the producer is first seen shows only while selected.
+            v->RallyKnown = true;
+            v->HasRally = has;
+            v->RallyPoint = point;
+        }
+        else if (has != v->HasRally || (has && point != v->RallyPoint))
+        {
+            v->HasRally = has;
+            v->RallyPoint = point;
+            v->RallyAge = 0.0f;
+            v->RallyTimer = has ? RallyShowSeconds : 0.0f;
+        }
+        else
+        {
+            v->RallyTimer = std::max(0.0f, v->RallyTimer - dt);
+        }
+        if (has && (v->Selected || v->RallyTimer > 0.0f) && flag < RallyFlagCapacity)
+        {
+            RallyFlags.Place(*this, flag, *v);
+            v->RallyShown = true;
+            v->RallyAge += dt;
+            ++flag;
+        }
+        else
+        {
+            v->RallyAge = 0.0f;
+        }
+    }
+    if (RallyFlags.Hide)
+    {
+        RallyFlags.Hide(*this, flag);
+    }
+    _rallyShown = flag;
+}
+
+void BoardPresenter::EmitRallyGuides()
+{
+    if (_rallyShown <= 0)
+    {
+        return;
+    }
+    for (const EntityVisual* v : _active)
+    {
+        if (v->RallyShown && v->Selected)
+        {
+            _overlays->EmitRallyGuide(*_table, v, v->RallyFlagX, v->RallyFlagZ);
+        }
+    }
+}
+
+Platform::Vector3 BoardPresenter::ViewerLocal() const noexcept
+{
+    const Platform::Camera* camera = Platform::Camera::Main();
+    if (camera == nullptr)
+    {
+        // A seat in front of the board's near edge.
+        return {_geo != nullptr ? _geo->WidthMeters() * 0.5f : 0.0f, 0.4f, -0.15f};
+    }
+    return Node().InverseTransformPoint(camera->Position());
+}
+
+bool BoardPresenter::PendingReveal(int32_t entityId) const noexcept
+{
+    return std::find(_pendingReveal.begin(), _pendingReveal.end(), entityId) != _pendingReveal.end();
 }
 
 void BoardPresenter::EmitPathPreview()
@@ -244,7 +406,7 @@ float BoardPresenter::FingerWeightAt(float x, float z, float strength) const noe
 
 float BoardPresenter::MiniatureSquash(float x, float z) const noexcept
 {
-    return 1.0f - FingerSquash * FingerWeightAt(x, z, _fadeStrength);
+    return 1.0f - FingerSquash * MiniatureFadeWeight(x, z);
 }
 
 float BoardPresenter::UnitGround(float x, float z) const
@@ -275,7 +437,10 @@ float BoardPresenter::FootprintGround(float x0, float z0, float x1, float z1) co
 
 float BoardPresenter::FadedGround(float height, float x, float z) const noexcept
 {
-    return PresentationMath::FadeReliefHeight(height, _fadeFloor, FingerWeightAt(x, z, _reliefFadeStrength));
+    // The ground knows how its own relief fades (a chart fades by its own rule).
+    const float weight = _ground.has_value() ? _ground->FadeWeight(x, z, _fade.X(), _fade.Z(), _reliefFadeStrength)
+                                             : FingerWeightAt(x, z, _reliefFadeStrength);
+    return PresentationMath::FadeReliefHeight(height, _fadeFloor, weight);
 }
 
 float BoardPresenter::FadedFootprint(float height, float x0, float z0, float size) const noexcept
@@ -292,7 +457,20 @@ float BoardPresenter::FadedFootprint(float height, float x0, float z0, float siz
     {
         return height;
     }
-    return std::min(height, FadedGround(height, nx, nz));
+    const float faded = _ground.has_value() ? _ground->FadedFootprint(x0, z0, x0 + size, z0 + size, _fade.X(),
+                                                                      _fade.Z(), _reliefFadeStrength, _fadeFloor)
+                                            : FadedGround(height, nx, nz);
+    return std::min(height, faded);
+}
+
+float BoardPresenter::UnitBase(float x, float z) const
+{
+    return FadedGround(UnitGround(x, z), x, z);
+}
+
+float BoardPresenter::MiniatureFadeWeight(float x, float z) const noexcept
+{
+    return FingerWeightAt(x, z, _fadeStrength);
 }
 
 } // namespace Duskvane::Presentation

@@ -76,7 +76,7 @@ int32_t BoardPresenter::CopyLassoToBoard(float y)
     const int32_t count = std::clamp(_lassoCount, 0, static_cast<int32_t>(_lassoBoard.size()));
     for (int32_t i = 0; i < count; ++i)
     {
-        _lassoBoard[static_cast<size_t>(i)] = SimToLocal(_lasso[static_cast<size_t>(i)], y);
+        _lassoBoard[static_cast<size_t>(i)] = GroundImageBoard(_lasso[static_cast<size_t>(i)], y);
     }
     return count;
 }

@@ -38,6 +38,7 @@ void BoardPresenter::SyncFlattenMode()
     {
         _fx->Node()->SetLocalPosition({0.0f, on ? _reliefLift : 0.0f, 0.0f});
     }
+    SyncChartSea(on);
 }
 
 void BoardPresenter::SyncViewMode(bool on)
@@ -56,6 +57,7 @@ void BoardPresenter::SyncViewMode(bool on)
         SyncOverlayDepth(false);
         SyncScreenBorder(false);
         ResetViewCulling();
+        SetCurtainRise(0.0);
     }
 }
 
@@ -64,9 +66,7 @@ void BoardPresenter::SetScreenView(const View::ViewFrame& frame)
     _screenRise = ViewUniforms::Rise(frame.Rise);
     const Platform::Vector3 forward = ViewUniforms::VirtualCameraForwardBoard(frame.ThetaDeg);
     _towardVc = {-forward.x, -forward.y, -forward.z};
-    _viewFrame = frame;
-    _viewFlatten = View::ScreenFlatten::ToMatrix(frame);
-    _hasViewFrame = true;
+    OnViewFrame(frame);
 }
 
 } // namespace Duskvane::Presentation

@@ -1,13 +1,15 @@
 // The per-entity update of a miniature: where it stands between two ticks, how it sits on the
-// ground and tilts with its own motion, its pop-in, growth and finger squash, its turret and its
-// hit flash.
+// ground and tilts with its own motion, its pop-in, growth and finger squash, the cut of a
+// structure being built, its turret, its rigged figure's clip, its tread and its hit flash.
 
 #include "Presentation/BoardPresenter.h"
 
 #include "Platform/Math/Quaternion.h"
 #include "Platform/Scene/SceneNode.h"
+#include "Platform/Render/MeshRenderer.h"
 #include "Presentation/Pieces/TurretRigMath.h"
 #include "Presentation/Pieces/UnitMotion.h"
+#include "Presentation/Pieces/WrightActivity.h"
 #include "Presentation/PresentationMath.h"
 
 #include <algorithm>
@@ -125,47 +127,19 @@ void BoardPresenter::UpdateVisual(EntityVisual& v, const EntityView& e, float al
     v.SceneTransform->SetLocalPose({v.X, v.BaseHeight, v.Z}, rotation);
     v.ApplyScale(spread);
 
-    // 14. The turret turns toward the target, and back to rest without one.
-    if (v.TurretActive && v.Turret != nullptr && v.Rig != nullptr)
+    // 13-14. The construction cut, the turret, the figure's clip and the tread.
+    UpdateBuildCut(v, reveal, construction);
+    if (v.TurretActive)
     {
-        if (v.AimHoldTimer > 0.0f)
-        {
-            v.AimHoldTimer -= dt;
-        }
-        const int32_t target = e.CurrentTargetId != 0 ? e.CurrentTargetId : (v.AimHoldTimer > 0.0f ? v.AimTargetId : 0);
-        float yaw = 0.0f;
-        EntityView other;
-        if (target != 0)
-        {
-            float tx = 0.0f;
-            float tz = 0.0f;
-            bool found = false;
-            if (const EntityVisual* tv = FindVisual(target))
-            {
-                tx = tv->X;
-                tz = tv->Z;
-                found = true;
-            }
-            else if (_sim->TryGetEntity(target, other))
-            {
-                tx = _geo->MmToMeters(static_cast<float>(other.Position.X));
-                tz = _geo->MmToMeters(static_cast<float>(other.Position.Z));
-                found = true;
-            }
-            if (found)
-            {
-                const Platform::Vector3 pivot = v.Rig->PivotLocal();
-                const float c = std::cos(v.FacingRadians);
-                const float s = std::sin(v.FacingRadians);
-                const float px = v.X + pivot.x * c - pivot.z * s;
-                const float pz = v.Z + pivot.z * c + pivot.x * s;
-                const float bodyYaw = v.IsUnit ? PresentationMath::FacingToYawDegrees(v.FacingRadians) : 0.0f;
-                yaw = TurretRigMath::WrapDeg(TurretRigMath::YawTowardDeg(tx - px, tz - pz) - bodyYaw -
-                                             v.Rig->RestYawDeg);
-            }
-        }
-        v.Turret->SetAimYaw(yaw, dt);
-        v.Turret->Tick(dt);
+        AimTurret(v, e, dt);
+    }
+    if (v.FigureActive)
+    {
+        AnimateFigure(v, e);
+    }
+    if (v.Look.Tread)
+    {
+        SetTreadOffset(v);
     }
 
     // 15. Flash materials, swapped only on a change.
@@ -175,10 +149,169 @@ void BoardPresenter::UpdateVisual(EntityVisual& v, const EntityView& e, float al
         if (flashing != v.Flashing)
         {
             const MiniatureLook& l = _looks[static_cast<size_t>(look)];
-            v.UseMaterials(flashing ? &l.Flash : &l.Normal, nullptr);
+            Platform::Material* figure = nullptr;
+            if (v.FigureActive && v.FigureLook != nullptr)
+            {
+                figure = flashing ? v.FigureLook->Flash : v.FigureLook->Normal;
+            }
+            v.UseMaterials(flashing ? &l.Flash : &l.Normal, figure);
             v.Flashing = flashing;
         }
     }
+}
+
+void BoardPresenter::UpdateBuildCut(EntityVisual& v, bool reveal, float construction)
+{
+    if (reveal)
+    {
+        SetBuildCut(v, _dims.Top(v.Type) * ModelMm() * construction);
+        return;
+    }
+    if (v.HasBuildCut)
+    {
+        v.Renderer->ClearPropertyBlock();
+        if (v.TurretActive && v.Turret != nullptr && v.Turret->TurretRenderer() != nullptr)
+        {
+            v.Turret->TurretRenderer()->ClearPropertyBlock();
+        }
+        v.HasBuildCut = false;
+    }
+}
+
+void BoardPresenter::SetBuildCut(EntityVisual& v, float cut)
+{
+    if (_buildBlock == nullptr)
+    {
+        _buildBlock = std::make_unique<Platform::PropertyBlock>();
+    }
+    // One block for all: each renderer keeps its own copy of what it was given.
+    _buildBlock->SetFloat(BuildCutId, cut);
+    v.Renderer->SetPropertyBlock(*_buildBlock);
+    if (v.TurretActive && v.Turret != nullptr && v.Turret->TurretRenderer() != nullptr && v.Rig != nullptr)
+    {
+        // The turret's cut is in its own units, above its pivot.
+        _buildBlock->SetFloat(BuildCutId, (cut - v.Rig->PivotLocal().y) / std::max(v.Rig->ModelScale, 0.000001f));
+        v.Turret->TurretRenderer()->SetPropertyBlock(*_buildBlock);
+    }
+    v.HasBuildCut = true;
+}
+
+void BoardPresenter::AimTurret(EntityVisual& v, const EntityView& e, float dt)
+{
+    if (v.AimHoldTimer > 0.0f)
+    {
+        v.AimHoldTimer -= dt;
+    }
+    if (v.Turret == nullptr)
+    {
+        return;
+    }
+    const int32_t target = e.CurrentTargetId != 0 ? e.CurrentTargetId : (v.AimHoldTimer > 0.0f ? v.AimTargetId : 0);
+    float yaw = 0.0f;
+    float tx = 0.0f;
+    float tz = 0.0f;
+    // Without a target, or one that is nowhere, the turret returns to rest.
+    if (target != 0 && v.Rig != nullptr && TryTargetPoint(target, tx, tz))
+    {
+        const Platform::Vector3 pivot = v.Rig->PivotLocal();
+        const float c = std::cos(v.FacingRadians);
+        const float s = std::sin(v.FacingRadians);
+        const float px = v.X + pivot.x * c - pivot.z * s;
+        const float pz = v.Z + pivot.z * c + pivot.x * s;
+        const float bodyYaw = v.IsUnit ? PresentationMath::FacingToYawDegrees(v.FacingRadians) : 0.0f;
+        yaw = TurretRigMath::WrapDeg(TurretRigMath::YawTowardDeg(tx - px, tz - pz) - bodyYaw - v.Rig->RestYawDeg);
+    }
+    v.Turret->SetAimYaw(yaw, dt);
+    v.Turret->Tick(dt);
+}
+
+bool BoardPresenter::TryTargetPoint(int32_t entityId, float& x, float& z) const
+{
+    if (const EntityVisual* tv = FindVisual(entityId))
+    {
+        x = tv->X;
+        z = tv->Z;
+        return true;
+    }
+    EntityView other;
+    if (_sim != nullptr && _sim->TryGetEntity(entityId, other))
+    {
+        x = _geo->MmToMeters(static_cast<float>(other.Position.X));
+        z = _geo->MmToMeters(static_cast<float>(other.Position.Z));
+        return true;
+    }
+    x = 0.0f;
+    z = 0.0f;
+    return false;
+}
+
+void BoardPresenter::AnimateFigure(EntityVisual& v, const EntityView& e)
+{
+    const float speed = v.Motion.SpeedMm();
+    const bool working = speed <= WrightActivity::WalkStartMmPerSecond &&
+                         (WrightActivity::OrderReadsAsWork(e, _sim) || NearBuildSite(v));
+    SetFigureState(v, WrightActivity::Next(v.FigureState, speed, working, false), speed);
+}
+
+bool BoardPresenter::NearBuildSite(const EntityVisual& builder) const noexcept
+{
+    const float mm = ModelMm();
+    if (!(mm > 0.0f))
+    {
+        return false;
+    }
+    for (const EntityVisual* site : _active)
+    {
+        if (site->IsUnit || !site->UnderConstruction || site->Side != builder.Side || !(site->FootprintSize > 0.0f))
+        {
+            continue;
+        }
+        if (WrightActivity::DistanceToFootprint(builder.X / mm, builder.Z / mm, site->FootprintX0 / mm,
+                                                site->FootprintZ0 / mm,
+                                                site->FootprintSize / mm) <= WrightActivity::AdjacentMm)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void BoardPresenter::SetFigureState(EntityVisual& v, FigureState next, float speedMm)
+{
+    if (v.Figure != nullptr)
+    {
+        const std::string_view clip = WrightActivity::ClipName(next);
+        if (next == FigureState::Walk)
+        {
+            // Every frame, so that the stride follows the ground speed.
+            v.Figure->Play(clip, FigureFadeSeconds, std::max(v.Figure->SpeedFor(clip, speedMm), WalkClipFloor));
+        }
+        else if (next != v.FigureState)
+        {
+            v.Figure->Play(clip, FigureFadeSeconds, 1.0f);
+        }
+        else if (next == FigureState::Work && v.Figure->CurrentFinished())
+        {
+            v.Figure->Play(clip, WorkRestartFadeSeconds, 1.0f);
+        }
+    }
+    v.FigureState = next;
+}
+
+void BoardPresenter::SetTreadOffset(EntityVisual& v)
+{
+    if (_treadBlock == nullptr)
+    {
+        _treadBlock = std::make_unique<Platform::PropertyBlock>();
+    }
+    _treadBlock->SetFloat(TreadOffsetId, v.Motion.TreadMm * 0.001f);
+    v.Renderer->SetPropertyBlock(*_treadBlock);
+}
+
+bool BoardPresenter::HasBuildCut(int32_t entityId) const noexcept
+{
+    const EntityVisual* v = FindVisual(entityId);
+    return v != nullptr && v->HasBuildCut;
 }
 
 void BoardPresenter::UpdateGround(EntityVisual& v, float dt)
@@ -212,7 +345,8 @@ void BoardPresenter::StepMotion(EntityVisual& v, float dt)
     const float mm = ModelMm();
     float pitch = 0.0f;
     float roll = 0.0f;
-    if (v.BodyMotion && mm > 0.0f)
+    // Without a ground the body keeps a flat tilt input.
+    if (v.BodyMotion && _ground.has_value() && mm > 0.0f)
     {
         const auto at = static_cast<size_t>(v.Type);
         const float l = at < _dims.HalfLengthMm.size() ? mm * _dims.HalfLengthMm[at] : 0.0f;

@@ -31,11 +31,6 @@ namespace Duskvane::Presentation
 namespace
 {
 
-bool UsesLayeredTerrain(const ScenarioDef& scenario)
-{
-    return scenario.RulesetId == "v3" || scenario.RulesetId == "v3-lite";
-}
-
 bool HasRelay(const ScenarioDef& scenario)
 {
     return !(scenario.Relay == LogicalPoint()) && scenario.RelayRadiusMm > 0;
@@ -147,7 +142,7 @@ void BoardPresenter::Rebind(const ISimulationView* sim)
     std::shared_ptr<const ScenarioDef> scenario = sim->Scenario();
     if (_initialized && scenario != nullptr &&
         PresentationMath::SameBoardLayout(_scenario.get(), scenario.get()) &&
-        UsesLayeredTerrain(*_scenario) == UsesLayeredTerrain(*scenario))
+        UsesV3Terrain(_scenario.get()) == UsesV3Terrain(scenario.get()))
     {
         _sim = sim;
         _scenario = std::move(scenario);
@@ -314,9 +309,7 @@ void BoardPresenter::TeardownView(bool destroyObjects)
     _boundsZeta = std::numeric_limits<double>::quiet_NaN();
     _boundsYOffset = std::numeric_limits<double>::quiet_NaN();
     _culledEntities = 0;
-    // [table top] The table-top batch goes here with its object (destroyObjects) or its mesh
-    // only, then its material.
-    static_cast<void>(destroyObjects);
+    TeardownViewHooks(destroyObjects);
 }
 
 void BoardPresenter::TeardownUnits(bool destroyObjects)
@@ -327,7 +320,8 @@ void BoardPresenter::TeardownUnits(bool destroyObjects)
         _shadows.reset();
     }
     _shadowsUnavailable = false;
-    // [reduced detail] The screen view's reduced-detail state and its count are reset here.
+    _screenLod1 = false;
+    _lod1Shown = 0;
 }
 
 void BoardPresenter::TeardownObjectives()
@@ -347,6 +341,7 @@ void BoardPresenter::TeardownRally()
     {
         RallyFlags.Teardown(*this);
     }
+    _rallyShown = 0;
 }
 
 void BoardPresenter::DestroyStaleContent()
@@ -360,12 +355,12 @@ void BoardPresenter::DestroyStaleContent()
             RenderSetup::DestroySafe(child);
         }
     }
-    // [table top] DestroyStaleTableTop: marked "TableTop" leftovers under the table root go here.
+    DestroyStaleTableTop();
 }
 
 void BoardPresenter::BuildHierarchy()
 {
-    _layeredTerrain = UsesLayeredTerrain(*_scenario);
+    _layeredTerrain = UsesV3Terrain(_scenario.get());
     _reliefLift = _layeredTerrain ? 0.0f : PresentationMath::TableLiftMeters;
     _relief = RenderSetup::MarkGenerated(GetScene().CreateNode(std::string(RenderSetup::ReliefName), &Node()));
     _relief->SetLocalPosition({0.0f, _reliefLift, 0.0f});
@@ -407,6 +402,7 @@ void BoardPresenter::BuildV3Terrain()
     Platform::SceneNode* node = RenderSetup::MarkGenerated(GetScene().CreateNode(std::string(TerrainName), _relief));
     _terrainView = node->AddComponent<TerrainView>();
     _terrainView->Build(_scenario.get(), _metersPerLogicalMeter, nullptr, nullptr, nullptr);
+    AttachCurtain(node);
     _ground = BoardGround::FromTerrain(_terrainView->Field(), _metersPerLogicalMeter);
     _fadeFloor = _ground->FadeFloor();
     _reliefFades = false;

@@ -19,6 +19,9 @@
 #include "Contracts/LogicalPoint.h"
 #include "Contracts/ScenarioDef.h"
 #include "Platform/Math/Vector3.h"
+#include "Platform/Math/Vector4.h"
+#include "Platform/Render/PropertyBlock.h"
+#include "Platform/Render/ShaderProperty.h"
 #include "Platform/Scene/SceneRef.h"
 #include "Platform/Scene/Component.h"
 #include "Presentation/BoardGeometry.h"
@@ -75,6 +78,8 @@ namespace Duskvane::Presentation
 class BoardPresenter;
 
 class TerrainView;
+class TerrainCurtain;
+class TerrainField;
 
 // What the board asks of the chart look's scenery: the procedural relay tower and deposit crystals
 // only where no loaded prop stands in their place.
@@ -101,6 +106,9 @@ struct ChartLookSeam
     std::function<ChartLookBuilt(BoardPresenter& presenter, Platform::SceneNode* relief, const ChartScenery& scenery)>
         Build;
     std::function<void(BoardPresenter& presenter)> Release;
+    // Each frame: the chart material's key light (world space) and finger fade (x, z, radius,
+    // strength).
+    std::function<void(BoardPresenter& presenter, Platform::Vector3 keyLight, Platform::Vector4 fade)> Frame;
 };
 
 // Seam: the derricks of the map objectives, awaiting their build. Sync (re)builds them for the
@@ -110,6 +118,12 @@ struct DerricksSeam
     std::function<void(BoardPresenter& presenter)> Sync;
     std::function<void(BoardPresenter& presenter)> Relook;
     std::function<void(BoardPresenter& presenter)> Teardown;
+    // Each frame: ownership, progress and placement; the reduced-detail choice (on in the
+    // flattened layered look; eye and metres per logical metre for the dive); the table marks.
+    std::function<void(BoardPresenter& presenter)> Update;
+    std::function<void(BoardPresenter& presenter, bool on, bool dive, Platform::Vector3 eye, float perLogical)>
+        UpdateLods;
+    std::function<void(BoardPresenter& presenter, OverlayBatch& table)> Emit;
 };
 
 // Seam: the rally flags of the producers, awaiting their build (Sync for the bound battle,
@@ -118,6 +132,12 @@ struct RallyFlagsSeam
 {
     std::function<void(BoardPresenter& presenter)> Sync;
     std::function<void(BoardPresenter& presenter)> Teardown;
+    // Each frame, once filled (empty Place: no flags), the frame decides which producers show
+    // their flag: SetKeyLight for the flag material, Place shows slot `flag` for the producer
+    // (and sets its RallyFlagX and RallyFlagZ), Hide hides every slot from `from` on.
+    std::function<void(BoardPresenter& presenter, Platform::Vector3 keyLight)> SetKeyLight;
+    std::function<void(BoardPresenter& presenter, int32_t flag, EntityVisual& producer)> Place;
+    std::function<void(BoardPresenter& presenter, int32_t from)> Hide;
 };
 
 // Seam: the battle effects, awaiting their system. Clear empties every running effect (a new
@@ -126,6 +146,16 @@ struct BattleEffectsSeam
 {
     std::function<void(BoardPresenter& presenter)> Clear;
     std::function<void(BoardPresenter& presenter)> Detach;
+    // Each frame: Sync switches the layered half and feeds it the shown visuals, Update steps
+    // them, then their scorch marks and rings into the table batch and their solids into the
+    // effects batch (from the viewer; in the flattened view lowered by the relief's lift).
+    std::function<void(BoardPresenter& presenter, float dt, BoardOverlays::Visuals shown)> Sync;
+    std::function<void(float dt)> Update;
+    std::function<void(OverlayBatch& table, float heightScale)> EmitScorchMarks;
+    std::function<void(OverlayBatch& table)> EmitRings;
+    std::function<void(OverlayBatch& fx, float heightScale, float reliefLift, Platform::Vector3 viewer)> EmitSolids;
+    std::function<void(OverlayBatch& fx, Platform::Vector3 viewer, float rise, Platform::Vector3 towardVc)>
+        EmitSolidsFlattened;
 };
 
 // Seam: the rubble meshes of collapsed structures ("fx_rubble_0", "fx_rubble_1"), awaiting the
@@ -133,6 +163,24 @@ struct BattleEffectsSeam
 struct RubbleSeam
 {
     std::function<std::unique_ptr<Platform::Mesh>(std::string_view name)> Load;
+};
+
+// Seam: the chart look's highest terrain height in board metres, awaiting the chart look. Empty:
+// the view heights of the chart look top out at its ground's walkable ceiling.
+struct ChartHeightsSeam
+{
+    std::function<float(const BoardPresenter& presenter)> MaxTerrainHeight;
+};
+
+// Seam: the wrecks of destroyed miniatures, awaiting their build. Empty: a destroyed visual goes
+// straight back to the pool and no wreck plays.
+struct WreckSeam
+{
+    // Takes a destroyed visual as a wreck (true: it stays out of the pool).
+    std::function<bool(BoardPresenter& presenter, EntityVisual& visual)> Start;
+    std::function<void(BoardPresenter& presenter, float dt, float spread)> Update;
+    // The smoke of the wrecks' anchors into the battle effects.
+    std::function<void(BoardPresenter& presenter)> EmitEffects;
 };
 
 class BoardPresenter final : public Platform::Component
@@ -250,7 +298,8 @@ public:
     void SetFingerCursor(bool visible, LogicalPoint p, float heightAboveSurfaceMeters, bool inContact);
     void SetPathPreview(int32_t entityId) noexcept { _pathEntityId = entityId; }
     Platform::Vector3 SimToLocal(LogicalPoint p, float yMeters) const noexcept;
-    // The lasso in presenter metres on the table top, at most as many points as the array holds.
+    // The lasso where the flattened picture shows it on the table top, at most as many points as
+    // the array holds.
     int32_t CopyLassoToBoard(float y);
 
     // --- View hooks (BoardPresenter.View.cpp) ---------------------------------------------------
@@ -304,6 +353,76 @@ public:
     static int32_t FirstScreenBorderLine() noexcept;
     static std::vector<double> ScreenBorderLines(double sizeL, double k);
     static uint8_t ColourByte(float value) noexcept;
+
+    // --- View hooks: table top, view heights and the terrain's view state ------------------------
+    // (BoardPresenter.TableTop.cpp and BoardPresenter.ViewFrame.cpp)
+    static constexpr std::string_view TableTopName = "TableTop";
+    static constexpr std::string_view TableTopMaterialName = "Duskvane.TableTop";
+    static constexpr int32_t TableTopVertices = OverlayBatch::TableTopVertices;
+    static constexpr int32_t TableTopIndices = OverlayBatch::TableTopIndices;
+    static constexpr std::string_view ChartSeaName = "ChartSea";
+    static constexpr std::string_view SeaGridName = "Duskvane.ChartSea.Grid";
+    static constexpr int32_t SeaGridRows = 24;
+    static constexpr float TableTopLassoHeight = 0.0024f;
+    static constexpr float TableTopCursorHeight = 0.0025f;
+    // The seam of the chart look's terrain height (does nothing until filled).
+    static inline ChartHeightsSeam ChartHeights;
+    // The scenario draws its map as the layered terrain (false for none).
+    static bool UsesV3Terrain(const ScenarioDef* scenario) noexcept;
+    bool IsBuilt() const noexcept { return _initialized; }
+    bool BuiltForScreenFlatten() const noexcept { return _initialized && _builtForFlatten; }
+    // The ground's terrain field; null on the chart look or before a build.
+    std::shared_ptr<const TerrainField> GroundField() const noexcept;
+    float MetersPerLogicalMeterValue() const noexcept { return _metersPerLogicalMeter; }
+    // The stored frame's zoom, 1 when it is not positive and finite.
+    double ViewFrameZeta() const noexcept { return SafeZeta(); }
+    // The heights the view frame needs: the plain, the lowest and the highest ground in logical
+    // metres and the tallest miniature in model metres. False, all 0, before a board with ground.
+    bool TryGetViewHeights(double& plainL, double& minL, double& maxL, double& tallestModelM) const noexcept;
+    // The frame's window (the whole board) and its heights; false when the heights are unknown.
+    bool FillViewFrame(View::ViewFrame& frame) const noexcept;
+    // The frame and its flattening matrix, leaving rise and camera direction as they are.
+    void OnViewFrame(const View::ViewFrame& frame);
+    // The board root on the real table: the table-top batch hangs under it.
+    void SetTableRoot(Platform::SceneNode* root);
+    // The table root, else the presenter node's parent, else the presenter node.
+    Platform::SceneNode* TableRootOrFallback() const noexcept;
+    // The finger in board space; refused unless hasPoint and x and z are finite.
+    void SetFingerCursorBoard(bool hasPoint, Platform::Vector3 boardPoint) noexcept;
+    // The view camera's world position; refused unless has and every component is finite.
+    void SetViewEye(bool has, Platform::Vector3 worldPoint) noexcept;
+    // The dive fog's peak density per metre; anything not positive and finite is 0.
+    void SetDiveFogDensity(float peakPerMetre) noexcept;
+    // The raised window of the curtain in logical metres; only with a curtain while flattened.
+    void SetCurtainWindow(double minXL, double minZL, double maxXL, double maxZL, double zeta,
+                          const Platform::SceneNode* board);
+    // min(rise, 1) while flattened and rise > 0, else 0.
+    void SetCurtainRise(double rise);
+    // Draws the lasso and the finger cursor on the real table over the flattened picture (not in
+    // the dive) and answers true; outside the flattened view or without a frame it empties the
+    // table-top batch and answers false, and the top overlay draws them instead.
+    bool EmitTableTop(float cursorFlash);
+    // Where the current picture shows the ground under a map point, on the table plane at y.
+    Platform::Vector3 GroundImageBoard(LogicalPoint p, float y) const noexcept;
+    // A flat grid over the box's horizontal extent at its centre height: rows (at least 1) along
+    // z, columns after the aspect ratio clamped to 1..4 x rows.
+    static std::unique_ptr<Platform::Mesh> BuildSeaGrid(const Platform::Bounds& bounds, int32_t rows);
+    // min(frame dive, 1) while flattened with a frame and a positive dive, else 0.
+    double ViewDive() const noexcept;
+    // The table root set, null when none is (or it is gone).
+    Platform::SceneNode* TableRoot() const noexcept { return _tableRoot.Get(); }
+    const OverlayBatch* TableTopBatch() const noexcept { return _tableTop.get(); }
+    const Platform::Material* TableTopMaterial() const noexcept { return _tableTopMaterial.get(); }
+    TerrainCurtain* Curtain() const noexcept { return _curtain; }
+    bool HasCurtainWindow() const noexcept { return _hasCurtainWindow; }
+    bool FingerBoardSet() const noexcept { return _fingerBoardSet; }
+    Platform::Vector3 FingerBoard() const noexcept { return _fingerBoard; }
+    bool ViewEyeSet() const noexcept { return _viewEyeSet; }
+    Platform::Vector3 ViewEyeWorld() const noexcept { return _viewEyeWorld; }
+    float DiveFogPeakDensity() const noexcept { return _diveFogPeakDensity; }
+    const Platform::Mesh* SeaGrid() const noexcept { return _seaGrid; }
+    bool HasViewFrame() const noexcept { return _hasViewFrame; }
+    const View::ViewFrame& StoredViewFrame() const noexcept { return _viewFrame; }
 
     // The axis-aligned box of a box under a matrix.
     static Platform::Bounds TransformBounds(const Platform::Matrix4x4& m, const Platform::Bounds& b) noexcept;
@@ -378,6 +497,37 @@ public:
     static float ConstructionHeight(const EntityVisual& v) noexcept;
     float ModelMm() const noexcept { return _geo != nullptr ? _geo->ModelScale() * 0.001f : 0.0f; }
 
+    // --- Frame: key light, reduced detail, build cut, tread, figures, rally timers (FRAME) -----
+    // The key light in board space, turned into world space every frame.
+    static constexpr Platform::Vector3 KeyLightBoard{-0.34197238f, 0.83050436f, -0.43967876f};
+    static inline const int32_t BuildCutId = Platform::ShaderProperty::ToId("_BuildCut");
+    static inline const int32_t TreadOffsetId = Platform::ShaderProperty::ToId("_TreadOffset");
+    static constexpr float AimHoldSeconds = 2.5f;
+    static constexpr float RallyShowSeconds = 3.0f;
+    static constexpr int32_t RallyFlagCapacity = 16;
+    static constexpr float WalkClipFloor = 0.2f;
+    static constexpr float FigureFadeSeconds = 0.15f;
+    static constexpr float WorkRestartFadeSeconds = 0.1f;
+    // The seam of the wrecks (does nothing until filled).
+    static inline WreckSeam Wrecks;
+
+    // The key light of this frame in world space.
+    Platform::Vector3 KeyLightWorld() const noexcept { return _keyLightWorld; }
+    // The viewer in presenter space: the main camera's position, or a seat in front of the
+    // board without one.
+    Platform::Vector3 ViewerLocal() const noexcept;
+    // Visuals shown with their reduced-detail mesh in this frame.
+    int32_t Lod1Shown() const noexcept { return _lod1Shown; }
+    bool ScreenLod1() const noexcept { return _screenLod1; }
+    int32_t RallyShown() const noexcept { return _rallyShown; }
+    // The visual of the entity carries a build cut.
+    bool HasBuildCut(int32_t entityId) const noexcept;
+    bool PendingReveal(int32_t entityId) const noexcept;
+    // The faded ground height a unit stands on at a point.
+    float UnitBase(float x, float z) const;
+    // The finger fade's weight on a miniature at a point.
+    float MiniatureFadeWeight(float x, float z) const noexcept;
+
 protected:
     // Outside play a disabled presenter lets its board go, leaving the scene objects; in play
     // nothing happens.
@@ -426,7 +576,7 @@ private:
     void ConfigureVisual(EntityVisual& v) const noexcept;
     void ReleaseVisual(EntityVisual* v);
     void EmitPathPreview();
-    void FillBatches();
+    void FillBatches(BoardOverlays::Visuals shown);
 
     // --- Blob shadows (BoardPresenter.Shadows.cpp) ----------------------------------------------
     void EmitBlobShadows(BoardOverlays::Visuals shown, float spread);
@@ -448,6 +598,28 @@ private:
     View::ViewCullState Classify(const Platform::Bounds& b, bool clipOn, double growth) const noexcept;
     void ExpandBounds(Platform::Renderer& renderer, const Platform::Bounds& local, double reach) const;
     double SafeZeta() const noexcept;
+
+    // --- View hooks: table top and the terrain's view state (TableTop.cpp, ViewFrame.cpp) --------
+    bool EnsureTableTop();
+    void DestroyStaleTableTop();
+    void AttachCurtain(Platform::SceneNode* terrain);
+    void UpdateTerrainView();
+    void SyncChartSea(bool on);
+    Platform::Vector3 ViewEyeOrViewer() const noexcept;
+    void TeardownViewHooks(bool destroyObjects);
+
+    // --- Frame: reduced detail, build cut, tread, figures, rally timers (FRAME) -----------------
+    void UpdateUnitLods();
+    void UpdateRallyFlags(float dt, Platform::Vector3 keyLight);
+    void EmitRallyGuides();
+    void UpdateBuildCut(EntityVisual& v, bool reveal, float construction);
+    void SetBuildCut(EntityVisual& v, float cut);
+    void AimTurret(EntityVisual& v, const EntityView& e, float dt);
+    bool TryTargetPoint(int32_t entityId, float& x, float& z) const;
+    void AnimateFigure(EntityVisual& v, const EntityView& e);
+    bool NearBuildSite(const EntityVisual& builder) const noexcept;
+    void SetFigureState(EntityVisual& v, FigureState next, float speedMm);
+    void SetTreadOffset(EntityVisual& v);
 
     static void CopyIds(std::span<const int32_t> ids, std::vector<int32_t>& set);
 
@@ -573,6 +745,29 @@ private:
     int32_t _figuresPrewarmed = 0;
     std::array<Platform::Mesh*, 2> _rubble{};
     bool _rubbleLoaded = false;
+
+    // --- View hooks: table top, finger, eye, dive fog, curtain and the chart's sea grid ----------
+    Platform::SceneRef<Platform::SceneNode> _tableRoot;
+    std::unique_ptr<OverlayBatch> _tableTop;
+    std::unique_ptr<Platform::Material> _tableTopMaterial;
+    bool _fingerBoardSet = false;
+    Platform::Vector3 _fingerBoard;
+    TerrainCurtain* _curtain = nullptr;
+    bool _hasCurtainWindow = false;
+    bool _viewEyeSet = false;
+    Platform::Vector3 _viewEyeWorld;
+    float _diveFogPeakDensity = 0.0f;
+    Platform::Mesh* _seaGrid = nullptr;
+    Platform::Mesh* _chartSeaOwn = nullptr;
+
+    // --- Frame: key light, reduced detail, build cut, tread, rally timers (FRAME) ---------------
+    Platform::Vector3 _keyLightWorld = KeyLightBoard;
+    // Shared by every visual, made on first use (a renderer keeps a copy of what it is given).
+    std::unique_ptr<Platform::PropertyBlock> _buildBlock;
+    std::unique_ptr<Platform::PropertyBlock> _treadBlock;
+    bool _screenLod1 = false;
+    int32_t _lod1Shown = 0;
+    int32_t _rallyShown = 0;
 };
 
 } // namespace Duskvane::Presentation

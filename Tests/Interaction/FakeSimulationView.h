@@ -13,7 +13,7 @@
 namespace Duskvane::Interaction::Testing
 {
 
-class FakeSimulationView : public ISimulationView
+class FakeSimulationView : public virtual ISimulationView
 {
 public:
     std::shared_ptr<const ScenarioDef> ScenarioValue;

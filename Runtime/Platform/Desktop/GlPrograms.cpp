@@ -1,5 +1,6 @@
 #include "Platform/Desktop/GlPrograms.h"
 
+#include "Platform/Math/Color.h"
 #include "Platform/Render/Material.h"
 #include "Platform/Render/PropertySheet.h"
 #include "Platform/Render/Shader.h"
@@ -130,6 +131,12 @@ bool ExpandIncludes(const Resources& resources, std::string& source, std::string
     }
     source = std::move(out);
     return true;
+}
+
+// An sRGB colour held as a vector, in linear light (alpha as it is).
+Vector4 ToLinear(const Vector4& srgb) noexcept
+{
+    return {Color::GammaToLinear(srgb.x), Color::GammaToLinear(srgb.y), Color::GammaToLinear(srgb.z), srgb.w};
 }
 
 GLuint CompileStage(GLenum stage, const std::string& text, std::string& error)
@@ -304,10 +311,11 @@ bool GlPrograms::Supports(std::string_view shaderName)
     return Variant(EntryOf(shaderName), shaderName, 0, nullptr) != nullptr;
 }
 
-void GlPrograms::BeginFrame(const Matrix4x4& worldToClip, Vector3 cameraPosition) noexcept
+void GlPrograms::BeginFrame(const Matrix4x4& worldToClip, Vector3 cameraPosition, bool linearColors) noexcept
 {
     _worldToClip = worldToClip;
     _cameraPosition = cameraPosition;
+    _linearColors = linearColors;
 }
 
 GlPrograms::Program* GlPrograms::Use(const Shader& shader, const Material& material)
@@ -371,7 +379,7 @@ void GlPrograms::BindTexture(Program& program, int32_t id, int location, Texture
     glBindTexture(GL_TEXTURE_2D, _textures ? _textures(texture, fallback) : 0);
 }
 
-void GlPrograms::Apply(Program& program, const PropertySheet& sheet)
+void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shader& shader)
 {
     for (int32_t i = 0; i < sheet.Count(); ++i)
     {
@@ -395,6 +403,14 @@ void GlPrograms::Apply(Program& program, const PropertySheet& sheet)
         {
             Vector4 value;
             sheet.TryGetVector(id, value);
+            if (_linearColors)
+            {
+                const ShaderPropertyDescription* declared = shader.FindProperty(id);
+                if (declared != nullptr && declared->Type == ShaderPropertyType::Color)
+                {
+                    value = ToLinear(value);
+                }
+            }
             glUniform4f(location, value.x, value.y, value.z, value.w);
             break;
         }
@@ -407,9 +423,13 @@ void GlPrograms::Apply(Program& program, const PropertySheet& sheet)
         }
         case PropertyKind::Texture:
         {
+            // No texture, or one destroyed since: the slot's declared default stands in.
             Texture2D* texture = nullptr;
             sheet.TryGetTexture(id, texture);
-            BindTexture(program, id, location, texture, "white");
+            const ShaderPropertyDescription* declared = shader.FindProperty(id);
+            BindTexture(program, id, location, texture,
+                        declared != nullptr && !declared->DefaultTexture.empty() ? declared->DefaultTexture
+                                                                                 : std::string_view("white"));
             break;
         }
         case PropertyKind::FloatArray:
@@ -437,7 +457,7 @@ void GlPrograms::Apply(Program& program, const PropertySheet& sheet)
 void GlPrograms::SetValues(Program& program, const Shader& shader, const Material& material,
                            const PropertySheet* block)
 {
-    Apply(program, ShaderGlobals::Values());
+    Apply(program, ShaderGlobals::Values(), shader);
     for (const ShaderPropertyDescription& property : shader.Properties())
     {
         const int location = Location(program, property.Id);
@@ -450,18 +470,22 @@ void GlPrograms::SetValues(Program& program, const Shader& shader, const Materia
         case ShaderPropertyType::Float: glUniform1f(location, property.DefaultValue.x); break;
         case ShaderPropertyType::Color:
         case ShaderPropertyType::Vector:
-            glUniform4f(location, property.DefaultValue.x, property.DefaultValue.y, property.DefaultValue.z,
-                        property.DefaultValue.w);
+        {
+            const Vector4 value = _linearColors && property.Type == ShaderPropertyType::Color
+                                      ? ToLinear(property.DefaultValue)
+                                      : property.DefaultValue;
+            glUniform4f(location, value.x, value.y, value.z, value.w);
             break;
+        }
         case ShaderPropertyType::Texture:
             BindTexture(program, property.Id, location, nullptr, property.DefaultTexture);
             break;
         }
     }
-    Apply(program, material.Values());
+    Apply(program, material.Values(), shader);
     if (block != nullptr)
     {
-        Apply(program, *block);
+        Apply(program, *block, shader);
     }
 }
 

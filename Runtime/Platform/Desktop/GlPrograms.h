@@ -56,7 +56,11 @@ public:
 
     // --- Drawing -------------------------------------------------------------------------------
     void SetTextureResolver(TextureResolver resolver) { _textures = std::move(resolver); }
-    void BeginFrame(const Matrix4x4& worldToClip, Vector3 cameraPosition) noexcept;
+    // linearColors: the frame is drawn in the linear colour space, where values of properties
+    // declared as colours (authored in sRGB) reach the shaders converted to linear light;
+    // vectors and every other value go as they are.
+    void BeginFrame(const Matrix4x4& worldToClip, Vector3 cameraPosition, bool linearColors) noexcept;
+    bool LinearColors() const noexcept { return _linearColors; }
     // The program for the material's keywords (and the global ones the shader declares), in use;
     // null when it cannot be built.
     Program* Use(const Shader& shader, const Material& material);
@@ -82,7 +86,7 @@ private:
     Program* Variant(Entry& entry, std::string_view shaderName, uint32_t mask, const Shader* shader);
     bool Build(Entry& entry, uint32_t mask, const Shader* shader, Program& out);
     int Location(Program& program, int32_t id);
-    void Apply(Program& program, const PropertySheet& sheet);
+    void Apply(Program& program, const PropertySheet& sheet, const Shader& shader);
     void BindTexture(Program& program, int32_t id, int location, Texture2D* texture, std::string_view fallback);
 
     std::shared_ptr<const Resources> _resources;
@@ -90,6 +94,7 @@ private:
     TextureResolver _textures;
     Matrix4x4 _worldToClip = Matrix4x4::Identity();
     Vector3 _cameraPosition;
+    bool _linearColors = false;
 };
 
 } // namespace Duskvane::Platform

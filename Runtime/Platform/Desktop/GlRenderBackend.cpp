@@ -30,13 +30,15 @@ namespace Duskvane::Platform
 namespace
 {
 
-// Fixed attribute slots every GLSL source declares.
+// Fixed attribute slots every GLSL source declares: a mesh channel's slot is its VertexChannel
+// number (positions 0, normals 1, tangents 2, colours 3, texture channels 4..7).
 constexpr GLuint PositionSlot = 0;
 constexpr GLuint NormalSlot = 1;
-constexpr GLuint TangentSlot = 2;
 constexpr GLuint ColorSlot = 3;
-constexpr GLuint FirstUvSlot = 4;
 constexpr GLuint InstanceSlot = 8; // 8..11, the object-to-world matrix by columns
+static_assert(static_cast<GLuint>(VertexChannel::Normal) == NormalSlot &&
+              static_cast<GLuint>(VertexChannel::Tangent) == 2 && static_cast<GLuint>(VertexChannel::Color) == ColorSlot &&
+              static_cast<GLuint>(VertexChannel::TexCoord0) == 4 && static_cast<GLuint>(VertexChannel::TexCoord3) == 7);
 
 struct GpuMesh
 {
@@ -45,10 +47,15 @@ struct GpuMesh
     GLuint Vao = 0;
     GLuint Vertices = 0;
     GLuint Indices = 0;
-    GLsizeiptr VertexCapacity = 0;
-    GLsizeiptr IndexCapacity = 0;
+    // The declared channels the vertex buffer is laid out for (bits by VertexChannel), the
+    // vertices each channel's region holds and where each region starts.
+    uint32_t Channels = 0;
+    int32_t VertexCapacity = 0;
+    std::array<GLsizeiptr, MeshChanges::ChannelCount> Offsets{};
+    // Indices the index buffer holds, in IndexSize bytes each (0: not laid out yet).
+    int32_t IndexCapacity = 0;
+    int32_t IndexSize = 0;
     GLenum IndexType = GL_UNSIGNED_SHORT;
-    int32_t IndexSize = 2;
     bool Drawable = false;
 };
 
@@ -58,6 +65,11 @@ struct GpuTexture
     uint64_t Version = 0;
     int32_t ApplyCount = -1;
     GLuint Id = 0;
+    // Uploaded as sRGB texels decoded when sampled (the linear output's way).
+    bool Decoded = false;
+    // The device could not hold it: its slots read their default texture.
+    bool Failed = false;
+    bool Logged = false;
 };
 
 GLenum CompareOf(float value) noexcept
@@ -139,6 +151,19 @@ struct GlRenderBackend::State
     std::unordered_map<const Mesh*, GpuMesh> Meshes;
     std::unordered_map<const Texture2D*, GpuTexture> Textures;
     std::array<GLuint, 4> DefaultTextures{}; // white, black, gray, bump
+    GLint MaxTextureSize = 0;
+    // The frame is drawn for the linear colour space: an sRGB-encoding framebuffer.
+    bool LinearOutput = false;
+    // The window's framebuffer encodes sRGB itself; else (or when told) linear frames are drawn
+    // into an off-screen sRGB target that is copied to the window at the frame's end.
+    bool WindowSrgb = false;
+    bool ForceOffScreen = false;
+    bool UsingTarget = false;
+    GLuint Target = 0;
+    GLuint TargetColor = 0;
+    GLuint TargetDepth = 0;
+    int32_t TargetWidth = 0;
+    int32_t TargetHeight = 0;
     GLuint InstanceBuffer = 0;
     GLsizeiptr InstanceCapacity = 0;
     GLuint LineVao = 0;
@@ -150,7 +175,15 @@ struct GlRenderBackend::State
 
     void CreateDefaults();
     void Release() noexcept;
+    void BeginOutput();
+    void EndOutput();
+    void ReleaseTarget() noexcept;
+    GlMeshUploads Uploads;
+
     GpuMesh* Upload(const DrawSubmission& draw);
+    void UploadVertices(GpuMesh& gpu, const Mesh& mesh, const MeshChanges* record);
+    void UploadIndices(GpuMesh& gpu, const Mesh& mesh, const MeshChanges* record);
+    GLuint DefaultTexture(std::string_view name) const noexcept;
     GLuint TextureFor(Texture2D* texture, std::string_view defaultName);
     void ApplyState(const Material& material, const Shader& shader);
     void BindMatrix(const Matrix4x4& m) noexcept;
@@ -163,6 +196,11 @@ void GlRenderBackend::State::CreateDefaults()
 {
     const std::array<std::array<uint8_t, 4>, 4> texels{{{255, 255, 255, 255}, {0, 0, 0, 255}, {128, 128, 128, 255},
                                                          {128, 128, 255, 255}}};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &MaxTextureSize);
+    GLint encoding = GL_LINEAR;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING,
+                                          &encoding);
+    WindowSrgb = glGetError() == GL_NO_ERROR && encoding == GL_SRGB;
     glGenTextures(4, DefaultTextures.data());
     for (std::size_t i = 0; i < 4; ++i)
     {
@@ -184,8 +222,77 @@ void GlRenderBackend::State::CreateDefaults()
     glBindVertexArray(0);
 }
 
+// Chooses where the frame is drawn. In the linear colour space the shaders write linear light
+// and the framebuffer encodes it to sRGB as it stores (and blends in linear light); in the
+// gamma space values are stored as written.
+void GlRenderBackend::State::BeginOutput()
+{
+    LinearOutput = Graphics::ActiveColorSpace() == ColorSpace::Linear;
+    UsingTarget = LinearOutput && (!WindowSrgb || ForceOffScreen);
+    if (UsingTarget && (Target == 0 || TargetWidth != Width || TargetHeight != Height))
+    {
+        ReleaseTarget();
+        glGenFramebuffers(1, &Target);
+        glGenRenderbuffers(1, &TargetColor);
+        glGenRenderbuffers(1, &TargetDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, TargetColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_SRGB8_ALPHA8, Width, Height);
+        glBindRenderbuffer(GL_RENDERBUFFER, TargetDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, Width, Height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, Target);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, TargetColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, TargetDepth);
+        TargetWidth = Width;
+        TargetHeight = Height;
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        {
+            Log::Warning("[Render] no sRGB target can be made: linear colours are drawn unencoded (darker)");
+            ReleaseTarget();
+            WindowSrgb = true; // not asked again: the window's framebuffer is used as it is
+            ForceOffScreen = false;
+            UsingTarget = false;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, UsingTarget ? Target : 0);
+    if (LinearOutput)
+    {
+        glEnable(GL_FRAMEBUFFER_SRGB);
+    }
+    else
+    {
+        glDisable(GL_FRAMEBUFFER_SRGB);
+    }
+}
+
+// Ends the frame's drawing: encoding off (reading the picture back gives the stored bytes), and
+// the off-screen target's bytes copied to the window unchanged.
+void GlRenderBackend::State::EndOutput()
+{
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    if (!UsingTarget)
+    {
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, Target);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, Width, Height, 0, 0, Width, Height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderBackend::State::ReleaseTarget() noexcept
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &Target);
+    glDeleteRenderbuffers(1, &TargetColor);
+    glDeleteRenderbuffers(1, &TargetDepth);
+    Target = TargetColor = TargetDepth = 0;
+    TargetWidth = TargetHeight = 0;
+}
+
 void GlRenderBackend::State::Release() noexcept
 {
+    ReleaseTarget();
     for (auto& [key, mesh] : Meshes)
     {
         glDeleteVertexArrays(1, &mesh.Vao);
@@ -204,9 +311,52 @@ void GlRenderBackend::State::Release() noexcept
     glDeleteVertexArrays(1, &LineVao);
 }
 
-// Uploads the mesh when it is new or changed since: its vertex channels one after the other in
-// one buffer (only the vertices in use), its index buffer in the mesh's index width. A buffer
-// that is large enough is rewritten in place; a dynamic mesh's buffers grow with room to spare.
+namespace
+{
+
+// The bytes one vertex takes in a channel's region of the vertex buffer; texture coordinates
+// always take four floats (missing components read 0 in the shaders).
+constexpr std::array<GLsizeiptr, MeshChanges::ChannelCount> ChannelBytes{12, 12, 16, 4, 16, 16, 16, 16};
+
+// The channels a mesh declares, one bit per VertexChannel (positions always).
+uint32_t DeclaredChannels(const Mesh& mesh)
+{
+    uint32_t bits = 1u;
+    bits |= mesh.HasNormals() ? 1u << static_cast<int>(VertexChannel::Normal) : 0u;
+    bits |= mesh.HasTangents() ? 1u << static_cast<int>(VertexChannel::Tangent) : 0u;
+    bits |= mesh.HasColors() ? 1u << static_cast<int>(VertexChannel::Color) : 0u;
+    for (int32_t c = 0; c < Mesh::UvChannelCount; ++c)
+    {
+        if (mesh.UvDimension(c) > 0)
+        {
+            bits |= 1u << (static_cast<int>(VertexChannel::TexCoord0) + c);
+        }
+    }
+    return bits;
+}
+
+// Room for a buffer that must hold count elements: a dynamic mesh's buffers grow with room to
+// spare, so that a mesh refilled a little larger each frame is not reallocated each frame.
+int32_t CapacityFor(int32_t count, bool dynamic) noexcept
+{
+    const int32_t wanted = std::max(count, 1);
+    return dynamic ? wanted + wanted / 2 : wanted;
+}
+
+ChangedRange Clipped(ChangedRange range, int32_t count) noexcept
+{
+    range.From = std::max(range.From, 0);
+    range.To = std::min(range.To, count);
+    return range;
+}
+
+} // namespace
+
+// Uploads the mesh when it is new or changed since. Each declared channel has its own region of
+// one vertex buffer, sized for the buffer's vertex capacity, so a channel can be rewritten alone;
+// the index buffer holds the mesh's index width. Buffers are kept from frame to frame: a mesh
+// whose channels and sizes still fit sends only what its change record names, otherwise its
+// buffers are laid out again (grown) and everything is sent.
 GpuMesh* GlRenderBackend::State::Upload(const DrawSubmission& draw)
 {
     Mesh* mesh = draw.Mesh.Get();
@@ -225,169 +375,204 @@ GpuMesh* GlRenderBackend::State::Upload(const DrawSubmission& draw)
     {
         return &gpu;
     }
+    if (gpu.Source.Get() != mesh)
+    {
+        // New here, or a new mesh where a destroyed one lived: laid out from scratch.
+        GpuMesh fresh;
+        fresh.Vao = gpu.Vao;
+        fresh.Vertices = gpu.Vertices;
+        fresh.Indices = gpu.Indices;
+        gpu = fresh;
+    }
+    // The same mesh as last time, and the record describes the change from the kept copy.
+    const bool known = gpu.Drawable;
+    const uint64_t kept = gpu.Version;
     gpu.Source = draw.Mesh;
     gpu.Version = mesh->Version();
-    if (!mesh->IsReadable())
-    {
-        // Released before it was ever drawn here: what was uploaded last (if anything) stays.
-        return gpu.Drawable ? &gpu : nullptr;
-    }
-    const auto n = static_cast<GLsizeiptr>(mesh->VertexCount());
-    std::array<GLsizeiptr, 8> offsets{};
-    std::array<int32_t, 4> uvDims{};
-    GLsizeiptr size = n * 12;
-    if (mesh->HasNormals())
-    {
-        offsets[1] = size;
-        size += n * 12;
-    }
-    if (mesh->HasTangents())
-    {
-        offsets[2] = size;
-        size += n * 16;
-    }
-    if (mesh->HasColors())
-    {
-        offsets[3] = size;
-        size += n * 4;
-    }
-    for (int32_t c = 0; c < Mesh::UvChannelCount; ++c)
-    {
-        uvDims[static_cast<std::size_t>(c)] = mesh->UvDimension(c);
-        if (uvDims[static_cast<std::size_t>(c)] > 0)
-        {
-            offsets[static_cast<std::size_t>(4 + c)] = size;
-            size += n * 16;
-        }
-    }
+    const MeshChanges changes = mesh->TakeChanges();
+    const MeshChanges* record = known && changes.Since == kept ? &changes : nullptr;
     glBindVertexArray(gpu.Vao);
-    glBindBuffer(GL_ARRAY_BUFFER, gpu.Vertices);
-    if (size > gpu.VertexCapacity)
-    {
-        gpu.VertexCapacity = mesh->IsDynamic() ? size + size / 2 : size;
-        glBufferData(GL_ARRAY_BUFFER, std::max<GLsizeiptr>(gpu.VertexCapacity, 16), nullptr,
-                     mesh->IsDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-    }
-    const auto put = [](GLsizeiptr offset, GLsizeiptr bytes, const void* data) {
-        if (bytes > 0)
-        {
-            glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, data);
-        }
-    };
-    const auto attribute = [](GLuint slot, GLint components, GLenum type, GLboolean normalised, GLsizeiptr offset) {
-        glEnableVertexAttribArray(slot);
-        glVertexAttribPointer(slot, components, type, normalised, 0, reinterpret_cast<const void*>(offset));
-    };
-    put(0, n * 12, mesh->Vertices().data());
-    attribute(PositionSlot, 3, GL_FLOAT, GL_FALSE, 0);
-    if (mesh->HasNormals())
-    {
-        put(offsets[1], n * 12, mesh->Normals().data());
-        attribute(NormalSlot, 3, GL_FLOAT, GL_FALSE, offsets[1]);
-    }
-    else
-    {
-        glDisableVertexAttribArray(NormalSlot);
-    }
-    if (mesh->HasTangents())
-    {
-        put(offsets[2], n * 16, mesh->Tangents().data());
-        attribute(TangentSlot, 4, GL_FLOAT, GL_FALSE, offsets[2]);
-    }
-    else
-    {
-        glDisableVertexAttribArray(TangentSlot);
-    }
-    if (mesh->HasColors())
-    {
-        put(offsets[3], n * 4, mesh->Colors().data());
-        attribute(ColorSlot, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsets[3]);
-    }
-    else
-    {
-        glDisableVertexAttribArray(ColorSlot);
-    }
-    for (int32_t c = 0; c < Mesh::UvChannelCount; ++c)
-    {
-        const GLuint slot = FirstUvSlot + static_cast<GLuint>(c);
-        if (uvDims[static_cast<std::size_t>(c)] == 0)
-        {
-            glDisableVertexAttribArray(slot);
-            continue;
-        }
-        mesh->GetUVs(c, StagingUv);
-        put(offsets[static_cast<std::size_t>(4 + c)], n * 16, StagingUv.data());
-        attribute(slot, 4, GL_FLOAT, GL_FALSE, offsets[static_cast<std::size_t>(4 + c)]);
-    }
-
-    const std::span<const uint32_t> indices = mesh->IndexBuffer();
-    const bool wide = mesh->IndexFormat() == IndexFormat::Bits32;
-    gpu.IndexType = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
-    gpu.IndexSize = wide ? 4 : 2;
-    const auto indexBytes = static_cast<GLsizeiptr>(indices.size()) * gpu.IndexSize;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.Indices);
-    if (indexBytes > gpu.IndexCapacity)
-    {
-        gpu.IndexCapacity = mesh->IsDynamic() ? indexBytes + indexBytes / 2 : indexBytes;
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, std::max<GLsizeiptr>(gpu.IndexCapacity, 16), nullptr,
-                     mesh->IsDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-    }
-    if (wide)
-    {
-        if (indexBytes > 0)
-        {
-            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, indices.data());
-        }
-    }
-    else
-    {
-        Staging16.resize(indices.size());
-        std::transform(indices.begin(), indices.end(), Staging16.begin(),
-                       [](uint32_t i) { return static_cast<uint16_t>(i); });
-        if (indexBytes > 0)
-        {
-            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, Staging16.data());
-        }
-    }
+    UploadVertices(gpu, *mesh, record);
+    UploadIndices(gpu, *mesh, record);
     glBindVertexArray(0);
     gpu.Drawable = true;
     return &gpu;
 }
 
+void GlRenderBackend::State::UploadVertices(GpuMesh& gpu, const Mesh& mesh, const MeshChanges* record)
+{
+    const int32_t n = mesh.VertexCount();
+    const uint32_t channels = DeclaredChannels(mesh);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.Vertices);
+    const bool layout = channels != gpu.Channels || n > gpu.VertexCapacity;
+    if (layout)
+    {
+        gpu.Channels = channels;
+        gpu.VertexCapacity = CapacityFor(n, mesh.IsDynamic());
+        GLsizeiptr size = 0;
+        for (std::size_t c = 0; c < ChannelBytes.size(); ++c)
+        {
+            gpu.Offsets[c] = size;
+            size += (channels & (1u << c)) != 0 ? ChannelBytes[c] * gpu.VertexCapacity : 0;
+        }
+        glBufferData(GL_ARRAY_BUFFER, size, nullptr, mesh.IsDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        ++Uploads.BufferAllocations;
+        for (std::size_t c = 0; c < ChannelBytes.size(); ++c)
+        {
+            const auto slot = static_cast<GLuint>(c);
+            if ((channels & (1u << c)) == 0)
+            {
+                glDisableVertexAttribArray(slot);
+                continue;
+            }
+            const bool color = c == static_cast<std::size_t>(VertexChannel::Color);
+            glEnableVertexAttribArray(slot);
+            glVertexAttribPointer(slot, color ? 4 : static_cast<GLint>(ChannelBytes[c] / 4),
+                                  color ? GL_UNSIGNED_BYTE : GL_FLOAT, color ? GL_TRUE : GL_FALSE, 0,
+                                  reinterpret_cast<const void*>(gpu.Offsets[c]));
+        }
+    }
+    for (std::size_t c = 0; c < ChannelBytes.size(); ++c)
+    {
+        if ((channels & (1u << c)) == 0)
+        {
+            continue;
+        }
+        const auto channel = static_cast<VertexChannel>(c);
+        const ChangedRange range = layout || record == nullptr ? ChangedRange{0, n} : Clipped(record->Of(channel), n);
+        if (range.Empty())
+        {
+            continue;
+        }
+        const GLsizeiptr bytes = ChannelBytes[c] * range.Count();
+        const GLintptr at = gpu.Offsets[c] + ChannelBytes[c] * range.From;
+        const auto from = static_cast<std::size_t>(range.From);
+        const std::span<const std::byte> stored = mesh.ChannelBytes(channel);
+        const void* data = nullptr;
+        if (c < static_cast<std::size_t>(VertexChannel::TexCoord0))
+        {
+            data = stored.data() + from * static_cast<std::size_t>(ChannelBytes[c]);
+        }
+        else
+        {
+            const int32_t uv = static_cast<int32_t>(c) - static_cast<int32_t>(VertexChannel::TexCoord0);
+            const auto dimension = static_cast<std::size_t>(mesh.UvDimension(uv));
+            const auto* values = reinterpret_cast<const float*>(stored.data());
+            data = values + from * dimension;
+            if (dimension != 4)
+            {
+                // Widened to four floats, the missing ones 0.
+                StagingUv.assign(static_cast<std::size_t>(range.Count()), Vector4::Zero());
+                for (std::size_t i = 0; i < StagingUv.size(); ++i)
+                {
+                    std::copy_n(values + (from + i) * dimension, dimension, &StagingUv[i].x);
+                }
+                data = StagingUv.data();
+            }
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, at, bytes, data);
+        Uploads.ChannelBytes[c] += bytes;
+    }
+}
+
+void GlRenderBackend::State::UploadIndices(GpuMesh& gpu, const Mesh& mesh, const MeshChanges* record)
+{
+    const std::span<const uint32_t> indices = mesh.DrawIndices();
+    const auto count = static_cast<int32_t>(indices.size());
+    const bool wide = mesh.IndexFormat() == IndexFormat::Bits32;
+    const int32_t size = wide ? 4 : 2;
+    // The element buffer binding belongs to the bound vertex array.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.Indices);
+    const bool layout = size != gpu.IndexSize || count > gpu.IndexCapacity;
+    if (layout)
+    {
+        gpu.IndexSize = size;
+        gpu.IndexType = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+        gpu.IndexCapacity = CapacityFor(count, mesh.IsDynamic());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu.IndexCapacity) * size, nullptr,
+                     mesh.IsDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        ++Uploads.BufferAllocations;
+    }
+    const ChangedRange range = layout || record == nullptr ? ChangedRange{0, count} : Clipped(record->Indices, count);
+    if (range.Empty())
+    {
+        return;
+    }
+    const std::span<const uint32_t> part =
+        indices.subspan(static_cast<std::size_t>(range.From), static_cast<std::size_t>(range.Count()));
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(range.Count()) * size;
+    const GLintptr at = static_cast<GLintptr>(range.From) * size;
+    if (wide)
+    {
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, at, bytes, part.data());
+    }
+    else
+    {
+        Staging16.resize(part.size());
+        std::transform(part.begin(), part.end(), Staging16.begin(), [](uint32_t i) { return static_cast<uint16_t>(i); });
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, at, bytes, Staging16.data());
+    }
+    Uploads.IndexBytes += bytes;
+}
+
+GLuint GlRenderBackend::State::DefaultTexture(std::string_view name) const noexcept
+{
+    if (name == "black")
+    {
+        return DefaultTextures[1];
+    }
+    if (name == "gray")
+    {
+        return DefaultTextures[2];
+    }
+    if (name == "bump")
+    {
+        return DefaultTextures[3];
+    }
+    return DefaultTextures[0];
+}
+
+// The texture uploaded when it is new or changed since (its pixels, also after its CPU copy was
+// released). sRGB texels are decoded to linear light when sampled while the output is linear,
+// and read as stored in the gamma space. A texture the device cannot hold is replaced by the
+// slot's default texture, said once in the log.
 GLuint GlRenderBackend::State::TextureFor(Texture2D* texture, std::string_view defaultName)
 {
     if (texture == nullptr)
     {
-        if (defaultName == "black")
-        {
-            return DefaultTextures[1];
-        }
-        if (defaultName == "gray")
-        {
-            return DefaultTextures[2];
-        }
-        if (defaultName == "bump")
-        {
-            return DefaultTextures[3];
-        }
-        return DefaultTextures[0];
+        return DefaultTexture(defaultName);
     }
     GpuTexture& gpu = Textures[texture];
+    const bool decode = LinearOutput && !texture->IsLinear();
     if (gpu.Id != 0 && gpu.Source.Get() == texture && gpu.Version == texture->Version() &&
-        gpu.ApplyCount == texture->ApplyCount())
+        gpu.ApplyCount == texture->ApplyCount() && gpu.Decoded == decode)
     {
-        return gpu.Id;
+        return gpu.Failed ? DefaultTexture(defaultName) : gpu.Id;
     }
     if (gpu.Id == 0)
     {
         glGenTextures(1, &gpu.Id);
     }
+    if (gpu.Source.Get() != texture)
+    {
+        gpu.Logged = false;
+    }
     gpu.Source = texture;
     gpu.Version = texture->Version();
     gpu.ApplyCount = texture->ApplyCount();
+    gpu.Decoded = decode;
     glBindTexture(GL_TEXTURE_2D, gpu.Id);
-    if (texture->IsReadable())
+    std::string refused;
+    if (texture->Width() > MaxTextureSize || texture->Height() > MaxTextureSize)
     {
+        refused = "it is larger than the device's largest texture (" + std::to_string(MaxTextureSize) + " texels a side)";
+    }
+    else
+    {
+        while (glGetError() != GL_NO_ERROR)
+        {
+            // Errors of earlier calls are not this texture's.
+        }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         GLint internal = GL_RGBA8;
         GLenum format = GL_RGBA;
@@ -395,7 +580,7 @@ GLuint GlRenderBackend::State::TextureFor(Texture2D* texture, std::string_view d
         switch (texture->Format())
         {
         case TextureFormat::RGBA32:
-            internal = texture->IsLinear() ? GL_RGBA8 : GL_SRGB8_ALPHA8;
+            internal = decode ? GL_SRGB8_ALPHA8 : GL_RGBA8;
             break;
         case TextureFormat::R16:
             internal = GL_R16;
@@ -411,9 +596,25 @@ GLuint GlRenderBackend::State::TextureFor(Texture2D* texture, std::string_view d
         for (int32_t level = 0; level < texture->MipCount(); ++level)
         {
             glTexImage2D(GL_TEXTURE_2D, level, internal, texture->MipWidth(level), texture->MipHeight(level), 0,
-                         format, type, texture->PixelData(level).data());
+                         format, type, texture->UploadBytes(level).data());
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, texture->MipCount() - 1);
+        if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+        {
+            refused = "the driver refused its pixels (GL error " + std::to_string(error) + ")";
+        }
+    }
+    gpu.Failed = !refused.empty();
+    if (gpu.Failed)
+    {
+        if (!gpu.Logged)
+        {
+            gpu.Logged = true;
+            Log::Warning("[Render] texture '" + texture->Name() + "' (" + std::to_string(texture->Width()) + " x " +
+                         std::to_string(texture->Height()) + ") cannot be drawn: " + refused +
+                         "; its slots read their default texture");
+        }
+        return DefaultTexture(defaultName);
     }
     const bool mips = texture->MipCount() > 1;
     const GLint wrap = texture->Wrap() == TextureWrap::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
@@ -645,9 +846,24 @@ int32_t GlRenderBackend::DrawnTextLabels() const noexcept
     return _state->Text->DrawnLabels();
 }
 
+const GlMeshUploads& GlRenderBackend::LastMeshUploads() const noexcept
+{
+    return _state->Uploads;
+}
+
 int64_t GlRenderBackend::IssuedDrawCalls() const noexcept
 {
     return _state->Issued;
+}
+
+GlRenderBackend::SrgbTarget GlRenderBackend::LinearTarget() const noexcept
+{
+    return _state->WindowSrgb && !_state->ForceOffScreen ? SrgbTarget::Window : SrgbTarget::OffScreen;
+}
+
+void GlRenderBackend::UseOffScreenTarget(bool force) noexcept
+{
+    _state->ForceOffScreen = force;
 }
 
 bool GlRenderBackend::CompileShader(std::string_view shaderName, std::string& error)
@@ -678,6 +894,8 @@ void GlRenderBackend::Present(const RenderFrame& frame)
     ++s.Presented;
     s.Statistics = frame.Statistics();
     s.Issued = 0;
+    s.Uploads = GlMeshUploads{};
+    s.BeginOutput();
     glViewport(0, 0, s.Width, s.Height);
     glDepthMask(GL_TRUE);
     glFrontFace(GL_CW);
@@ -692,9 +910,11 @@ void GlRenderBackend::Present(const RenderFrame& frame)
         }
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        s.EndOutput();
         return;
     }
-    const Color clear = camera->ClearColor();
+    // The clear colour is authored in sRGB, as material colours are.
+    const Color clear = s.LinearOutput ? camera->ClearColor().Linear() : camera->ClearColor();
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
     switch (camera->Clear())
     {
@@ -706,7 +926,7 @@ void GlRenderBackend::Present(const RenderFrame& frame)
     const float aspect = static_cast<float>(s.Width) / static_cast<float>(s.Height);
     const Matrix4x4 view = Matrix4x4::TRS(camera->Node().Position(), camera->Node().Rotation(), Vector3::One()).Inverse();
     const Matrix4x4 worldToClip = Projection(*camera, aspect) * view;
-    s.Programs.BeginFrame(worldToClip, camera->Node().Position());
+    s.Programs.BeginFrame(worldToClip, camera->Node().Position(), s.LinearOutput);
 
     for (const DrawSubmission& draw : frame.Submissions())
     {
@@ -777,6 +997,7 @@ void GlRenderBackend::Present(const RenderFrame& frame)
     // Labels are not submissions (so both backends record the same frame): their glyphs are
     // drawn over the scene's draws.
     s.Text->DrawLabels();
+    s.EndOutput();
     if (frame.Index() % 120 == 0)
     {
         s.Purge();

@@ -299,7 +299,8 @@ void GlTextRenderer::State::Append(const TextLabel& label, Atlas& atlas)
     const float gap = TextLayout::CharacterGap(face, bold);
     const float thicken = bold ? BoldThickening : 0.0f;
     const Matrix4x4 toWorld = label.Node().LocalToWorldMatrix();
-    const Color color = label.GetColor();
+    // The label's colour is authored in sRGB: in linear light when the frame is drawn so.
+    const Color color = Programs.LinearColors() ? label.GetColor().Linear() : label.GetColor();
     const std::size_t before = atlas.Vertices.size();
     for (const TextLine& line : label.Lines())
     {

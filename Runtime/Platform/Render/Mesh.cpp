@@ -30,19 +30,55 @@ void CheckChannel(int32_t channel)
     }
 }
 
+// The elements that differ when count elements of elementSize bytes replace oldCount ones: from
+// the first that differs to the last that differs, and every element past the old ones. Compared
+// as bytes, as a drawing backend would send them. Empty when nothing changes.
+ChangedRange Differing(const std::byte* old, std::size_t oldCount, const std::byte* now, std::size_t count,
+                       std::size_t elementSize) noexcept
+{
+    const std::size_t common = std::min(oldCount, count);
+    std::size_t first = 0;
+    while (first < common && std::memcmp(old + first * elementSize, now + first * elementSize, elementSize) == 0)
+    {
+        ++first;
+    }
+    std::size_t last = count;
+    if (count <= common)
+    {
+        while (last > first &&
+               std::memcmp(old + (last - 1) * elementSize, now + (last - 1) * elementSize, elementSize) == 0)
+        {
+            --last;
+        }
+    }
+    return {static_cast<int32_t>(first), static_cast<int32_t>(last)};
+}
+
+template <typename T>
+ChangedRange Differing(const std::vector<T>& old, const T* now, std::size_t count) noexcept
+{
+    return Differing(reinterpret_cast<const std::byte*>(old.data()), old.size(),
+                     reinterpret_cast<const std::byte*>(now), count, sizeof(T));
+}
+
 // The upload the per-vertex channels share: elements start .. start + count - 1 of the array
 // must lie inside it and be one per vertex; they become the channel, which is then declared.
+// Answers the vertices whose values changed (all of them when the channel was not declared).
 template <typename T>
-void UploadChannel(std::vector<T>& channel, bool& declared, std::span<const T> values, int32_t start,
-                   int32_t count, int32_t vertexCount, const char* param)
+ChangedRange UploadChannel(std::vector<T>& channel, bool& declared, std::span<const T> values, int32_t start,
+                           int32_t count, int32_t vertexCount, const char* param)
 {
     CheckRange(values.size(), start, count, param);
     if (count != vertexCount)
     {
         throw ArgumentError(LengthMismatch, param);
     }
-    channel.assign(values.begin() + start, values.begin() + start + count);
+    const T* first = values.data() + start;
+    const ChangedRange changed =
+        declared ? Differing(channel, first, static_cast<std::size_t>(count)) : ChangedRange{0, count};
+    channel.assign(first, first + count);
     declared = true;
+    return changed;
 }
 
 // The vector types are plain runs of floats, so a range of them is a run of dimension x count
@@ -172,6 +208,39 @@ Mesh::Mesh(const Mesh& other)
 {
 }
 
+void Mesh::MarkDeclaredVertices(std::size_t from, std::size_t to) noexcept
+{
+    MarkVertices(VertexChannel::Position, from, to);
+    if (_hasNormals)
+    {
+        MarkVertices(VertexChannel::Normal, from, to);
+    }
+    if (_hasTangents)
+    {
+        MarkVertices(VertexChannel::Tangent, from, to);
+    }
+    if (_hasColors)
+    {
+        MarkVertices(VertexChannel::Color, from, to);
+    }
+    for (std::size_t channel = 0; channel < _uvs.size(); ++channel)
+    {
+        if (_uvs[channel].dimension > 0)
+        {
+            MarkVertices(static_cast<VertexChannel>(static_cast<std::size_t>(VertexChannel::TexCoord0) + channel),
+                         from, to);
+        }
+    }
+}
+
+MeshChanges Mesh::TakeChanges() noexcept
+{
+    MeshChanges taken = _changes;
+    _changes = MeshChanges{};
+    _changes.Since = Version();
+    return taken;
+}
+
 void Mesh::CheckReadable() const
 {
     if (!_readable)
@@ -190,6 +259,7 @@ void Mesh::SetIndexFormat(Platform::IndexFormat format)
     if (format != _indexFormat)
     {
         _indexFormat = format;
+        MarkIndices(0, _indices.size());
         Changed();
     }
 }
@@ -249,6 +319,12 @@ void Mesh::ResizeVertices(std::size_t count, MeshUploadFlags flags)
             }
         }
     }
+    // Vertices beyond the old count start at zero in every other channel: changed there too.
+    const std::size_t old = _positions.size();
+    if (count > old)
+    {
+        MarkDeclaredVertices(old, count);
+    }
     if (_hasNormals)
     {
         _normals.resize(count);
@@ -280,8 +356,11 @@ void Mesh::SetVertices(std::span<const Vector3> positions, int32_t start, int32_
 {
     CheckReadable();
     CheckRange(positions.size(), start, count, "positions");
+    const Vector3* first = positions.data() + start;
+    const ChangedRange changed = Differing(_positions, first, static_cast<std::size_t>(count));
     ResizeVertices(static_cast<std::size_t>(count), flags);
-    _positions.assign(positions.begin() + start, positions.begin() + start + count);
+    _positions.assign(first, first + count);
+    _changes.Of(VertexChannel::Position).Add(changed.From, changed.To);
     if (!HasFlag(flags, MeshUploadFlags::KeepBounds))
     {
         RecalculateBounds();
@@ -297,7 +376,8 @@ void Mesh::SetNormals(std::span<const Vector3> normals)
 void Mesh::SetNormals(std::span<const Vector3> normals, int32_t start, int32_t count, MeshUploadFlags)
 {
     CheckReadable();
-    UploadChannel(_normals, _hasNormals, normals, start, count, VertexCount(), "normals");
+    const ChangedRange changed = UploadChannel(_normals, _hasNormals, normals, start, count, VertexCount(), "normals");
+    _changes.Of(VertexChannel::Normal).Add(changed.From, changed.To);
     Changed();
 }
 
@@ -309,7 +389,8 @@ void Mesh::SetTangents(std::span<const Vector4> tangents)
 void Mesh::SetTangents(std::span<const Vector4> tangents, int32_t start, int32_t count, MeshUploadFlags)
 {
     CheckReadable();
-    UploadChannel(_tangents, _hasTangents, tangents, start, count, VertexCount(), "tangents");
+    const ChangedRange changed = UploadChannel(_tangents, _hasTangents, tangents, start, count, VertexCount(), "tangents");
+    _changes.Of(VertexChannel::Tangent).Add(changed.From, changed.To);
     Changed();
 }
 
@@ -321,7 +402,8 @@ void Mesh::SetColors(std::span<const Color32> colors)
 void Mesh::SetColors(std::span<const Color32> colors, int32_t start, int32_t count, MeshUploadFlags)
 {
     CheckReadable();
-    UploadChannel(_colors, _hasColors, colors, start, count, VertexCount(), "colors");
+    const ChangedRange changed = UploadChannel(_colors, _hasColors, colors, start, count, VertexCount(), "colors");
+    _changes.Of(VertexChannel::Color).Add(changed.From, changed.To);
     Changed();
 }
 
@@ -333,8 +415,17 @@ void Mesh::SetUvValues(int32_t channel, const float* values, int32_t dimension, 
         throw ArgumentError(LengthMismatch, "uvs");
     }
     UvChannel& uv = _uvs[static_cast<std::size_t>(channel)];
+    const auto elementSize = static_cast<std::size_t>(dimension) * sizeof(float);
+    const ChangedRange changed =
+        uv.dimension == dimension
+            ? Differing(reinterpret_cast<const std::byte*>(uv.values.data()),
+                        uv.values.size() / static_cast<std::size_t>(dimension),
+                        reinterpret_cast<const std::byte*>(values), static_cast<std::size_t>(count), elementSize)
+            : ChangedRange{0, count};
     uv.dimension = dimension;
     uv.values.assign(values, values + static_cast<std::ptrdiff_t>(count) * dimension);
+    _changes.Of(static_cast<VertexChannel>(static_cast<int32_t>(VertexChannel::TexCoord0) + channel))
+        .Add(changed.From, changed.To);
     Changed();
 }
 
@@ -399,6 +490,27 @@ std::span<const Color32> Mesh::Colors() const
 {
     CheckReadable();
     return _colors;
+}
+
+std::span<const std::byte> Mesh::ChannelBytes(VertexChannel channel) const noexcept
+{
+    switch (channel)
+    {
+    case VertexChannel::Position: return std::as_bytes(std::span<const Vector3>(_positions));
+    case VertexChannel::Normal: return _hasNormals ? std::as_bytes(std::span<const Vector3>(_normals)) : std::span<const std::byte>{};
+    case VertexChannel::Tangent: return _hasTangents ? std::as_bytes(std::span<const Vector4>(_tangents)) : std::span<const std::byte>{};
+    case VertexChannel::Color: return _hasColors ? std::as_bytes(std::span<const Color32>(_colors)) : std::span<const std::byte>{};
+    case VertexChannel::TexCoord0:
+    case VertexChannel::TexCoord1:
+    case VertexChannel::TexCoord2:
+    case VertexChannel::TexCoord3:
+    {
+        const UvChannel& uv =
+            _uvs[static_cast<std::size_t>(channel) - static_cast<std::size_t>(VertexChannel::TexCoord0)];
+        return uv.dimension > 0 ? std::as_bytes(std::span<const float>(uv.values)) : std::span<const std::byte>{};
+    }
+    }
+    return {};
 }
 
 int32_t Mesh::UvDimension(int32_t channel) const
@@ -508,6 +620,23 @@ void Mesh::ReplaceSubMeshIndices(int32_t subMesh, std::span<const int32_t> indic
     const std::size_t oldCount = static_cast<std::size_t>(target.IndexCount);
     const std::size_t newCount = indices.size();
     const auto shift = static_cast<int32_t>(newCount) - static_cast<int32_t>(oldCount);
+    // Only the indices that differ are new to a drawing backend: from the first that differs,
+    // to the last that differs when the length stays, else to the end (the later ones move).
+    const std::size_t common = std::min(oldCount, newCount);
+    std::size_t first = 0;
+    while (first < common && _indices[start + first] == static_cast<uint32_t>(indices[first]))
+    {
+        ++first;
+    }
+    if (shift == 0)
+    {
+        std::size_t last = newCount;
+        while (last > first && _indices[start + last - 1] == static_cast<uint32_t>(indices[last - 1]))
+        {
+            --last;
+        }
+        MarkIndices(start + first, start + last);
+    }
     if (newCount > oldCount)
     {
         _indices.insert(_indices.begin() + static_cast<std::ptrdiff_t>(start + oldCount), newCount - oldCount,
@@ -521,6 +650,10 @@ void Mesh::ReplaceSubMeshIndices(int32_t subMesh, std::span<const int32_t> indic
     for (std::size_t i = 0; i < newCount; ++i)
     {
         _indices[start + i] = static_cast<uint32_t>(indices[i]);
+    }
+    if (shift != 0)
+    {
+        MarkIndices(start + first, _indices.size());
     }
     for (std::size_t i = 0; i < _subMeshes.size(); ++i)
     {
@@ -716,6 +849,7 @@ void Mesh::DefineVertexLayout(int32_t vertexCount, std::span<const VertexAttribu
     const auto count = static_cast<std::size_t>(vertexCount);
     ResizeVertices(count, MeshUploadFlags::None);
     _positions.assign(count, Vector3::Zero());
+    MarkDeclaredVertices(0, count);
     std::fill(_normals.begin(), _normals.end(), Vector3::Zero());
     std::fill(_tangents.begin(), _tangents.end(), Vector4::Zero());
     std::fill(_colors.begin(), _colors.end(), Color32{});
@@ -827,6 +961,7 @@ void Mesh::WriteVertexBytes(std::span<const std::byte> data, std::size_t element
             source += bytes;
         }
     }
+    MarkDeclaredVertices(static_cast<std::size_t>(meshBufferStart), static_cast<std::size_t>(meshBufferStart + count));
     if (!HasFlag(flags, MeshUploadFlags::KeepBounds))
     {
         RecalculateBounds();
@@ -843,6 +978,7 @@ void Mesh::DefineIndexBuffer(int32_t indexCount, Platform::IndexFormat format)
     }
     _indexFormat = format;
     _indices.assign(static_cast<std::size_t>(indexCount), 0u);
+    MarkIndices(0, _indices.size());
     for (SubMeshRange& subMesh : _subMeshes)
     {
         if (static_cast<int64_t>(subMesh.IndexStart) + subMesh.IndexCount > indexCount)
@@ -869,6 +1005,7 @@ void Mesh::WriteIndexValues(std::span<const Index> data, int32_t dataStart, int3
         _indices[static_cast<std::size_t>(meshBufferStart + i)] =
             static_cast<uint32_t>(data[static_cast<std::size_t>(dataStart + i)]);
     }
+    MarkIndices(static_cast<std::size_t>(meshBufferStart), static_cast<std::size_t>(meshBufferStart + count));
     Changed();
 }
 
@@ -993,6 +1130,7 @@ void Mesh::RecalculateNormals()
     {
         n = n.Normalized();
     }
+    MarkVertices(VertexChannel::Normal, 0, count);
     Changed();
 }
 
@@ -1064,6 +1202,7 @@ void Mesh::RecalculateTangents()
         const float w = Vector3::Dot(Vector3::Cross(n, t), bitan[i]) < 0.0f ? -1.0f : 1.0f;
         _tangents[i] = Vector4(t, w);
     }
+    MarkVertices(VertexChannel::Tangent, 0, count);
     Changed();
 }
 

@@ -5,7 +5,8 @@
 // at once, or a dynamic mesh can be refilled every frame from the first part of preallocated
 // arrays (sub-range uploads) or through an explicit interleaved layout; everything reads back
 // exactly as it was written. The headless backend keeps only this data; a drawing backend
-// uploads it when Version() changes.
+// uploads it when Version() changes, sending only what the mesh's change record names (the
+// vertices of each channel and the indices rewritten since it last took the record).
 
 #include "Platform/Math/Bounds.h"
 #include "Platform/Math/Color.h"
@@ -184,6 +185,17 @@ public:
     // --- For drawing and statistics (allowed on a non-readable mesh) ------------------------
     // Indices of one sub-mesh, or of all of them for subMesh < 0.
     int64_t DrawIndexCount(int32_t subMesh) const noexcept;
+    // What changed since the record was last taken (everything counts as new to a backend that
+    // has not taken it yet: Since is 0 then).
+    const MeshChanges& PendingChanges() const noexcept { return _changes; }
+    // Hands the record over and starts a new one from the current version.
+    MeshChanges TakeChanges() noexcept;
+
+    // The stored bytes of a channel (UvDimension floats per vertex for a texture channel; empty
+    // when the channel is not declared) and the stored indices, also after ReleaseCpuCopy():
+    // a drawing backend uploads from them.
+    std::span<const std::byte> ChannelBytes(VertexChannel channel) const noexcept;
+    std::span<const uint32_t> DrawIndices() const noexcept { return _indices; }
 
 private:
     struct UvChannel
@@ -196,6 +208,16 @@ private:
     // The declared channels in interleaved order, without allocating; answers how many.
     int32_t DeclaredLayout(std::array<VertexAttributeLayout, 8>& out) const noexcept;
     void Changed() noexcept { Touch(); }
+    void MarkVertices(VertexChannel channel, std::size_t from, std::size_t to) noexcept
+    {
+        _changes.Of(channel).Add(static_cast<int32_t>(from), static_cast<int32_t>(to));
+    }
+    // Every declared channel, positions included, over the vertices from .. to - 1.
+    void MarkDeclaredVertices(std::size_t from, std::size_t to) noexcept;
+    void MarkIndices(std::size_t from, std::size_t to) noexcept
+    {
+        _changes.Indices.Add(static_cast<int32_t>(from), static_cast<int32_t>(to));
+    }
     void ResizeVertices(std::size_t count, MeshUploadFlags flags);
     void SetUvValues(int32_t channel, const float* values, int32_t dimension, int32_t count,
                      MeshUploadFlags flags);
@@ -228,6 +250,7 @@ private:
     Platform::Bounds _bounds;
     bool _dynamic = false;
     bool _readable = true;
+    MeshChanges _changes;
 };
 
 } // namespace Duskvane::Platform

@@ -1,9 +1,11 @@
 #pragma once
 // The small value types of mesh data: index formats, the upload flags of the dynamic paths,
-// the attributes and formats of an explicit vertex layout, and the sub-mesh descriptor.
+// the attributes and formats of an explicit vertex layout, the sub-mesh descriptor and the record
+// of what changed since a drawing backend last uploaded.
 
 #include "Platform/Math/Bounds.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -97,6 +99,55 @@ struct SubMeshRange
     Platform::Bounds Bounds;
 
     friend constexpr bool operator==(const SubMeshRange&, const SubMeshRange&) noexcept = default;
+};
+
+// A run of changed elements, From .. To - 1 (empty when To <= From); adding a run widens it to
+// cover both, so a record stays two numbers however many writes it gathers.
+struct ChangedRange
+{
+    int32_t From = 0;
+    int32_t To = 0;
+
+    constexpr bool Empty() const noexcept { return To <= From; }
+    constexpr int32_t Count() const noexcept { return Empty() ? 0 : To - From; }
+    constexpr void Add(int32_t from, int32_t to) noexcept
+    {
+        if (to <= from)
+        {
+            return;
+        }
+        if (Empty())
+        {
+            From = from;
+            To = to;
+            return;
+        }
+        From = from < From ? from : From;
+        To = to > To ? to : To;
+    }
+
+    friend constexpr bool operator==(const ChangedRange&, const ChangedRange&) noexcept = default;
+};
+
+// What a mesh's drawable data changed since a drawing backend last took the record: per vertex
+// channel (by VertexChannel) the vertices rewritten, and the indices rewritten (in the index
+// buffer's order). Vertices added by a larger vertex count count as changed in every channel;
+// bounds and sub-mesh ranges are read when drawing and are not recorded. Since is the mesh's
+// Version() when the record was last taken: it describes the change from that version to the
+// current one, so a backend whose copy is of another version uploads everything instead.
+struct MeshChanges
+{
+    static constexpr int32_t ChannelCount = 8;
+
+    std::array<ChangedRange, ChannelCount> Vertices{};
+    ChangedRange Indices;
+    uint64_t Since = 0;
+
+    ChangedRange& Of(VertexChannel channel) noexcept { return Vertices[static_cast<std::size_t>(channel)]; }
+    const ChangedRange& Of(VertexChannel channel) const noexcept
+    {
+        return Vertices[static_cast<std::size_t>(channel)];
+    }
 };
 
 } // namespace Duskvane::Platform

@@ -257,6 +257,12 @@ std::span<const uint8_t> Texture2D::PixelData(int32_t mipLevel) const
     return _levels[static_cast<std::size_t>(mipLevel)];
 }
 
+std::span<const uint8_t> Texture2D::UploadBytes(int32_t mipLevel) const
+{
+    CheckLevel(mipLevel);
+    return _levels[static_cast<std::size_t>(mipLevel)];
+}
+
 Color Texture2D::GetPixel(int32_t x, int32_t y) const
 {
     CheckReadable();

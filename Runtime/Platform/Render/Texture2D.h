@@ -88,6 +88,9 @@ public:
     void SetPixelData(std::span<const Color32> texels, int32_t mipLevel = 0);
     // The level's bytes as stored.
     std::span<const uint8_t> PixelData(int32_t mipLevel = 0) const;
+    // The same for a drawing backend, also once the CPU copy is released (what was applied
+    // last is what it draws).
+    std::span<const uint8_t> UploadBytes(int32_t mipLevel) const;
     // One texel of level 0 as a colour (R16 and R16Half give (v, v, v, 1)).
     Color GetPixel(int32_t x, int32_t y) const;
 

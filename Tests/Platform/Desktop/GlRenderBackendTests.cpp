@@ -5,8 +5,12 @@
 #include "Platform/Render/PropertyBlock.h"
 #include "Platform/Render/ShaderProperty.h"
 #include "Platform/Render/Texture2D.h"
+#include "Platform/Services/Log.h"
+#include "Support/AllocationScope.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace Duskvane::Tests
 {
@@ -110,8 +114,13 @@ TEST_F(GlDrawTest, TheNearerSurfaceWinsWhicheverIsDrawnFirst)
     }
 }
 
-TEST_F(GlDrawTest, TheTransparentKeywordBlendsOverWhatIsBehind)
+// Half black over white: half the light, which the gamma space stores as 128 and the linear
+// space encodes as 188.
+TEST_F(GlDrawTest, TheTransparentKeywordBlendsOverWhatIsBehindInEitherColourSpace)
 {
+    for (const auto& [space, half] : {std::pair{Platform::ColorSpace::Gamma, 128}, std::pair{Platform::ColorSpace::Linear, 188}})
+    {
+    Platform::Graphics::SetActiveColorSpace(space);
     auto white = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
     auto veil = Unlit(Color(0.0f, 0.0f, 0.0f, 0.5f));
     veil->EnableKeyword("_SURFACE_TYPE_TRANSPARENT");
@@ -124,8 +133,9 @@ TEST_F(GlDrawTest, TheTransparentKeywordBlendsOverWhatIsBehind)
     Draw(*white, Quad(), At(0.0f, 0.0f, 0.0f, 2.0f));
     Platform::Graphics::EndFrame();
 
-    EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 128, 128, 128, 4));
-    EXPECT_TRUE(Near(Pixel(CentreX - 32, CentreY), 255, 255, 255));
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY), half, half, half, 4)) << Platform::ToString(space);
+    EXPECT_TRUE(Near(Pixel(CentreX - 32, CentreY), 255, 255, 255)) << Platform::ToString(space);
+    }
 }
 
 // A dynamic mesh refilled from the first four entries of preallocated arrays, in either index
@@ -162,6 +172,184 @@ TEST_F(GlDrawTest, ADynamicMeshShowsItsLatestSubRangeUploadInEitherIndexWidth)
     }
 }
 
+// Four corners of a 0.5 m square centred at x on the picture's plane, for a mesh's triangles
+// (v, v + 3, v + 2) and (v, v + 2, v + 1).
+void PutSquare(std::span<Vector3> positions, std::size_t at, float x)
+{
+    positions[at] = {x - 0.25f, -0.25f, 0.0f};
+    positions[at + 1] = {x + 0.25f, -0.25f, 0.0f};
+    positions[at + 2] = {x + 0.25f, 0.25f, 0.0f};
+    positions[at + 3] = {x - 0.25f, 0.25f, 0.0f};
+}
+
+std::vector<int32_t> SquareIndices(std::initializer_list<int32_t> firstVertices)
+{
+    std::vector<int32_t> out;
+    for (const int32_t v : firstVertices)
+    {
+        out.insert(out.end(), {v, v + 3, v + 2, v, v + 2, v + 1});
+    }
+    return out;
+}
+
+// A mesh whose colours alone change sends those colours only, and of them only the vertices
+// that changed; nothing at all when it is drawn again unchanged.
+TEST_F(GlDrawTest, AChangedMeshSendsOnlyTheChannelRangesThatChanged)
+{
+    Platform::Mesh mesh("Squares");
+    std::array<Vector3, 8> positions{};
+    PutSquare(positions, 0, -0.9f);
+    PutSquare(positions, 4, 0.9f);
+    std::array<Vector3, 8> normals{};
+    normals.fill(Vector3(0.0f, 0.0f, -1.0f));
+    std::array<Platform::Color32, 8> colors{};
+    colors.fill(Platform::Color32(255, 0, 0, 255));
+    mesh.SetVertices(positions);
+    mesh.SetNormals(normals);
+    mesh.SetColors(colors);
+    mesh.SetTriangles(SquareIndices({0, 4}), 0);
+    auto white = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
+
+    Draw(*white, mesh);
+    Platform::Graphics::EndFrame();
+    const Platform::GlMeshUploads& sent = backend->LastMeshUploads();
+    EXPECT_EQ(sent.VertexBytes(), 8 * (12 + 12 + 4));
+    EXPECT_EQ(sent.IndexBytes, 12 * 2);
+    EXPECT_EQ(sent.BufferAllocations, 2);
+    EXPECT_TRUE(Near(Pixel(RightX, CentreY), 255, 0, 0));
+
+    Draw(*white, mesh);
+    Platform::Graphics::EndFrame();
+    EXPECT_EQ(sent.VertexBytes() + sent.IndexBytes, 0) << "unchanged";
+
+    // The right square turns green: its four colours, 16 bytes, and nothing else.
+    for (std::size_t v = 4; v < 8; ++v)
+    {
+        colors[v] = Platform::Color32(0, 255, 0, 255);
+    }
+    mesh.SetColors(colors);
+    Draw(*white, mesh);
+    Platform::Graphics::EndFrame();
+    EXPECT_EQ(sent.Of(Platform::VertexChannel::Color), 16);
+    EXPECT_EQ(sent.VertexBytes(), 16);
+    EXPECT_EQ(sent.IndexBytes, 0);
+    EXPECT_EQ(sent.BufferAllocations, 0);
+    EXPECT_TRUE(Near(Pixel(LeftX, CentreY), 255, 0, 0));
+    EXPECT_TRUE(Near(Pixel(RightX, CentreY), 0, 255, 0));
+
+    // A new material colour is a uniform: no mesh data moves.
+    white->SetColor(BaseColor, Color(0.0f, 0.0f, 1.0f, 1.0f));
+    Draw(*white, mesh);
+    Platform::Graphics::EndFrame();
+    EXPECT_EQ(sent.VertexBytes() + sent.IndexBytes, 0);
+    EXPECT_TRUE(Near(Pixel(LeftX, CentreY), 0, 0, 0));
+}
+
+// A dynamic mesh refilled from preallocated arrays in either index width: indices that change
+// alone go alone, a fill beyond the kept buffers grows them and sends everything, and a
+// smaller fill that repeats what the buffers hold sends nothing, yet draws only what it holds.
+TEST_F(GlDrawTest, ADynamicMeshGrowsItsBuffersAndSendsOnlyNewRangesInEitherIndexWidth)
+{
+    for (const Platform::IndexFormat format : {Platform::IndexFormat::Bits16, Platform::IndexFormat::Bits32})
+    {
+        const int32_t indexSize = format == Platform::IndexFormat::Bits16 ? 2 : 4;
+        const std::string label = Platform::ToString(format);
+        Platform::Mesh mesh("Dynamic");
+        mesh.MarkDynamic();
+        mesh.SetIndexFormat(format);
+        auto yellow = Unlit(Color(1.0f, 1.0f, 0.0f, 1.0f));
+        std::array<Vector3, 16> positions{};
+        PutSquare(positions, 0, -0.9f);
+        PutSquare(positions, 4, 0.0f);
+        PutSquare(positions, 8, 0.9f);
+        PutSquare(positions, 12, -0.9f);
+        const auto frame = [&](int32_t vertices, const std::vector<int32_t>& indices) {
+            // Refilled each frame: the indices of the new fill follow the vertices.
+            mesh.SetVertices(positions, 0, vertices, Platform::MeshUploadFlags::SkipIndexCheck);
+            mesh.SetIndices(indices, 0, static_cast<int32_t>(indices.size()), 0);
+            Draw(*yellow, mesh);
+            Platform::Graphics::EndFrame();
+        };
+        const Platform::GlMeshUploads& sent = backend->LastMeshUploads();
+
+        frame(8, SquareIndices({0}));
+        EXPECT_TRUE(Near(Pixel(LeftX, CentreY), 255, 255, 0)) << label;
+        EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 0, 0, 0)) << label;
+
+        // The same vertices, the centre square's indices instead: six indices and no vertex.
+        frame(8, SquareIndices({4}));
+        EXPECT_EQ(sent.VertexBytes(), 0) << label;
+        EXPECT_EQ(sent.IndexBytes, 6 * indexSize) << label;
+        EXPECT_TRUE(Near(Pixel(LeftX, CentreY), 0, 0, 0)) << label;
+        EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 255, 255, 0)) << label;
+
+        // Sixteen vertices and 24 indices: beyond the room kept, so laid out again.
+        frame(16, SquareIndices({0, 4, 8, 12}));
+        EXPECT_EQ(sent.BufferAllocations, 2) << label;
+        EXPECT_EQ(sent.VertexBytes(), 16 * 12) << label;
+        EXPECT_EQ(sent.IndexBytes, 24 * indexSize) << label;
+        for (const int32_t x : {LeftX, CentreX, RightX})
+        {
+            EXPECT_TRUE(Near(Pixel(x, CentreY), 255, 255, 0)) << label << " x " << x;
+        }
+
+        // Two squares again, as the buffers already hold them: nothing to send.
+        frame(8, SquareIndices({0, 4}));
+        EXPECT_EQ(sent.VertexBytes() + sent.IndexBytes + sent.BufferAllocations, 0) << label;
+        EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 255, 255, 0)) << label;
+        EXPECT_TRUE(Near(Pixel(RightX, CentreY), 0, 0, 0)) << label;
+    }
+}
+
+// A mesh refilled every frame from preallocated arrays, its vertices moving and its colours
+// changing, is recorded, uploaded and drawn without a heap allocation once warm; a mesh whose
+// CPU copy was released before its first draw still draws.
+TEST_F(GlDrawTest, ARefilledMeshAllocatesNothingPerFrameAndAReleasedOneStillDraws)
+{
+    Platform::Graphics::SetActiveColorSpace(Platform::ColorSpace::Gamma); // bytes shown as written
+    Platform::Mesh mesh("Refilled");
+    mesh.MarkDynamic();
+    std::array<Vector3, 8> positions{};
+    std::array<Platform::Color32, 8> colors{};
+    std::array<Platform::Vector2, 8> uvs{};
+    const std::vector<int32_t> indices = SquareIndices({0, 4});
+    auto white = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    const auto frame = [&](int32_t n) {
+        PutSquare(positions, 0, -0.9f + 0.01f * static_cast<float>(n % 3));
+        PutSquare(positions, 4, 0.9f);
+        colors.fill(Platform::Color32(static_cast<uint8_t>(100 + n), 0, 0, 255));
+        mesh.SetVertices(positions, 0, 8, Platform::MeshUploadFlags::SkipIndexCheck);
+        mesh.SetColors(colors, 0, 8);
+        mesh.SetUVs(0, std::span<const Platform::Vector2>(uvs), 0, 8);
+        mesh.SetIndices(indices, 0, static_cast<int32_t>(indices.size()), 0, false);
+        Draw(*white, mesh);
+        Platform::Graphics::EndFrame();
+    };
+    for (int32_t n = 0; n < 4; ++n)
+    {
+        frame(n);
+    }
+    {
+        Testing::AllocationScope scope;
+        for (int32_t n = 4; n < 8; ++n)
+        {
+            frame(n);
+        }
+        EXPECT_EQ(scope.Close(), 0);
+    }
+    EXPECT_GT(backend->LastMeshUploads().Of(Platform::VertexChannel::Color), 0);
+    EXPECT_TRUE(Near(Pixel(RightX, CentreY), 107, 0, 0));
+
+    Platform::Mesh released("Released");
+    released.SetVertices(positions);
+    released.SetTriangles(indices, 0);
+    released.ReleaseCpuCopy();
+    auto green = Unlit(Color(0.0f, 1.0f, 0.0f, 1.0f));
+    Draw(*green, released);
+    Platform::Graphics::EndFrame();
+    EXPECT_TRUE(Near(Pixel(RightX, CentreY), 0, 255, 0));
+}
+
 TEST_F(GlDrawTest, TexturesOfEveryFormatAreSampled)
 {
     struct Case
@@ -170,7 +358,8 @@ TEST_F(GlDrawTest, TexturesOfEveryFormatAreSampled)
         std::vector<uint8_t> texel;
         Rgba expected;
     };
-    // Half-float 0.5 is 0x3800, little-endian.
+    // The texel values as stored (gamma space). Half-float 0.5 is 0x3800, little-endian.
+    Platform::Graphics::SetActiveColorSpace(Platform::ColorSpace::Gamma);
     const std::vector<Case> cases{{Platform::TextureFormat::RGBA32, {0, 255, 255, 255}, {0, 255, 255, 255}},
                                   {Platform::TextureFormat::R16, {0xFF, 0xFF}, {255, 0, 0, 255}},
                                   {Platform::TextureFormat::R16Half, {0x00, 0x38}, {128, 0, 0, 255}}};
@@ -186,6 +375,119 @@ TEST_F(GlDrawTest, TexturesOfEveryFormatAreSampled)
         EXPECT_TRUE(Near(Pixel(CentreX, CentreY), c.expected[0], c.expected[1], c.expected[2]))
             << Platform::ToString(c.format);
     }
+}
+
+// Mid grey as the program builds it for each colour space: vertex bytes of 55 (0.214) for
+// linear light, 128 for the gamma space; a material colour and an sRGB texture are authored in
+// sRGB (0.5, 128) either way. All show as about 128, in the linear space through the window's
+// own encoding or through the off-screen target; linear vertex bytes drawn in the gamma space
+// stay as dark as they are written.
+TEST_F(GlDrawTest, MidGreyShowsHalfBrightInEitherColourSpace)
+{
+    const int32_t baseMap = Platform::ShaderProperty::ToId("_BaseMap");
+    Platform::Texture2D srgb(1, 1, Platform::TextureFormat::RGBA32, false, false, "Grey");
+    const std::array<Platform::Color32, 1> texel{Platform::Color32(128, 128, 128, 255)};
+    srgb.SetPixelData(std::span<const Platform::Color32>(texel));
+    srgb.Apply(false);
+    std::array<Vector3, 4> positions{};
+    PutSquare(positions, 0, -0.9f);
+    const std::vector<int32_t> indices = SquareIndices({0});
+
+    struct Case
+    {
+        Platform::ColorSpace space;
+        bool offScreen;
+        uint8_t vertexByte;
+        int shown;
+    };
+    const std::array<Case, 4> cases{Case{Platform::ColorSpace::Gamma, false, 128, 128},
+                                    Case{Platform::ColorSpace::Linear, false, 55, 128},
+                                    Case{Platform::ColorSpace::Linear, true, 55, 128},
+                                    Case{Platform::ColorSpace::Gamma, false, 55, 55}};
+    for (const Case& c : cases)
+    {
+        const std::string label = Platform::ToString(c.space) + (c.offScreen ? " off-screen" : "");
+        Platform::Graphics::SetActiveColorSpace(c.space);
+        backend->UseOffScreenTarget(c.offScreen);
+        Platform::Mesh square("Grey");
+        square.SetVertices(positions);
+        std::array<Platform::Color32, 4> colors{};
+        colors.fill(Platform::Color32(c.vertexByte, c.vertexByte, c.vertexByte, 255));
+        square.SetColors(colors);
+        square.SetTriangles(indices, 0);
+        auto white = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
+        auto grey = Unlit(Color(0.5f, 0.5f, 0.5f, 1.0f));
+        auto textured = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
+        textured->SetTexture(baseMap, &srgb);
+        Draw(*white, square);
+        Draw(*grey, Quad(), At(0.0f, 0.0f, 0.0f, 0.5f));
+        Draw(*textured, Quad(), At(0.9f, 0.0f, 0.0f, 0.5f));
+        Platform::Graphics::EndFrame();
+        EXPECT_TRUE(Near(Pixel(LeftX, CentreY), c.shown, c.shown, c.shown)) << label << ": vertex colour";
+        EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 128, 128, 128)) << label << ": material colour";
+        EXPECT_TRUE(Near(Pixel(RightX, CentreY), 128, 128, 128)) << label << ": sRGB texture";
+        if (c.offScreen)
+        {
+            EXPECT_EQ(backend->LinearTarget(), Platform::GlRenderBackend::SrgbTarget::OffScreen);
+        }
+    }
+}
+
+// What a slot reads when its texture is gone or could not be had: the texture's own pixels
+// once applied, even with its CPU copy released before the first draw; the slot's declared
+// default once the texture is destroyed; a file that does not decode is one log line, and
+// the material draws on with its default.
+TEST_F(GlDrawTest, ATextureThatIsGoneOrBrokenDegradesToTheSlotsDefault)
+{
+    const int32_t baseMap = Platform::ShaderProperty::ToId("_BaseMap");
+    auto released = std::make_unique<Platform::Texture2D>(1, 1, Platform::TextureFormat::RGBA32, false, true, "Released");
+    const std::array<Platform::Color32, 1> green{Platform::Color32(0, 255, 0, 255)};
+    released->SetPixelData(std::span<const Platform::Color32>(green));
+    released->Apply(false, true);
+    auto unlit = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    unlit->SetTexture(baseMap, released.get());
+    Draw(*unlit, Quad());
+    Platform::Graphics::EndFrame();
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 0, 255, 0)) << "released before its first draw";
+
+    // The cameo map's default is black, the base map's white.
+    Material cameo(Platform::ShaderLibrary::Find("Duskvane/UiCameo"));
+    cameo.SetVector(Platform::ShaderProperty::ToId("_PlateRect"), {0.0f, 0.0f, 1.0f, 1.0f});
+    cameo.SetVector(Platform::ShaderProperty::ToId("_CameoRect"), {0.0f, 0.0f, 1.0f, 1.0f});
+    cameo.SetTexture(Platform::ShaderProperty::ToId("_CameoMap"), released.get());
+    Draw(cameo, Quad(), At(-0.9f, 0.0f, 0.0f, 0.5f));
+    Draw(*unlit, Quad(), At(0.9f, 0.0f, 0.0f, 0.5f));
+    Platform::Graphics::EndFrame();
+    EXPECT_GT(Pixel(LeftX, CentreY)[1], 60) << "the cameo shows its map";
+    released.reset();
+    Draw(cameo, Quad(), At(-0.9f, 0.0f, 0.0f, 0.5f));
+    Draw(*unlit, Quad(), At(0.9f, 0.0f, 0.0f, 0.5f));
+    Platform::Graphics::EndFrame();
+    EXPECT_TRUE(Near(Pixel(LeftX, CentreY), 0, 0, 0));
+    EXPECT_TRUE(Near(Pixel(RightX, CentreY), 255, 255, 255));
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("dv-texture-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::create_directories(folder / "Textures");
+    std::ofstream(folder / "Textures" / "Broken.png", std::ios::binary) << "\x89PNG\r\n\x1a\n not an image";
+    const Platform::Resources resources(folder);
+    Platform::Log::Capture capture;
+    Platform::Texture2D* broken = Platform::RenderResources::LoadTexture(resources, "Textures/Broken");
+    EXPECT_EQ(broken, nullptr);
+    auto tinted = Unlit(Color(1.0f, 0.0f, 1.0f, 1.0f));
+    tinted->SetTexture(baseMap, broken);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        Draw(*tinted, Quad());
+        Platform::Graphics::EndFrame();
+    }
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 255, 0, 255));
+    const std::vector<std::string> warnings = capture.Texts(Platform::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("[Render] texture 'Textures/Broken' is unreadable"), std::string::npos) << warnings[0];
+    EXPECT_TRUE(capture.Texts(Platform::LogLevel::Error).empty());
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(GlDrawTest, ALineStripIsDrawnAlongItsPoints)

@@ -477,5 +477,141 @@ TEST(Mesh, GeneratedMarkReadsBackAndIsNotCopied)
     EXPECT_EQ(copy.Name(), "Duskvane.Generated");
 }
 
+// --- The change record a drawing backend takes -------------------------------------------------
+
+// The channels of a record that name any vertex, as (channel, from, to).
+std::vector<std::array<int32_t, 3>> ChangedChannels(const MeshChanges& changes)
+{
+    std::vector<std::array<int32_t, 3>> out;
+    for (int32_t c = 0; c < MeshChanges::ChannelCount; ++c)
+    {
+        const ChangedRange& range = changes.Vertices[static_cast<std::size_t>(c)];
+        if (!range.Empty())
+        {
+            out.push_back({c, range.From, range.To});
+        }
+    }
+    return out;
+}
+
+constexpr int32_t PositionBit = static_cast<int32_t>(VertexChannel::Position);
+constexpr int32_t NormalBit = static_cast<int32_t>(VertexChannel::Normal);
+constexpr int32_t ColorBit = static_cast<int32_t>(VertexChannel::Color);
+constexpr int32_t Uv0Bit = static_cast<int32_t>(VertexChannel::TexCoord0);
+
+TEST(MeshChanges, RecordOnlyTheChannelsAndVerticesThatChanged)
+{
+    Mesh mesh;
+    Arrays a(2, 0.0f);
+    mesh.SetVertices(a.positions);
+    mesh.SetNormals(a.normals);
+    mesh.SetColors(a.colors);
+    mesh.SetUVs(0, std::span<const Vector2>(a.uv0));
+    mesh.SetTriangles(a.indices, 0);
+    const MeshChanges first = mesh.TakeChanges();
+    EXPECT_EQ(first.Since, 0u) << "never taken before";
+    EXPECT_EQ(ChangedChannels(first).size(), 4u);
+    EXPECT_EQ(first.Indices, (ChangedRange{0, 12}));
+    EXPECT_EQ(mesh.PendingChanges().Since, mesh.Version());
+
+    // Colours of vertices 2 and 5 rewritten, the rest written again unchanged.
+    a.colors[2] = Color32(9, 9, 9, 9);
+    a.colors[5] = Color32(8, 8, 8, 8);
+    mesh.SetColors(a.colors);
+    mesh.SetNormals(a.normals);
+    mesh.SetBounds(Bounds({0, 0, 0}, {5, 5, 5}));
+    EXPECT_EQ(ChangedChannels(mesh.PendingChanges()), (std::vector<std::array<int32_t, 3>>{{ColorBit, 2, 6}}));
+    EXPECT_TRUE(mesh.PendingChanges().Indices.Empty());
+
+    // Taken: dated from the last take, then empty again and dated from now.
+    const uint64_t firstTake = mesh.PendingChanges().Since;
+    EXPECT_EQ(mesh.TakeChanges().Since, firstTake);
+    const uint64_t takenAt = mesh.Version();
+    EXPECT_TRUE(ChangedChannels(mesh.PendingChanges()).empty());
+    EXPECT_EQ(mesh.PendingChanges().Since, takenAt);
+    a.uv0[7] = Vector2(-1.0f, -1.0f);
+    mesh.SetUVs(0, std::span<const Vector2>(a.uv0));
+    EXPECT_EQ(ChangedChannels(mesh.PendingChanges()), (std::vector<std::array<int32_t, 3>>{{Uv0Bit, 7, 8}}));
+}
+
+TEST(MeshChanges, GrowingTheVertexCountMarksTheNewVerticesOfEveryChannel)
+{
+    Mesh mesh;
+    mesh.MarkDynamic();
+    const Arrays room(4, 0.0f);
+    mesh.SetVertices(room.positions, 0, 4);
+    mesh.SetColors(room.colors, 0, 4);
+    mesh.SetNormals(room.normals, 0, 4);
+    mesh.TakeChanges();
+
+    // Eight vertices of which the first four are as before: positions from 4 on change, the
+    // other channels gain four zeroed vertices.
+    mesh.SetVertices(room.positions, 0, 8);
+    EXPECT_EQ(ChangedChannels(mesh.PendingChanges()),
+              (std::vector<std::array<int32_t, 3>>{{PositionBit, 4, 8}, {NormalBit, 4, 8}, {ColorBit, 4, 8}}));
+    mesh.TakeChanges();
+    // Fewer vertices: nothing to send, the count says how many are drawn.
+    mesh.SetVertices(room.positions, 0, 4);
+    EXPECT_TRUE(ChangedChannels(mesh.PendingChanges()).empty());
+}
+
+TEST(MeshChanges, IndexWritesRecordTheIndicesTheyMove)
+{
+    Mesh mesh;
+    const Arrays a(3, 0.0f);
+    mesh.SetVertices(a.positions);
+    mesh.SetSubMeshCount(2);
+    mesh.SetTriangles(std::span<const int32_t>(a.indices).subspan(0, 6), 0);
+    mesh.SetTriangles(std::span<const int32_t>(a.indices).subspan(6, 6), 1);
+    mesh.TakeChanges();
+
+    struct Case
+    {
+        const char* what;
+        std::vector<int32_t> subMesh0;
+        ChangedRange expected;
+    };
+    // Sub-mesh 0 holds indices 0..5 and sub-mesh 1 the six after it.
+    const std::vector<Case> cases{
+        {"the same indices again", {0, 1, 2, 0, 2, 3}, {}},
+        {"one index of the same count", {0, 1, 2, 0, 2, 4}, {5, 6}},
+        {"a longer list moves sub-mesh 1", {0, 1, 2, 0, 2, 4, 4, 5, 6}, {6, 15}},
+        {"a shorter one moves it back", {0, 1, 2}, {3, 9}},
+    };
+    for (const Case& c : cases)
+    {
+        mesh.SetTriangles(c.subMesh0, 0);
+        EXPECT_EQ(mesh.TakeChanges().Indices, c.expected) << c.what;
+    }
+
+    mesh.WriteIndices(std::span<const int32_t>(a.indices), 0, 4, 2);
+    EXPECT_EQ(mesh.PendingChanges().Indices, (ChangedRange{4, 6}));
+    mesh.TakeChanges();
+    mesh.SetIndexFormat(IndexFormat::Bits32);
+    EXPECT_EQ(mesh.TakeChanges().Indices, (ChangedRange{0, 9})) << "a new width rewrites every index";
+}
+
+TEST(MeshChanges, ExplicitLayoutWritesRecordTheirVerticesInEveryDeclaredChannel)
+{
+    Mesh mesh;
+    const std::array<VertexAttributeLayout, 2> layout{
+        VertexAttributeLayout{VertexChannel::Position, VertexComponentFormat::Float32, 3, 0},
+        VertexAttributeLayout{VertexChannel::Color, VertexComponentFormat::UNorm8, 4, 0}};
+    mesh.DefineVertexLayout(6, layout);
+    EXPECT_EQ(ChangedChannels(mesh.TakeChanges()),
+              (std::vector<std::array<int32_t, 3>>{{PositionBit, 0, 6}, {ColorBit, 0, 6}}));
+    struct Vertex
+    {
+        float x, y, z;
+        uint8_t r, g, b, a;
+    };
+    const std::array<Vertex, 2> data{Vertex{1, 2, 3, 4, 5, 6, 7}, Vertex{8, 9, 10, 11, 12, 13, 14}};
+    mesh.WriteVertices(std::span<const Vertex>(data), 0, 3, 2);
+    EXPECT_EQ(ChangedChannels(mesh.PendingChanges()),
+              (std::vector<std::array<int32_t, 3>>{{PositionBit, 3, 5}, {ColorBit, 3, 5}}));
+    mesh.RecalculateNormals();
+    EXPECT_EQ(mesh.PendingChanges().Of(VertexChannel::Normal), (ChangedRange{0, 6}));
+}
+
 } // namespace
 } // namespace Duskvane::Tests
