@@ -32,14 +32,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace
@@ -57,24 +53,14 @@ using Clock = std::chrono::steady_clock;
 
 // --- The packed scenarios ----------------------------------------------------------------------
 
-std::shared_ptr<const ScenarioDef> LoadScenario(std::string_view id)
-{
-    const std::filesystem::path path = Duskvane::Bench::ResourcesRoot() / "Scenarios" / (std::string(id) + ".json");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        throw std::runtime_error("cannot open " + path.string());
-    }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return Duskvane::ScenarioLoader::LoadOrThrow(bytes);
-}
+using Duskvane::Bench::PackedScenario;
 
 // "harbour-delta" with both sides topped up to their unit cap: Lancers, Skimmers and Bulwarks in
 // turn on the free walkable cells in rings around each Core, each kept only while the scenario
 // stays sound.
 std::shared_ptr<const ScenarioDef> StressScenario()
 {
-    ScenarioDef s = *LoadScenario("harbour-delta");
+    ScenarioDef s = *PackedScenario("harbour-delta");
     const int32_t cap = Duskvane::Ruleset::ForId(s.RulesetId).UnitCapPerSide();
     constexpr Duskvane::EntityType kinds[] = {Duskvane::EntityType::Lancer, Duskvane::EntityType::Skimmer,
                                               Duskvane::EntityType::Bulwark};
@@ -142,9 +128,9 @@ std::shared_ptr<const ScenarioDef> ScenarioOf(int64_t setup)
     switch (setup)
     {
     case HarbourDeltaMatch:
-        return LoadScenario("harbour-delta");
+        return PackedScenario("harbour-delta");
     case LastHarborMatch:
-        return LoadScenario("last-harbor");
+        return PackedScenario("last-harbor");
     default:
         return StressScenario();
     }

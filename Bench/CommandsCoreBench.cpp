@@ -8,6 +8,7 @@
 //
 //     build/<dir>/Bench/CommandsCoreBench
 
+#include "BenchResources.h"
 #include "Contracts/Enums.h"
 #include "Contracts/ScenarioDef.h"
 #include "Interaction/Deck/DeckModel.h"
@@ -15,17 +16,12 @@
 #include "Interaction/Geometry/BoardLayout.h"
 #include "Interaction/Geometry/BoardMapping.h"
 #include "Interaction/Targeting/MarkerSet.h"
+#include "PeakBattle.h"
 #include "Simulation/Battle/Simulation.h"
-#include "Simulation/Content/ScenarioLoader.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,55 +31,8 @@ namespace
 using namespace Duskvane;
 using namespace Duskvane::Interaction;
 
-std::shared_ptr<const ScenarioDef> PackedScenario(const std::string& id)
-{
-    std::filesystem::path root;
-    if (const char* env = std::getenv("DUSKVANE_RESOURCES"); env != nullptr && *env != '\0')
-    {
-        root = env;
-    }
-    else
-    {
-        for (auto dir = std::filesystem::canonical("/proc/self/exe").parent_path(); dir != dir.parent_path();
-             dir = dir.parent_path())
-        {
-            if (std::filesystem::exists(dir / "Resources" / "Scenarios" / (id + ".json")))
-            {
-                root = dir / "Resources";
-                break;
-            }
-        }
-    }
-    std::ifstream in(root / "Scenarios" / (id + ".json"), std::ios::binary);
-    if (!in)
-    {
-        throw std::runtime_error("cannot find the packed scenario " + id + ": set DUSKVANE_RESOURCES");
-    }
-    return ScenarioLoader::LoadOrThrow(std::string{std::istreambuf_iterator<char>(in), {}});
-}
-
-// The battle stepped to the tick after which it held the most entities.
-std::unique_ptr<Simulation> AtPeak(const std::shared_ptr<const ScenarioDef>& scenario)
-{
-    auto probe = Simulation::Create(scenario, 1, Difficulty::Standard);
-    int32_t peakTick = 0;
-    int32_t peakCount = probe->EntityCount();
-    while (probe->Phase() == MatchPhase::Running)
-    {
-        probe->Step();
-        if (probe->EntityCount() > peakCount)
-        {
-            peakCount = probe->EntityCount();
-            peakTick = probe->Tick();
-        }
-    }
-    auto sim = Simulation::Create(scenario, 1, Difficulty::Standard);
-    while (sim->Tick() < peakTick)
-    {
-        sim->Step();
-    }
-    return sim;
-}
+using Bench::AtPeak;
+using Bench::PackedScenario;
 
 void BM_DeckMarkersRadarAtHarbourDeltaPeak(benchmark::State& state)
 {

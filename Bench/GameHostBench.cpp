@@ -16,6 +16,7 @@
 #include "App/GameBootstrap.h"
 #include "App/HandScript.h"
 #include "App/HeadlessGame.h"
+#include "BenchResources.h"
 #include "Interaction/Calibration/SurfaceCalibration.h"
 #include "Interaction/Geometry/BoardLayout.h"
 #include "Interaction/Geometry/TableFrame.h"
@@ -28,12 +29,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string>
-#include <stdexcept>
-#include <system_error>
 
 namespace
 {
@@ -41,23 +39,7 @@ namespace
 using namespace Duskvane;
 using Clock = std::chrono::steady_clock;
 
-std::filesystem::path ResourcesRoot()
-{
-    if (const char* root = std::getenv("DUSKVANE_RESOURCES"); root != nullptr && *root != '\0')
-    {
-        return root;
-    }
-    std::error_code error;
-    std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-    for (; !error && !dir.empty() && dir != dir.parent_path(); dir = dir.parent_path())
-    {
-        if (std::filesystem::is_directory(dir / "Resources" / "Scenarios"))
-        {
-            return dir / "Resources";
-        }
-    }
-    throw std::runtime_error("no Resources folder found: set DUSKVANE_RESOURCES");
-}
+using Bench::ResourcesRoot;
 
 // A right fingertip that comes down on the board at 3 s and then drags between two points of
 // the board, a second each way, until the run ends; the left hand rests.

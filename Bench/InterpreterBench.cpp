@@ -16,15 +16,12 @@
 #include "Interaction/Command/InteractionContext.h"
 #include "Interaction/Geometry/BoardLayout.h"
 #include "Interaction/Geometry/BoardMapping.h"
+#include "PeakBattle.h"
 #include "Simulation/Battle/Simulation.h"
-#include "Simulation/Content/ScenarioLoader.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,38 +37,8 @@ public:
     RejectReason Submit(std::shared_ptr<const GameCommand>) override { return RejectReason::None; }
 };
 
-std::shared_ptr<const ScenarioDef> PackedScenario(const std::string& id)
-{
-    std::ifstream in(Bench::ResourcesRoot() / "Scenarios" / (id + ".json"), std::ios::binary);
-    if (!in)
-    {
-        throw std::runtime_error("cannot read the packed scenario " + id);
-    }
-    return ScenarioLoader::LoadOrThrow(std::string{std::istreambuf_iterator<char>(in), {}});
-}
-
-// The battle stepped to the tick after which it held the most entities.
-std::unique_ptr<Simulation> AtPeak(const std::shared_ptr<const ScenarioDef>& scenario)
-{
-    auto probe = Simulation::Create(scenario, 1, Difficulty::Standard);
-    int32_t peakTick = 0;
-    int32_t peakCount = probe->EntityCount();
-    while (probe->Phase() == MatchPhase::Running)
-    {
-        probe->Step();
-        if (probe->EntityCount() > peakCount)
-        {
-            peakCount = probe->EntityCount();
-            peakTick = probe->Tick();
-        }
-    }
-    auto sim = Simulation::Create(scenario, 1, Difficulty::Standard);
-    while (sim->Tick() < peakTick)
-    {
-        sim->Step();
-    }
-    return sim;
-}
+using Bench::AtPeak;
+using Bench::PackedScenario;
 
 ContactEvent Touch(ContactEventType type, double time, TablePoint p, TablePoint down)
 {

@@ -23,17 +23,12 @@
 #include "Presentation/OverlayIcons.h"
 #include "Presentation/Pieces/UnitMotion.h"
 #include "Presentation/TokenLayout.h"
-#include "Simulation/Content/ScenarioLoader.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <stdexcept>
-#include <system_error>
 #include <vector>
 
 namespace
@@ -47,13 +42,7 @@ using Duskvane::Bench::ResourcesRoot;
 
 std::shared_ptr<const ScenarioDef> HarbourDelta()
 {
-    const Platform::Resources resources(ResourcesRoot());
-    const auto text = resources.LoadText("Scenarios/harbour-delta");
-    if (text == nullptr)
-    {
-        throw std::runtime_error("Scenarios/harbour-delta is missing");
-    }
-    return ScenarioLoader::LoadOrThrow(text->Bytes());
+    return Bench::PackedScenario("harbour-delta");
 }
 
 // The marks of one entity on the board, in board metres.

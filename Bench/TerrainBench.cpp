@@ -9,12 +9,10 @@
 #include "Presentation/Terrain/TerrainBorderPlan.h"
 #include "Presentation/Terrain/TerrainField.h"
 #include "Presentation/Terrain/TerrainTiles.h"
-#include "Simulation/Content/ScenarioLoader.h"
+#include "../Tests/Support/PackedScenarios.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -26,9 +24,7 @@ using namespace Duskvane::Presentation;
 
 std::shared_ptr<const ScenarioDef> HarbourDelta()
 {
-    std::ifstream in(std::string(DUSKVANE_SOURCE_DIR) + "/Resources/Scenarios/harbour-delta.json", std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return ScenarioLoader::LoadOrThrow(bytes);
+    return Testing::LoadPacked("harbour-delta");
 }
 
 void BM_TerrainField(benchmark::State& state)

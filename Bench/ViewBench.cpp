@@ -6,6 +6,7 @@
 //
 //     build/<dir>/Bench/ViewBench
 
+#include "../Tests/Support/PackedScenarios.h"
 #include "../Tests/Support/ScenarioHeightField.h"
 #include "BenchResources.h"
 #include "Interaction/Command/ViewProjections.h"
@@ -29,7 +30,7 @@ using namespace Duskvane::View;
 struct Scene
 {
     std::shared_ptr<const ScenarioDef> Scenario =
-        Testing::ScenarioHeightField::LoadPacked(Bench::ResourcesRoot().string(), "harbour-delta");
+        Testing::LoadPacked(Bench::ResourcesRoot().string(), "harbour-delta");
     Testing::ScenarioHeightField Field{*Scenario};
     std::shared_ptr<BoardLayout> Layout = std::make_shared<BoardLayout>(0.05, 0.09, 0.6, 0.4);
     std::shared_ptr<const BoardMapping> Mapping =

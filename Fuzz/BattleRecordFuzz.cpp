@@ -3,26 +3,21 @@
 // text that reads again to the same text, and its completeness must be decidable.
 
 #include "BattleRecord.h"
+#include "FuzzInvariant.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 using namespace Duskvane;
 using Duskvane::Tool::BattleRecord;
+using Duskvane::Fuzz::Broken;
 
 namespace
 {
-
-[[noreturn]] void Broken(const char* what)
-{
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
 
 std::string TextOf(const BattleRecord& record)
 {

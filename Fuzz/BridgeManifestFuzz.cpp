@@ -1,28 +1,22 @@
 // Feeds arbitrary text to the bridge kit's manifest reader. It must never raise: bad text is no
 // manifest. An accepted manifest has exactly the kit's format and a pieces list, and the kit
-// measures made from it keeps every length and scale positive and finite with a stretch range that
+// measures made from it keep every length and scale positive and finite with a stretch range that
 // opens upward, so the layout never divides by zero or lays pieces of no length.
 
+#include "FuzzInvariant.h"
 #include "Presentation/Terrain/TerrainBridgeKit.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 using namespace Duskvane;
 using Presentation::TerrainBridgeKit;
+using Duskvane::Fuzz::Broken;
 
 namespace
 {
-
-[[noreturn]] void Broken(const char* what)
-{
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
 
 bool Positive(double v)
 {

@@ -2,27 +2,16 @@
 // never trusted: every input gives a result, never an exception or a crash.
 
 #include "Contracts/Text.h"
+#include "FuzzInvariant.h"
 #include "Session/GiftManifest.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 using namespace Duskvane;
-
-namespace
-{
-
-[[noreturn]] void Broken(const char* what)
-{
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-} // namespace
+using Duskvane::Fuzz::Broken;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

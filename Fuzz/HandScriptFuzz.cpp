@@ -3,26 +3,15 @@
 // whatever is read samples to finite joints in time.
 
 #include "App/HandScript.h"
+#include "FuzzInvariant.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 using namespace Duskvane::App;
-
-namespace
-{
-
-[[noreturn]] void Broken(const char* what)
-{
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-} // namespace
+using Duskvane::Fuzz::Broken;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -3,28 +3,23 @@
 // must come back unchanged when written out again and re-read.
 
 #include "Contracts/Text.h"
+#include "FuzzInvariant.h"
 #include "Simulation/Content/JsonReader.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
 
 using namespace Duskvane;
+using Duskvane::Fuzz::Broken;
 
 namespace
 {
-
-[[noreturn]] void Broken(const char* what)
-{
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
 
 // A refusal must name a place inside (or just past) the text it was given.
 void CheckRefusal(const JsonParseException& error, std::size_t length)

@@ -4,27 +4,21 @@
 // the vertices, and bounds that hold every position.
 
 #include "Contracts/Errors.h"
+#include "FuzzInvariant.h"
 #include "Presentation/Pieces/PieceMeshLoader.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 using namespace Duskvane;
 using Presentation::PieceMeshData;
 using Presentation::PieceMeshLoader;
+using Duskvane::Fuzz::Broken;
 
 namespace
 {
-
-[[noreturn]] void Broken(const char* what)
-{
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
 
 bool Finite(Platform::Vector3 v)
 {

@@ -1,27 +1,16 @@
 // Feeds arbitrary text to the rigged-figure manifest reader. A manifest is never trusted: every
 // input gives a manifest or a reason, never an exception or a crash.
 
+#include "FuzzInvariant.h"
 #include "Presentation/Pieces/RiggedFigure.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 using namespace Duskvane::Presentation;
-
-namespace
-{
-
-[[noreturn]] void Broken(const char* what)
-{
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-} // namespace
+using Duskvane::Fuzz::Broken;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -2,6 +2,7 @@
 // as an exception or a crash; an accepted file must be sound to the validator and carry the
 // hash of exactly the bytes given.
 
+#include "FuzzInvariant.h"
 #include "Simulation/Content/JsonReader.h"
 #include "Simulation/Content/ScenarioLoader.h"
 #include "Simulation/Content/ScenarioValidator.h"
@@ -9,22 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <span>
 #include <string>
 
 using namespace Duskvane;
-
-namespace
-{
-
-[[noreturn]] void Broken(const char* what)
-{
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-} // namespace
+using Duskvane::Fuzz::Broken;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -41,10 +41,7 @@ bool Fresh(double age) noexcept
 
 } // namespace
 
-ClockworkHandAdornment::ClockworkHandAdornment()
-{
-    _services.reserve(8);
-}
+ClockworkHandAdornment::ClockworkHandAdornment() = default;
 
 ClockworkHandAdornment::~ClockworkHandAdornment()
 {
@@ -204,45 +201,20 @@ void ClockworkHandAdornment::DestroyPlates()
 
 // --- The hand-tracking service ---------------------------------------------------------------
 
-bool ClockworkHandAdornment::BoundRunning()
-{
-    Platform::HandTrackingService::GetServices(_services);
-    if (_subsystem != nullptr && std::find(_services.begin(), _services.end(), _subsystem) == _services.end())
-    {
-        _subsystem = nullptr; // gone without telling: nothing left to unsubscribe from
-        _subscription = 0;
-    }
-    return _subsystem != nullptr && _subsystem->Running();
-}
-
 void ClockworkHandAdornment::Bind()
 {
-    if (BoundRunning())
+    if (_link.Refresh())
     {
         return;
     }
     Unbind();
-    for (Platform::HandTrackingService* service : _services)
-    {
-        if (service->Running())
-        {
-            _subsystem = service;
-            _subscription = service->SubscribeHandsUpdated(
-                [this](Platform::HandTrackingService& from, uint32_t flags, Platform::HandsUpdateType type)
-                { OnHands(from, flags, type); });
-            return;
-        }
-    }
+    _link.LinkFirstRunning([this](Platform::HandTrackingService& from, uint32_t flags, Platform::HandsUpdateType type)
+                           { OnHands(from, flags, type); });
 }
 
 void ClockworkHandAdornment::Unbind()
 {
-    if (_subsystem != nullptr)
-    {
-        _subsystem->UnsubscribeHandsUpdated(_subscription);
-    }
-    _subsystem = nullptr;
-    _subscription = 0;
+    _link.Unlink();
     _valid = {false, false};
     _sampleTime.fill(-std::numeric_limits<double>::infinity());
 }
@@ -295,7 +267,7 @@ void ClockworkHandAdornment::UpdateHand(std::size_t hand, const HandPoseSample& 
     Vector3 position;
     Quaternion rotation;
     float scale = 1.0f;
-    bool show = _valid[hand] && _subsystem != nullptr && _subsystem->Running() &&
+    bool show = _valid[hand] && _link.Running() &&
                 CanShow(true, tracked, sample.Synthetic, sample.AimSuppressed, now - sample.FrameTime) &&
                 Fresh(now - _sampleTime[hand]) && TryWorldPose(_poses[hand], _trackingSpace, position, rotation, scale);
     if (show)

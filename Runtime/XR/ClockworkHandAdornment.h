@@ -14,7 +14,7 @@
 #include "Platform/Scene/SceneRef.h"
 #include "Platform/XR/HandTrackingService.h"
 #include "Platform/XR/Pose.h"
-#include "Platform/XR/Subscriptions.h"
+#include "XR/HandServiceLink.h"
 
 #include <array>
 #include <cstdint>
@@ -115,7 +115,6 @@ private:
     bool Load();
     void Bind();
     void Unbind();
-    bool BoundRunning();
     void SampleHand(std::size_t hand, const Platform::TrackedHand& tracked, bool updated);
     void UpdateHand(std::size_t hand, const Interaction::HandPoseSample& sample, double now);
     void DestroyPlates();
@@ -127,9 +126,7 @@ private:
                                       -std::numeric_limits<double>::infinity()};
     std::array<Platform::SceneRef<Platform::MeshRenderer>, 2> _renderers;
     std::array<std::unique_ptr<Platform::Mesh>, 2> _meshes;
-    std::vector<Platform::HandTrackingService*> _services; // reused for every search
-    Platform::HandTrackingService* _subsystem = nullptr;
-    Platform::SubscriptionId _subscription = 0;
+    HandServiceLink _link;
     const Platform::TrackingSpace* _trackingSpace = nullptr;
     std::unique_ptr<Platform::Material> _material;
     bool _loaded = false;

@@ -17,10 +17,7 @@ namespace Duskvane::XR
 
 using Platform::Vector3;
 
-HandOcclusionMask::HandOcclusionMask()
-{
-    _services.reserve(8);
-}
+HandOcclusionMask::HandOcclusionMask() = default;
 
 HandOcclusionMask::~HandOcclusionMask() = default;
 
@@ -99,22 +96,12 @@ void HandOcclusionMask::Start()
 
 bool HandOcclusionMask::Bind()
 {
-    Platform::HandTrackingService::GetServices(_services);
-    const bool alive = std::find(_services.begin(), _services.end(), _subsystem) != _services.end();
-    if (_subsystem != nullptr && alive && _subsystem->Running())
+    if (_link.Refresh())
     {
         return true;
     }
-    _subsystem = nullptr;
-    for (Platform::HandTrackingService* service : _services)
-    {
-        if (service->Running())
-        {
-            _subsystem = service;
-            return true;
-        }
-    }
-    return false;
+    _link.Unlink();
+    return _link.LinkFirstRunning(nullptr);
 }
 
 void HandOcclusionMask::LateUpdate()
@@ -129,8 +116,8 @@ void HandOcclusionMask::LateUpdate()
         return;
     }
     const Platform::TrackingSpace* node = cameraRig != nullptr ? &cameraRig->TrackingSpaceNode() : nullptr;
-    AddHand(_subsystem->LeftHand(), node);
-    AddHand(_subsystem->RightHand(), node);
+    AddHand(_link.Service()->LeftHand(), node);
+    AddHand(_link.Service()->RightHand(), node);
     if (_count == 0)
     {
         return;

@@ -10,6 +10,7 @@
 #include "Platform/Render/RenderFrame.h"
 #include "Platform/Scene/Component.h"
 #include "Platform/XR/HandTrackingService.h"
+#include "XR/HandServiceLink.h"
 
 #include <array>
 #include <cstdint>
@@ -96,8 +97,7 @@ private:
     std::array<float, JointCount> _radii{};
     std::array<bool, JointCount> _valid{};
     int32_t _count = 0;
-    std::vector<Platform::HandTrackingService*> _services; // reused for every search
-    Platform::HandTrackingService* _subsystem = nullptr;
+    HandServiceLink _link; // never subscribed: the hands are read each frame
     std::unique_ptr<Platform::Mesh> _sphere;
     Platform::Material* _pre = nullptr;
     Platform::Material* _post = nullptr;

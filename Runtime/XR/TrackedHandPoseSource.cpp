@@ -31,10 +31,7 @@ bool Finite(Vector3 v) noexcept
 
 } // namespace
 
-TrackedHandPoseSource::TrackedHandPoseSource()
-{
-    _services.reserve(8);
-}
+TrackedHandPoseSource::TrackedHandPoseSource() = default;
 
 TrackedHandPoseSource::~TrackedHandPoseSource()
 {
@@ -45,44 +42,23 @@ TrackedHandPoseSource::~TrackedHandPoseSource()
 
 bool TrackedHandPoseSource::IsAvailable() const
 {
-    return _subsystem != nullptr && _subsystem->Running();
+    return _link.Running();
 }
 
 void TrackedHandPoseSource::Update()
 {
-    // A service that went away while bound is let go of without touching it.
-    Platform::HandTrackingService::GetServices(_services);
-    if (_subsystem != nullptr && std::find(_services.begin(), _services.end(), _subsystem) == _services.end())
-    {
-        _subsystem = nullptr;
-        _subscription = 0;
-    }
-    if (IsAvailable())
+    if (_link.Refresh())
     {
         return;
     }
     Unbind();
-    for (Platform::HandTrackingService* service : _services)
-    {
-        if (service->Running())
-        {
-            _subsystem = service;
-            _subscription = service->SubscribeHandsUpdated(
-                [this](Platform::HandTrackingService& from, uint32_t flags, Platform::HandsUpdateType type)
-                { OnUpdatedHands(from, flags, type); });
-            return;
-        }
-    }
+    _link.LinkFirstRunning([this](Platform::HandTrackingService& from, uint32_t flags, Platform::HandsUpdateType type)
+                           { OnUpdatedHands(from, flags, type); });
 }
 
 void TrackedHandPoseSource::Unbind()
 {
-    if (_subsystem != nullptr)
-    {
-        _subsystem->UnsubscribeHandsUpdated(_subscription);
-    }
-    _subsystem = nullptr;
-    _subscription = 0;
+    _link.Unlink();
     _left = HandPoseSample{};
     _right = HandPoseSample{};
 }

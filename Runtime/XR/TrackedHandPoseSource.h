@@ -12,7 +12,7 @@
 #include "Platform/Math/Vector3.h"
 #include "Platform/Scene/Component.h"
 #include "Platform/XR/HandTrackingService.h"
-#include "Platform/XR/Subscriptions.h"
+#include "XR/HandServiceLink.h"
 
 #include <array>
 #include <cstdint>
@@ -107,9 +107,7 @@ private:
     std::array<bool, JointCount> _valid{};
     std::array<bool, JointCount> _hasRadius{};
 
-    std::vector<Platform::HandTrackingService*> _services; // reused for every search
-    Platform::HandTrackingService* _subsystem = nullptr;
-    Platform::SubscriptionId _subscription = 0;
+    HandServiceLink _link;
     bool _conventionLoggedL = false;
     bool _conventionLoggedR = false;
 

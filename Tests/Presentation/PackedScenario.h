@@ -3,13 +3,11 @@
 // of computed arrays.
 
 #include "Contracts/ScenarioDef.h"
-#include "Simulation/Content/ScenarioLoader.h"
+#include "Support/PackedScenarios.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
@@ -21,13 +19,7 @@ namespace Duskvane::Presentation::Testing
 inline constexpr std::array<std::string_view, 4> PackedIds{"harbour-delta", "last-harbor", "tutorial-capture",
                                                            "tutorial-delta"};
 
-inline std::shared_ptr<const ScenarioDef> LoadPacked(std::string_view id)
-{
-    const std::string path = std::string(DUSKVANE_SOURCE_DIR) + "/Resources/Scenarios/" + std::string(id) + ".json";
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return ScenarioLoader::LoadOrThrow(bytes);
-}
+using Duskvane::Testing::LoadPacked;
 
 // 64-bit FNV-1a over raw bytes, chained through the running value.
 class Digest

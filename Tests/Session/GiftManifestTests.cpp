@@ -1,6 +1,7 @@
 #include "Session/GiftManifest.h"
 
 #include "Contracts/Errors.h"
+#include "Support/JsonMembers.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ const GiftManifest::PackedScenarioMap& Packed()
 }
 
 // A manifest as an ordered list of members, each a key and its raw JSON value.
-class Manifest
+class Manifest : public Testing::JsonMembers<Manifest>
 {
 public:
     static Manifest Sound()
@@ -51,38 +52,7 @@ public:
         return m;
     }
 
-    Manifest& Set(const std::string& key, std::string raw)
-    {
-        for (auto& member : _members)
-        {
-            if (member.first == key)
-            {
-                member.second = std::move(raw);
-                return *this;
-            }
-        }
-        _members.emplace_back(key, std::move(raw));
-        return *this;
-    }
-
-    Manifest& Remove(const std::string& key)
-    {
-        std::erase_if(_members, [&](const auto& member) { return member.first == key; });
-        return *this;
-    }
-
-    std::string Text() const
-    {
-        std::string text = "{";
-        for (std::size_t i = 0; i < _members.size(); ++i)
-        {
-            text += (i == 0 ? "\"" : ", \"") + _members[i].first + "\": " + _members[i].second;
-        }
-        return text + "}";
-    }
-
-private:
-    std::vector<std::pair<std::string, std::string>> _members;
+    std::string Text() const { return OneLine(); }
 };
 
 std::string Quoted(const std::string& text)

@@ -5,16 +5,10 @@
 #pragma once
 
 #include "Contracts/ScenarioDef.h"
-#include "Simulation/Content/ScenarioLoader.h"
 #include "View/IHeightField.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 namespace Duskvane::Testing
@@ -23,19 +17,6 @@ namespace Duskvane::Testing
 class ScenarioHeightField final : public View::IHeightField
 {
 public:
-    // The packed scenario of that id under a resource root.
-    static std::shared_ptr<const ScenarioDef> LoadPacked(const std::string& resourcesRoot, const std::string& id)
-    {
-        const std::string path = resourcesRoot + "/Scenarios/" + id + ".json";
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-        {
-            throw std::runtime_error("cannot open " + path);
-        }
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        return ScenarioLoader::LoadOrThrow(std::string_view(bytes));
-    }
-
     explicit ScenarioHeightField(const ScenarioDef& scenario)
         : _width(scenario.GridWidth), _depth(scenario.GridDepth), _cellM(scenario.CellMm / 1000.0)
     {

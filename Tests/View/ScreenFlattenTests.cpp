@@ -1,3 +1,4 @@
+#include "Support/PackedScenarios.h"
 #include "Support/ScenarioHeightField.h"
 #include "View/IHeightField.h"
 #include "View/MapViewport.h"
@@ -129,7 +130,7 @@ TEST(ScreenFlatten, FlatGroundAtThePlainGivesThePointUnderTheTouch)
 
 TEST(ScreenFlatten, FlattenAndInverseRoundTripOnAPackedMap)
 {
-    const auto scenario = Testing::ScenarioHeightField::LoadPacked(DUSKVANE_SOURCE_DIR "/Resources", "harbour-delta");
+    const auto scenario = Testing::LoadPacked("harbour-delta");
     const Testing::ScenarioHeightField field(*scenario);
     const ViewFrame frame = ScreenFrame(&field, field.WidthM(), field.DepthM(), 1.44);
     const ViewMat4 flatten = ScreenFlatten::ToMatrix(frame);

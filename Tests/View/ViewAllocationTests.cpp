@@ -4,6 +4,7 @@
 
 #include "Interaction/Command/ViewProjections.h"
 #include "Support/AllocationScope.h"
+#include "Support/PackedScenarios.h"
 #include "Support/ScenarioHeightField.h"
 #include "View/DivePose.h"
 #include "View/MapViewport.h"
@@ -23,7 +24,7 @@ using namespace Duskvane::View;
 
 TEST(ViewAllocation, AFrameOfViewMathsAllocatesNothing)
 {
-    const auto scenario = Testing::ScenarioHeightField::LoadPacked(DUSKVANE_SOURCE_DIR "/Resources", "harbour-delta");
+    const auto scenario = Testing::LoadPacked("harbour-delta");
     const Testing::ScenarioHeightField field(*scenario);
     auto layout = std::make_shared<BoardLayout>(0.05, 0.09, 0.6, 0.4);
     layout->SetRadarRect(TableRect(0.7, 0.1, 0.9, 0.2));

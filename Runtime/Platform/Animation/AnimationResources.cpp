@@ -1,6 +1,6 @@
 #include "Platform/Animation/AnimationResources.h"
 
-#include "Platform/Services/JsonRecords.h"
+#include "Platform/Animation/AnimationJson.h"
 #include "Platform/Services/Log.h"
 #include "Platform/Services/Resources.h"
 
@@ -119,13 +119,8 @@ bool AnimationResources::ParseClips(std::string_view json, std::vector<std::uniq
                                     std::string& error)
 {
     ClipFileRecord record;
-    if (!JsonRecords::TryParse(json, record, error))
+    if (!AnimationJson::TryParseTagged(json, ClipsFormat, record, error))
     {
-        return false;
-    }
-    if (record.format != ClipsFormat)
-    {
-        error = "format is not " + std::string(ClipsFormat);
         return false;
     }
     for (const ClipRecord& clip : record.clips)
@@ -144,11 +139,11 @@ bool AnimationResources::ParseClips(std::string_view json, std::vector<std::uniq
             bone.Times = track.times;
             for (const auto& r : track.rotations)
             {
-                bone.Rotations.push_back(Quaternion{r[0], r[1], r[2], r[3]}.Normalized());
+                bone.Rotations.push_back(AnimationJson::QuaternionOf(r).Normalized());
             }
             for (const auto& p : track.positions)
             {
-                bone.Positions.push_back({p[0], p[1], p[2]});
+                bone.Positions.push_back(AnimationJson::TripleAt(p, 0));
             }
             tracks.push_back(std::move(bone));
         }

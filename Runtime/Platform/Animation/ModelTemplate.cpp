@@ -1,11 +1,11 @@
 #include "Platform/Animation/ModelTemplate.h"
 
 #include "Contracts/Errors.h"
+#include "Platform/Animation/AnimationJson.h"
 #include "Platform/Animation/Animator.h"
 #include "Platform/Render/SkinnedMeshRenderer.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
-#include "Platform/Services/JsonRecords.h"
 
 #include <utility>
 
@@ -96,7 +96,7 @@ bool ToVector(const std::vector<float>& values, Vector3 fallback, Vector3& out)
     {
         return false;
     }
-    out = {values[0], values[1], values[2]};
+    out = AnimationJson::TripleAt(values, 0);
     return true;
 }
 
@@ -139,10 +139,10 @@ std::shared_ptr<Mesh> BuildMesh(const MeshRecord& record, const std::string& nam
     std::vector<Vector2> uvs(record.uvs.empty() ? 0 : vertices);
     for (std::size_t k = 0; k < vertices; ++k)
     {
-        positions[k] = {record.positions[3 * k], record.positions[3 * k + 1], record.positions[3 * k + 2]};
+        positions[k] = AnimationJson::TripleAt(record.positions, k);
         if (!normals.empty())
         {
-            normals[k] = {record.normals[3 * k], record.normals[3 * k + 1], record.normals[3 * k + 2]};
+            normals[k] = AnimationJson::TripleAt(record.normals, k);
         }
         if (!uvs.empty())
         {
@@ -223,13 +223,8 @@ SceneNode* ModelTemplate::Instantiate(SceneNode* parent) const
 std::unique_ptr<ModelTemplate> ModelTemplate::Parse(std::string_view json, std::string name, std::string& error)
 {
     ModelRecord record;
-    if (!JsonRecords::TryParse(json, record, error))
+    if (!AnimationJson::TryParseTagged(json, Format, record, error))
     {
-        return nullptr;
-    }
-    if (record.format != Format)
-    {
-        error = "format is not " + std::string(Format);
         return nullptr;
     }
     if (record.nodes.empty())
@@ -263,7 +258,7 @@ std::unique_ptr<ModelTemplate> ModelTemplate::Parse(std::string_view json, std::
                 error = "node " + std::to_string(i) + " has a rotation that is not four numbers";
                 return nullptr;
             }
-            def.Rotation = Quaternion{node.rotation[0], node.rotation[1], node.rotation[2], node.rotation[3]};
+            def.Rotation = AnimationJson::QuaternionOf(node.rotation);
             if (Quaternion::Dot(def.Rotation, def.Rotation) < 1e-12f)
             {
                 error = "node " + std::to_string(i) + " has a zero rotation";

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 
@@ -42,23 +40,6 @@ std::string Tag(std::span<const uint8_t> bytes, std::size_t at)
         tag += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
     }
     return tag;
-}
-
-bool ReadFile(const std::filesystem::path& file, std::vector<uint8_t>& out)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-    {
-        return false;
-    }
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-std::string_view LastSegment(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
@@ -180,13 +161,13 @@ std::shared_ptr<const AudioClip> AudioResources::LoadClip(const Resources& resou
     std::vector<uint8_t> bytes;
     std::string error;
     std::shared_ptr<const AudioClip> clip;
-    if (!ReadFile(*file, bytes))
+    if (!Resources::ReadFile(*file, bytes))
     {
         error = "the file cannot be read";
     }
     else
     {
-        clip = DecodeWav(bytes, std::string(LastSegment(path)), error);
+        clip = DecodeWav(bytes, std::string(Resources::LastSegment(path)), error);
     }
     if (!clip)
     {

@@ -14,7 +14,6 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <cmath>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -244,25 +243,6 @@ private:
     std::vector<Cell> _cells;
 };
 
-// The room a character takes on the line, as the layout counts it.
-float AdvanceOf(const Font& face, char32_t c) noexcept
-{
-    if (c == U'\t')
-    {
-        return face.HasCharacter(c) ? face.Advance(c) : 4.0f * face.Advance(U' ');
-    }
-    if (c < 0x20 || c == 0x7F)
-    {
-        return 0.0f;
-    }
-    return face.Advance(c);
-}
-
-float Finite(float v) noexcept
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
-
 } // namespace
 
 struct GlTextRenderer::State
@@ -320,8 +300,7 @@ void GlTextRenderer::State::Append(const TextLabel& label, Atlas& atlas)
     const Font& face = *label.GetFont();
     const float scale = TextLayout::MetresPerUnit(face, label.EffectiveFontSize());
     const bool bold = label.Style() == FontStyle::Bold;
-    const float gap =
-        (Finite(face.NormalSpacingOffset()) + (bold ? Finite(face.BoldSpacing()) : 0.0f)) * 0.01f * face.PointSize();
+    const float gap = TextLayout::CharacterGap(face, bold);
     const float thicken = bold ? BoldThickening : 0.0f;
     const Matrix4x4 toWorld = label.Node().LocalToWorldMatrix();
     // The label's colour is authored in sRGB: in linear light when the frame is drawn so.
@@ -351,7 +330,7 @@ void GlTextRenderer::State::Append(const TextLabel& label, Atlas& atlas)
                                                                  0.0f, color.r, color.g, color.b, color.a});
                 }
             }
-            pen += AdvanceOf(face, code) + gap;
+            pen += TextLayout::Advance(face, code) + gap;
         }
     }
     if (atlas.Vertices.size() > before)

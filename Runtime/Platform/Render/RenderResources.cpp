@@ -11,8 +11,6 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <vector>
 
@@ -39,23 +37,6 @@ Cache& TheCache()
 std::string CacheKey(const Resources& resources, std::string_view path)
 {
     return resources.Root().string() + '\n' + std::string(path);
-}
-
-bool ReadFile(const std::filesystem::path& file, std::vector<uint8_t>& out)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-    {
-        return false;
-    }
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-std::string_view LastSegment(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 void AddProblem(std::string& error, const std::string& path, const std::string& message)
@@ -336,13 +317,13 @@ Texture2D* RenderResources::LoadTexture(const Resources& resources, std::string_
     {
         std::vector<uint8_t> bytes;
         std::string error;
-        if (!ReadFile(*file, bytes))
+        if (!Resources::ReadFile(*file, bytes))
         {
             error = "the file cannot be read";
         }
         else
         {
-            texture = DecodePng(bytes, import, std::string(LastSegment(path)), error);
+            texture = DecodePng(bytes, import, std::string(Resources::LastSegment(path)), error);
         }
         if (!texture)
         {
@@ -376,7 +357,7 @@ Material* RenderResources::LoadMaterial(const Resources& resources, std::string_
         std::string error = "the file cannot be read";
         if (text)
         {
-            material = ParseMaterial(text->Text(), LastSegment(path), error, &resources);
+            material = ParseMaterial(text->Text(), Resources::LastSegment(path), error, &resources);
         }
         if (!material)
         {

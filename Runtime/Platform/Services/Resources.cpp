@@ -46,7 +46,9 @@ bool IsUnder(const std::filesystem::path& inner, const std::filesystem::path& ou
     return true;
 }
 
-bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes)
+// Into a std::string or a byte vector.
+template <class Bytes>
+bool ReadWholeFile(const std::filesystem::path& file, Bytes& bytes)
 {
     std::ifstream stream(file, std::ios::binary);
     if (!stream)
@@ -68,9 +70,7 @@ TextResource::TextResource(std::string path, std::string bytes)
 
 std::string_view TextResource::Name() const noexcept
 {
-    const std::string_view path = _path;
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return Resources::LastSegment(_path);
 }
 
 std::span<const uint8_t> TextResource::Bytes() const noexcept
@@ -200,6 +200,19 @@ std::shared_ptr<const TextResource> Resources::LoadText(std::string_view path) c
 bool Resources::Exists(std::string_view path) const
 {
     return TryResolve(path, TextExtensions).has_value();
+}
+
+// --- Helpers of the loaders --------------------------------------------------------------------
+
+bool Resources::ReadFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes)
+{
+    return ReadWholeFile(file, bytes);
+}
+
+std::string_view Resources::LastSegment(std::string_view path) noexcept
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace Duskvane::Platform

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Duskvane::Platform
 {
@@ -88,6 +89,12 @@ public:
 
     // The shape test of a resource path alone (the confinement rules above, less the links).
     static bool IsValidPath(std::string_view path) noexcept;
+
+    // --- Helpers of the loaders of every kind ------------------------------------------------
+    // The whole of a file TryResolve found, as bytes; false when it cannot be read.
+    static bool ReadFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes);
+    // The last segment of a resource path ("harbour-delta" for "Scenarios/harbour-delta").
+    static std::string_view LastSegment(std::string_view path) noexcept;
 
 private:
     std::filesystem::path _root;

@@ -62,8 +62,7 @@ public:
         : _text(text), _s(settings), _face(*settings.Face), _out(out)
     {
         _scale = TextLayout::MetresPerUnit(_face, settings.FontSize);
-        _gap = (Finite(_face.NormalSpacingOffset()) + (settings.Bold ? Finite(_face.BoldSpacing()) : 0.0f)) *
-               0.01f * _face.PointSize();
+        _gap = TextLayout::CharacterGap(_face, settings.Bold);
         // A hair of slack in font units so a text measured to fit exactly still does.
         if (std::isinf(settings.Width) && settings.Width > 0.0f)
         {
@@ -74,7 +73,6 @@ public:
             _limit = (settings.Width > 0.0f ? settings.Width / _scale : 0.0f) + 0.0001f;
         }
         _wrapLimit = settings.WordWrap ? _limit : std::numeric_limits<float>::infinity();
-        _space = _face.Advance(U' ');
         if (_face.HasCharacter(TextLayout::EllipsisCharacter))
         {
             _ellipsisSum = _face.Advance(TextLayout::EllipsisCharacter);
@@ -95,20 +93,7 @@ public:
     }
 
 private:
-    static float Finite(float v) noexcept { return std::isfinite(v) ? v : 0.0f; }
-
-    float Advance(char32_t c) const noexcept
-    {
-        if (c == U'\t')
-        {
-            return _face.HasCharacter(c) ? _face.Advance(c) : 4.0f * _space;
-        }
-        if (c < 0x20 || c == 0x7F)
-        {
-            return 0.0f; // control characters take no room
-        }
-        return _face.Advance(c);
-    }
+    float Advance(char32_t c) const noexcept { return TextLayout::Advance(_face, c); }
 
     float Width(float sum, int32_t count) const noexcept
     {
@@ -376,7 +361,6 @@ private:
     float _gap = 0.0f;
     float _limit = 0.0f;
     float _wrapLimit = 0.0f;
-    float _space = 0.0f;
     float _ellipsisSum = 0.0f;
     int32_t _ellipsisCount = 1;
     size_t _used = 0;
@@ -389,6 +373,26 @@ float TextLayout::MetresPerUnit(const Font& face, float fontSize) noexcept
 {
     const float faceScale = face.FaceScale() > 0.0f ? face.FaceScale() : 1.0f;
     return fontSize * 0.1f * faceScale / face.PointSize();
+}
+
+float TextLayout::Advance(const Font& face, char32_t c) noexcept
+{
+    if (c == U'\t')
+    {
+        return face.HasCharacter(c) ? face.Advance(c) : 4.0f * face.Advance(U' ');
+    }
+    if (c < 0x20 || c == 0x7F)
+    {
+        return 0.0f; // control characters take no room
+    }
+    return face.Advance(c);
+}
+
+float TextLayout::CharacterGap(const Font& face, bool bold) noexcept
+{
+    const auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    return (finite(face.NormalSpacingOffset()) + (bold ? finite(face.BoldSpacing()) : 0.0f)) * 0.01f *
+           face.PointSize();
 }
 
 float TextLayout::BlockHeight(const Font& face, float fontSize, int32_t lines) noexcept

@@ -57,6 +57,14 @@ public:
     // line height per further line, in metres; 0 for no lines.
     static float BlockHeight(const Font& face, float fontSize, int32_t lines) noexcept;
 
+    // The room a character takes on a line, in font units, as the layout counts it (and a
+    // renderer places glyphs by): a tab without a glyph of its own is four spaces wide, other
+    // control characters take none.
+    static float Advance(const Font& face, char32_t c) noexcept;
+    // The spacing between neighbouring characters, in font units: the face's spacing offset,
+    // plus its bold spacing for bold text.
+    static float CharacterGap(const Font& face, bool bold) noexcept;
+
     // Lays `text` (code points) out into `out`, reusing its storage.
     static void Build(std::u32string_view text, const TextLayoutSettings& settings, TextLayoutResult& out);
 };

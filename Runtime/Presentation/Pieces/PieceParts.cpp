@@ -1,16 +1,10 @@
 #include "Presentation/Pieces/PieceParts.h"
 
 #include "Platform/Services/JsonRecords.h"
+#include "Presentation/Pieces/PieceRecordFields.h"
 
 namespace Duskvane::Presentation
 {
-
-template <class Fields>
-void JsonFields(Fields& fields, PieceParts::Box& record)
-{
-    fields("min", record.min);
-    fields("max", record.max);
-}
 
 template <class Fields>
 void JsonFields(Fields& fields, PieceParts::Lod1& record)
@@ -57,12 +51,7 @@ void JsonFields(Fields& fields, PieceParts::Entry& record)
     fields("ao", record.ao);
     fields("parts", record.parts);
     fields("anchors", record.anchors);
-    fields("muzzleHeightMm", record.muzzleHeightMm);
-    fields("centerHeightMm", record.centerHeightMm);
-    fields("sizeMm", record.sizeMm);
-    fields("muzzle", record.muzzle);
-    fields("footprint", record.footprint);
-    fields("bounds", record.bounds);
+    PieceMeasureFields(fields, record);
     fields("lod1", record.lod1);
 }
 
@@ -98,14 +87,7 @@ const PieceParts::Entry* PieceParts::Find(const Catalogue* catalogue, std::strin
     {
         return nullptr;
     }
-    for (const auto& entry : *catalogue->pieces)
-    {
-        if (entry.has_value() && entry->id == id)
-        {
-            return &*entry;
-        }
-    }
-    return nullptr;
+    return FindPieceEntry(*catalogue->pieces, id);
 }
 
 const PieceParts::Part* PieceParts::RootPart(const Entry& entry) noexcept

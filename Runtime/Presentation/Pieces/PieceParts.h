@@ -67,7 +67,18 @@ public:
         std::vector<float> piecePosition;
     };
 
-    struct Entry
+    // The measurements a piece gives (the older manifest "Pieces/pieces" has the same keys).
+    struct Measures
+    {
+        float muzzleHeightMm = 0.0f;
+        float centerHeightMm = 0.0f;
+        std::vector<float> sizeMm;
+        std::vector<float> muzzle;
+        std::optional<Box> footprint;
+        std::optional<Box> bounds;
+    };
+
+    struct Entry : Measures
     {
         std::string id;
         std::string kind;
@@ -79,12 +90,6 @@ public:
         // A null element of the JSON array stays an empty optional.
         std::vector<std::optional<Part>> parts;
         std::vector<std::optional<Anchor>> anchors;
-        float muzzleHeightMm = 0.0f;
-        float centerHeightMm = 0.0f;
-        std::vector<float> sizeMm;
-        std::vector<float> muzzle;
-        std::optional<Box> footprint;
-        std::optional<Box> bounds;
         std::optional<Lod1> lod1;
     };
 

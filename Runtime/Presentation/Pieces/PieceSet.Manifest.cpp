@@ -4,6 +4,7 @@
 #include "Platform/Services/JsonRecords.h"
 #include "Platform/Services/Resources.h"
 #include "Presentation/Pieces/PieceDims.h"
+#include "Presentation/Pieces/PieceRecordFields.h"
 #include "Presentation/Pieces/PieceSet.h"
 
 #include <algorithm>
@@ -13,22 +14,10 @@ namespace Duskvane::Presentation
 {
 
 template <class Fields>
-void JsonFields(Fields& fields, PieceSet::Box& record)
-{
-    fields("min", record.min);
-    fields("max", record.max);
-}
-
-template <class Fields>
 void JsonFields(Fields& fields, PieceSet::Entry& record)
 {
     fields("id", record.id);
-    fields("muzzleHeightMm", record.muzzleHeightMm);
-    fields("centerHeightMm", record.centerHeightMm);
-    fields("sizeMm", record.sizeMm);
-    fields("muzzle", record.muzzle);
-    fields("footprint", record.footprint);
-    fields("bounds", record.bounds);
+    PieceMeasureFields(fields, record);
 }
 
 template <class Fields>
@@ -69,19 +58,8 @@ std::optional<PieceSet::PieceCatalog> ReadManifest(const Platform::Resources& re
 PieceSet::Entry FromRow(const PieceParts::Entry& row)
 {
     PieceSet::Entry entry;
+    static_cast<PieceParts::Measures&>(entry) = row;
     entry.id = row.id;
-    entry.muzzleHeightMm = row.muzzleHeightMm;
-    entry.centerHeightMm = row.centerHeightMm;
-    entry.sizeMm = row.sizeMm;
-    entry.muzzle = row.muzzle;
-    if (row.footprint.has_value())
-    {
-        entry.footprint = PieceSet::Box{row.footprint->min, row.footprint->max};
-    }
-    if (row.bounds.has_value())
-    {
-        entry.bounds = PieceSet::Box{row.bounds->min, row.bounds->max};
-    }
     return entry;
 }
 
@@ -126,14 +104,7 @@ const PieceSet::Entry* PieceSet::FindEntry(std::string_view id)
     {
         return nullptr;
     }
-    for (const auto& entry : *found->second->pieces)
-    {
-        if (entry.has_value() && entry->id == id)
-        {
-            return &*entry;
-        }
-    }
-    return nullptr;
+    return FindPieceEntry(*found->second->pieces, id);
 }
 
 void PieceSet::ForgetManifest()

@@ -66,21 +66,12 @@ public:
     static std::optional<std::string_view> RegistryId(EntityType type);
 
     // --- The older measurement manifest "Pieces/pieces" ----------------------------------------
-    struct Box
-    {
-        std::vector<float> min;
-        std::vector<float> max;
-    };
+    // The same box as the catalogue's.
+    using Box = PieceParts::Box;
 
-    struct Entry
+    struct Entry : PieceParts::Measures
     {
         std::string id;
-        float muzzleHeightMm = 0.0f;
-        float centerHeightMm = 0.0f;
-        std::vector<float> sizeMm;
-        std::vector<float> muzzle;
-        std::optional<Box> footprint;
-        std::optional<Box> bounds;
     };
 
     struct PieceCatalog

@@ -516,12 +516,12 @@ void Simulation::ReleaseWorkers(const Entity& structure, OrderKind kind, int32_t
         Entity& e = *entity;
         if (e.IsUnit && e.Order == kind && e.OrderTargetId == structureId)
         {
-            CompleteBuilderOrder(e, t);
+            CompleteTargetedOrder(e, t);
         }
     }
 }
 
-void Simulation::CompleteBuilderOrder(Entity& e, int32_t t)
+void Simulation::CompleteTargetedOrder(Entity& e, int32_t t)
 {
     SimEvent& completed = Emit(SimEventType::OrderCompleted, t);
     completed.CommandId = e.OrderCommandId;
@@ -548,7 +548,7 @@ bool Simulation::UpdateBuilderOrder(Entity& e, int32_t t)
                           : target->UnderConstruction || target->HealthMilli >= target->MaxHealthMilli;
     if (done)
     {
-        CompleteBuilderOrder(e, t);
+        CompleteTargetedOrder(e, t);
         return false;
     }
     // 3. Still on the way: re-plan every retarget period once the path has run out.

@@ -407,14 +407,7 @@ void Simulation::ClearReferencesToRemoved(int32_t t)
             e.Order == OrderKind::Attack || e.Order == OrderKind::Build || e.Order == OrderKind::Repair;
         if (e.IsUnit && aimsAtTarget && LivingById(e.OrderTargetId) == nullptr)
         {
-            SimEvent& completed = Emit(SimEventType::OrderCompleted, t);
-            completed.CommandId = e.OrderCommandId;
-            completed.EntityId = e.Id;
-            completed.OtherEntityId = e.OrderTargetId;
-            completed.EntityType = e.Type;
-            completed.Side = e.Side;
-            completed.Position = e.Position;
-            SetIdle(e);
+            CompleteTargetedOrder(e, t);
         }
         if (e.CurrentTargetId != 0 && LivingById(e.CurrentTargetId) == nullptr)
         {

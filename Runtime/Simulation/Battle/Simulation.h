@@ -615,7 +615,9 @@ private:
     bool OtherUnitWithin(const Entity& self, LogicalPoint p, int64_t distanceSquared) const noexcept;
     // Completes the order of every unit in list order with that order on the structure.
     void ReleaseWorkers(const Entity& structure, OrderKind kind, int32_t t);
-    void CompleteBuilderOrder(Entity& e, int32_t t);
+    // Completes an order aimed at an entity (attack, build, repair): OrderCompleted naming that
+    // entity, then idle.
+    void CompleteTargetedOrder(Entity& e, int32_t t);
     // Emits a site event (BuildStarted, BuildPaused, BuildResumed) with the builder as other entity.
     void EmitSiteEvent(SimEventType type, const Entity& site, int32_t builderId, int32_t t);
 

@@ -2,6 +2,7 @@
 // Bulwark's frontal armour, armed structures, and a Core kill that ends the match.
 
 #include "Simulation/Fixtures/CombatFixtures.h"
+#include "Support/PackedScenarios.h"
 
 #include "Contracts/Enums.h"
 #include "Contracts/GameCommand.h"
@@ -16,8 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -600,14 +599,7 @@ TEST(Determinism, TwoIdenticalRunsGiveIdenticalEventStreams)
 // A fight on the packed maps
 // =================================================================================================
 
-std::shared_ptr<const ScenarioDef> LoadPacked(std::string_view id)
-{
-    const std::string path =
-        std::string(DUSKVANE_SOURCE_DIR) + "/Resources/Scenarios/" + std::string(id) + ".json";
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return ScenarioLoader::LoadOrThrow(bytes);
-}
+using Testing::LoadPacked;
 
 struct PackedFight
 {

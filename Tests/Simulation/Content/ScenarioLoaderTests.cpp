@@ -3,6 +3,7 @@
 #include "Contracts/ScenarioDef.h"
 #include "Contracts/Text.h"
 #include "Simulation/Content/ScenarioValidator.h"
+#include "Support/JsonMembers.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ namespace
 
 // A scenario file as an ordered list of top-level members, each a key and its raw JSON text,
 // so one test can swap, add or drop a member and keep everything else sound.
-class ScenarioFile
+class ScenarioFile : public Testing::JsonMembers<ScenarioFile>
 {
 public:
     // A sound, point-symmetric two-sided v3 battle on 16 x 16 cells of 1000 mm: Water in the
@@ -77,40 +78,7 @@ public:
         return file;
     }
 
-    // Replaces the member's value, or appends the member when the file lacks it.
-    ScenarioFile& Set(const std::string& key, std::string raw)
-    {
-        for (auto& member : _members)
-        {
-            if (member.first == key)
-            {
-                member.second = std::move(raw);
-                return *this;
-            }
-        }
-        _members.emplace_back(key, std::move(raw));
-        return *this;
-    }
-
-    ScenarioFile& Remove(const std::string& key)
-    {
-        std::erase_if(_members, [&](const auto& member) { return member.first == key; });
-        return *this;
-    }
-
-    std::string Text() const
-    {
-        std::string text = "{\n";
-        for (std::size_t i = 0; i < _members.size(); ++i)
-        {
-            text += "  \"" + _members[i].first + "\": " + _members[i].second;
-            text += i + 1 < _members.size() ? ",\n" : "\n";
-        }
-        return text + "}\n";
-    }
-
-private:
-    std::vector<std::pair<std::string, std::string>> _members;
+    std::string Text() const { return OneMemberPerLine(); }
 };
 
 // The sound file on a grid of another size with the given terrain rows (far row first).

@@ -1,0 +1,168 @@
+// The tool's handling of text and files that every command shares: echoes made printable and
+// short, the wording of failed opens, and the bounded whole-file read.
+
+#include "CommandLine.h"
+#include "CommandLineShared.h"
+
+#include "Contracts/Text.h"
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace Duskvane::Tool
+{
+
+namespace
+{
+
+// Ids and paths echoed in a message are cut to about this many bytes.
+constexpr std::size_t MaxShownBytes = 100;
+
+constexpr std::array<char, 16> UpperHex{'0', '1', '2', '3', '4', '5', '6', '7',
+                                        '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+
+void AppendEscaped(std::string& out, unsigned char byte)
+{
+    out += '%';
+    out += UpperHex[byte >> 4];
+    out += UpperHex[byte & 0xF];
+}
+
+} // namespace
+
+std::string Printable(std::string_view text)
+{
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (byte < 0x20 || byte == 0x7F)
+        {
+            AppendEscaped(line, byte);
+        }
+        else if (c1)
+        {
+            AppendEscaped(line, byte);
+            AppendEscaped(line, static_cast<unsigned char>(text[++i]));
+        }
+        else
+        {
+            line += text[i];
+        }
+    }
+    return line;
+}
+
+// An id, path or argument from the user or a file, echoed in a message: printable, and cut
+// short (at a character boundary) with "..." past MaxShownBytes.
+std::string Shown(std::string_view text)
+{
+    if (text.size() <= MaxShownBytes)
+    {
+        return Printable(text);
+    }
+    std::size_t cut = MaxShownBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    {
+        --cut;
+    }
+    return Printable(text.substr(0, cut)) + "...";
+}
+
+std::string Lowered(std::string message)
+{
+    if (!message.empty())
+    {
+        message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+    }
+    return message;
+}
+
+// Why a path could not be opened, in the words of the tool's messages.
+std::string OpenFailure(int error)
+{
+    switch (error)
+    {
+    case ENOENT:
+    case ENOTDIR:
+        return "no such file";
+    case ELOOP:
+        return "its path runs in a loop of symbolic links";
+    case ENAMETOOLONG:
+        return "its name is too long";
+    default:
+        break;
+    }
+    return "cannot be opened (" + Lowered(std::generic_category().message(error)) + ")";
+}
+
+// The whole file as bytes, reading no more than `maxBytes`: a larger file, or an endless one such
+// as a device, is refused once the limit is passed. The open never waits: a FIFO nobody writes to
+// reads as empty. False with a reason when it can't be read.
+bool TryReadBoundedFile(const std::string& path, std::size_t maxBytes, std::string_view limitNote,
+                        std::string& bytes, std::string& reason)
+{
+    bytes.clear();
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.Get() < 0)
+    {
+        reason = OpenFailure(errno);
+        return false;
+    }
+    struct stat info = {};
+    if (::fstat(file.Get(), &info) != 0)
+    {
+        reason = OpenFailure(errno);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode))
+    {
+        reason = "is a folder, not a file";
+        return false;
+    }
+    // Reads wait for data again from here, so a pipe with a writer delivers what it writes; one
+    // without a writer has ended.
+    const int flags = ::fcntl(file.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+    {
+        reason = "could not be read";
+        return false;
+    }
+    std::array<char, 65536> chunk{};
+    for (;;)
+    {
+        const ssize_t got = ::read(file.Get(), chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (got < 0)
+        {
+            reason = "could not be read";
+            bytes.clear();
+            return false;
+        }
+        if (got == 0)
+        {
+            return true;
+        }
+        bytes.append(chunk.data(), static_cast<std::size_t>(got));
+        if (bytes.size() > maxBytes)
+        {
+            reason = "larger than " + IntegerText(maxBytes) + " bytes" + std::string(limitNote);
+            bytes.clear();
+            return false;
+        }
+    }
+}
+
+} // namespace Duskvane::Tool

@@ -1,0 +1,56 @@
+#pragma once
+// What the tool's command files share beyond CommandLine.h: echoed text made printable, the
+// wording of a failed open, a file descriptor that closes itself, and the commands the dispatcher
+// runs that have no caller outside the tool.
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+namespace Duskvane::Tool
+{
+
+// The text as one harmless line for a terminal: control bytes (C0, DEL, and the C1 controls
+// U+0080..U+009F as their two UTF-8 bytes) show as %XX, as the record writer shows them.
+std::string Printable(std::string_view text);
+
+// The message with its first letter in lower case, to follow a colon.
+std::string Lowered(std::string message);
+
+// Why a path could not be opened, in the words of the tool's messages.
+std::string OpenFailure(int error);
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) noexcept : _fd(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (_fd >= 0)
+        {
+            ::close(_fd);
+        }
+    }
+    int Get() const noexcept { return _fd; }
+    // Closes it now; false when closing reported a failed write.
+    bool Close() noexcept
+    {
+        const int fd = _fd;
+        _fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int _fd;
+};
+
+// `battle [SCENARIO-ID] [options]` (the whole argument list, "battle" first).
+int RunBattle(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+} // namespace Duskvane::Tool
