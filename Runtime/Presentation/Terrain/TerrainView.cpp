@@ -13,6 +13,7 @@
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Services/Log.h"
+#include "Platform/Services/Resources.h"
 #include "Presentation/Pieces/PieceLod.h"
 #include "Presentation/PresentationMaterials.h"
 #include "Presentation/PresentationTuning.h"
@@ -27,6 +28,7 @@
 #include "Presentation/Terrain/TerrainTiles.h"
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 
 namespace Duskvane::Presentation
@@ -48,9 +50,23 @@ double DistanceToBox(Vector3 eye, const Platform::Bounds& box) noexcept
     return TerrainLodPolicy::DistanceToBox(eye.x, eye.y, eye.z, lo.x, lo.y, lo.z, hi.x, hi.y, hi.z);
 }
 
+// A missing texture is allowed (its slot falls back), but it is said once for each resources
+// root, not at every material it would have gone into.
 Platform::Texture2D* LoadLayerTexture(std::string_view name)
 {
-    return Platform::RenderResources::LoadTexture(name);
+    Platform::Texture2D* texture = Platform::RenderResources::LoadTexture(name);
+    if (texture == nullptr)
+    {
+        static std::set<std::string> told;
+        const std::shared_ptr<const Platform::Resources> resources = Platform::Resources::Default();
+        const std::string root = resources != nullptr ? resources->Root().string() : std::string();
+        if (told.insert(root + '\n' + std::string(name)).second)
+        {
+            Platform::Log::Warning("[Duskvane.Terrain] texture '" + std::string(name) +
+                                   "' not found: the terrain is drawn without it");
+        }
+    }
+    return texture;
 }
 
 } // namespace

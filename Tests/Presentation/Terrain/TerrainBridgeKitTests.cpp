@@ -20,6 +20,8 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 namespace Duskvane::Tests
 {
@@ -200,7 +202,11 @@ TEST_F(TerrainBridgeKitTest, ABadKitIsRefusedWithItsReasonAndTheDeckSlabIsDrawn)
         EXPECT_FALSE(view->UsesBridgeKit());
         ASSERT_TRUE(view->BridgeKitSkipReason().has_value());
         EXPECT_EQ(view->BridgeKitSkipReason()->substr(0, c.reason.size()), c.reason);
-        const auto warnings = log.Texts(LogLevel::Warning);
+        // The kit folder holds no terrain textures, which are said apart.
+        std::vector<std::string> warnings;
+        for (const std::string& line : log.Texts(LogLevel::Warning))
+            if (line.find("bridge kit") != std::string::npos)
+                warnings.push_back(line);
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_EQ(warnings[0], "[Duskvane.Terrain] bridge kit not used (" + *view->BridgeKitSkipReason() +
                                    "); drawing the procedural deck slab");

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -354,9 +355,19 @@ TEST_F(TerrainViewTest, MissingTexturesClearTheirSlotsAndTurnTheLayeredLookOff)
 {
     TempFolder empty;
     UseResources(empty.Path());
+    Platform::Log::Capture log;
     TerrainView* view = NewView();
     view->Build(PackedField("tutorial-capture"), K, nullptr, nullptr);
     EXPECT_FALSE(view->UsesLayeredShader());
+    // Each missing texture is said once, however many materials would have used it.
+    EXPECT_FALSE(TerrainView::ConfigureTerrainMaterial(view->TerrainMaterial(), K));
+    const auto warnings = log.Texts(LogLevel::Warning);
+    for (const char* name : {"terrain_grass", "terrain_sand", "terrain_rock", "terrain_road"})
+    {
+        const std::string line = std::string("[Duskvane.Terrain] texture '") + name +
+                                 "' not found: the terrain is drawn without it";
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), line), 1) << name;
+    }
     Material* m = view->TerrainMaterial();
     for (size_t i = 0; i < 4; ++i)
     {
