@@ -57,9 +57,9 @@ bool BoardPresenter::TryGetViewHeights(double& plainL, double& minL, double& max
         return false;
     }
     double ceiling = _ground->WalkableCeiling();
-    if (!_layeredTerrain && ChartHeights.MaxTerrainHeight)
+    if (!_layeredTerrain && ChartLook.MaxTerrainHeight)
     {
-        ceiling = ChartHeights.MaxTerrainHeight(*this);
+        ceiling = ChartLook.MaxTerrainHeight(*this);
     }
     plainL = (_reliefLift + _ground->FadeFloor()) / m;
     maxL = (ceiling + _reliefLift) / m;

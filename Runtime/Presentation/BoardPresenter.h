@@ -109,6 +109,9 @@ struct ChartLookSeam
     // Each frame: the chart material's key light (world space) and finger fade (x, z, radius,
     // strength).
     std::function<void(BoardPresenter& presenter, Platform::Vector3 keyLight, Platform::Vector4 fade)> Frame;
+    // The chart's highest terrain height in board metres, for the view heights. Empty: they top
+    // out at the chart ground's walkable ceiling.
+    std::function<float(const BoardPresenter& presenter)> MaxTerrainHeight;
 };
 
 // Seam: the derricks of the map objectives, awaiting their build. Sync (re)builds them for the
@@ -163,13 +166,6 @@ struct BattleEffectsSeam
 struct RubbleSeam
 {
     std::function<std::unique_ptr<Platform::Mesh>(std::string_view name)> Load;
-};
-
-// Seam: the chart look's highest terrain height in board metres, awaiting the chart look. Empty:
-// the view heights of the chart look top out at its ground's walkable ceiling.
-struct ChartHeightsSeam
-{
-    std::function<float(const BoardPresenter& presenter)> MaxTerrainHeight;
 };
 
 // Seam: the wrecks of destroyed miniatures, awaiting their build. Empty: a destroyed visual goes
@@ -366,7 +362,6 @@ public:
     static constexpr float TableTopLassoHeight = 0.0024f;
     static constexpr float TableTopCursorHeight = 0.0025f;
     // The seam of the chart look's terrain height (does nothing until filled).
-    static inline ChartHeightsSeam ChartHeights;
     // The scenario draws its map as the layered terrain (false for none).
     static bool UsesV3Terrain(const ScenarioDef* scenario) noexcept;
     bool IsBuilt() const noexcept { return _initialized; }
