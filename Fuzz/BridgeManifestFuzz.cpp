@@ -45,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     {
         Broken("a manifest of another format or without pieces was accepted");
     }
-    const Presentation::BridgeKitSpec spec = TerrainBridgeKit::SpecOf(*manifest);
-    if (!Positive(spec.KitMetresPerLogicalMetre) || !Positive(spec.EndLengthM) ||
-        !Positive(spec.SpanLengthM) || !Positive(spec.WalkableHalfWidthM) || !Positive(spec.MaxStretch) ||
-        !std::isfinite(spec.MinStretch) || !(spec.MaxStretch > spec.MinStretch))
+    const Presentation::BridgeKitSpec kit = TerrainBridgeKit::SpecOf(*manifest);
+    if (!Positive(kit.KitMetresPerLogicalMetre) || !Positive(kit.EndLengthM) ||
+        !Positive(kit.SpanLengthM) || !Positive(kit.WalkableHalfWidthM) || !Positive(kit.MaxStretch) ||
+        !std::isfinite(kit.MinStretch) || !(kit.MaxStretch > kit.MinStretch))
     {
         Broken("the kit measures hold a length or stretch the layout cannot use");
     }

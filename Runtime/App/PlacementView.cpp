@@ -32,7 +32,7 @@ using Platform::Vector3;
 namespace
 {
 
-struct ButtonSpec
+struct ButtonPlace
 {
     const char* Name;
     const char* Label;
@@ -40,7 +40,7 @@ struct ButtonSpec
     int32_t Row;
 };
 
-constexpr std::array<ButtonSpec, PlacementView::ButtonCount> Buttons = {{
+constexpr std::array<ButtonPlace, PlacementView::ButtonCount> Buttons = {{
     {"Manual", "MANUAL", 0, 1},
     {"FindTable", "FIND TABLE", 1, 1},
     {"Undo", "UNDO", 0, 2},
@@ -195,10 +195,10 @@ PlacementView::PlacementView(Platform::Scene& scene, Platform::SceneNode* head) 
     _status = MakeText("SurfaceStatus", _panel, 0.145f, false, Teal);
     for (int32_t i = 0; i < ButtonCount; ++i)
     {
-        const ButtonSpec& spec = Buttons[static_cast<std::size_t>(i)];
-        _buttons[static_cast<std::size_t>(i)] = MakeMeshNode(spec.Name, _panel, *_quadMesh, Teal);
-        Platform::TextLabel* label = MakeText(std::string(spec.Label) + " label", _panel, 0.145f, true, Cream);
-        label->SetText(spec.Label);
+        const ButtonPlace& place = Buttons[static_cast<std::size_t>(i)];
+        _buttons[static_cast<std::size_t>(i)] = MakeMeshNode(place.Name, _panel, *_quadMesh, Teal);
+        Platform::TextLabel* label = MakeText(std::string(place.Label) + " label", _panel, 0.145f, true, Cream);
+        label->SetText(place.Label);
         _buttonText[static_cast<std::size_t>(i)] = label;
     }
     _outline = MakeLine("SurfaceOutline", 0.003f, 0, true);
@@ -315,9 +315,9 @@ void PlacementView::Layout()
     const float row1 = _statusBounds.y - 0.01f - ButtonHeightM;
     for (int32_t i = 0; i < ButtonCount; ++i)
     {
-        const ButtonSpec& spec = Buttons[static_cast<std::size_t>(i)];
-        const float x = static_cast<float>(spec.Column) * 0.122f - 0.238f;
-        const float y = spec.Row == 1 ? row1 : row1 - 0.064f;
+        const ButtonPlace& place = Buttons[static_cast<std::size_t>(i)];
+        const float x = static_cast<float>(place.Column) * 0.122f - 0.238f;
+        const float y = place.Row == 1 ? row1 : row1 - 0.064f;
         const Platform::Rect r{x, y, 0.11f, ButtonHeightM};
         _buttonBounds[static_cast<std::size_t>(i)] = r;
         Platform::SceneNode* button = _buttons[static_cast<std::size_t>(i)];

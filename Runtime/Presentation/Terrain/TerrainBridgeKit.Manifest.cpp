@@ -1,5 +1,6 @@
-// The bridge kit's manifest: its JSON records, the format test and the spec it overrides. Kept
-// apart from the kit's engine work so that the manifest reader can be exercised on its own.
+// The bridge kit's manifest: its JSON records, the format test and the kit measures it
+// overrides. Kept apart from the kit's engine work so that the manifest reader can be exercised
+// on its own.
 
 #include "Presentation/Terrain/TerrainBridgeKit.h"
 

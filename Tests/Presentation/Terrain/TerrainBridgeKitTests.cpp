@@ -84,9 +84,9 @@ TEST_F(TerrainBridgeKitTest, ThePackedKitIsReadByTheProgramsLoaders)
     }
     std::string reason;
     EXPECT_EQ(TerrainBridgeKit::LoadPiece(end->mesh, reason)->Triangles(), end->tris);
-    const auto spec = TerrainBridgeKit::SpecOf(*manifest);
-    EXPECT_DOUBLE_EQ(spec.KitMetresPerLogicalMetre, 0.025f);
-    EXPECT_DOUBLE_EQ(spec.EndLengthM, 0.5);
+    const auto measures = TerrainBridgeKit::SpecOf(*manifest);
+    EXPECT_DOUBLE_EQ(measures.KitMetresPerLogicalMetre, 0.025f);
+    EXPECT_DOUBLE_EQ(measures.EndLengthM, 0.5);
 }
 
 TEST_F(TerrainBridgeKitTest, AFittingRunIsDrawnFromTheKitWithTwoLevels)
@@ -240,28 +240,28 @@ TEST_F(TerrainBridgeKitTest, AnUnusablePieceShaderOrANonBoxRunRefusesTheKit)
 
 TEST_F(TerrainBridgeKitTest, TheManifestOverridesOnlyWithPassingValues)
 {
-    const auto spec = [](const char* json)
+    const auto kitOf = [](const char* json)
     {
         const auto manifest = TerrainBridgeKit::ParseManifest(json);
         EXPECT_TRUE(manifest.has_value()) << json;
         return manifest ? TerrainBridgeKit::SpecOf(*manifest) : Presentation::BridgeKitSpec{};
     };
-    auto s = spec(R"({"format":"duskvane-bridge/1","pieces":[],"assembly":{"stretch":[1.5,0.75]}})");
+    auto s = kitOf(R"({"format":"duskvane-bridge/1","pieces":[],"assembly":{"stretch":[1.5,0.75]}})");
     EXPECT_DOUBLE_EQ(s.MinStretch, 0.75);
     EXPECT_DOUBLE_EQ(s.MaxStretch, 1.5);
-    s = spec(R"({"format":"duskvane-bridge/1","pieces":[],"assembly":{"stretch":[0.6,2.0]}})");
+    s = kitOf(R"({"format":"duskvane-bridge/1","pieces":[],"assembly":{"stretch":[0.6,2.0]}})");
     EXPECT_DOUBLE_EQ(s.MinStretch, 0.6f);
     EXPECT_DOUBLE_EQ(s.MaxStretch, 2.0);
-    s = spec(R"({"format":"duskvane-bridge/1","pieces":[],"assembly":{"stretch":[0.5,1.0,2.0]}})");
+    s = kitOf(R"({"format":"duskvane-bridge/1","pieces":[],"assembly":{"stretch":[0.5,1.0,2.0]}})");
     EXPECT_DOUBLE_EQ(s.MinStretch, 0.75);
-    s = spec(
+    s = kitOf(
         R"({"format":"duskvane-bridge/1","pieces":[{"name":"end","lengthM":-1},{"name":"span","lengthM":0}],
                  "deck":{"walkableHalfWidthM":0.8},"metresPerLogicalMetre":0})");
     EXPECT_DOUBLE_EQ(s.EndLengthM, 0.5);
     EXPECT_DOUBLE_EQ(s.SpanLengthM, 1.0);
     EXPECT_DOUBLE_EQ(s.WalkableHalfWidthM, 0.8f);
     EXPECT_DOUBLE_EQ(s.KitMetresPerLogicalMetre, 0.025);
-    s = spec(
+    s = kitOf(
         R"({"format":"duskvane-bridge/1","pieces":[{"name":"span","lengthM":2},{"name":"span","lengthM":3}]})");
     EXPECT_DOUBLE_EQ(s.SpanLengthM, 2.0);
     for (const char* bad : {"", "[]", "null", "{", R"({"format":"duskvane-bridge/1"})",
