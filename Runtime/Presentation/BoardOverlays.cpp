@@ -6,6 +6,7 @@
 #include "Presentation/EntityVisual.h"
 #include "Presentation/OverlayBatch.h"
 #include "Presentation/OverlayIcons.h"
+#include "Presentation/TerrainBuilder.h"
 #include "Presentation/TokenLayout.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ void BoardOverlays::EmitDepositMarks(OverlayBatch& b, std::span<const GridCell> 
 void BoardOverlays::EmitRelay(OverlayBatch& b, const ScenarioDef* scenario, float progress, bool contested,
                               bool captured, float time) const
 {
-    if (scenario == nullptr || !HasRelay || !HasRelay(*scenario))
+    if (scenario == nullptr || !TerrainBuilder::HasRelay(*scenario))
     {
         return;
     }

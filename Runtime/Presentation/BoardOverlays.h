@@ -45,10 +45,6 @@ public:
     static constexpr int32_t MaxPathDots = 220;
     static constexpr float BuildIconSize = 0.0135f;
 
-    // Seam: whether a scenario has a relay, awaiting the terrain builder's test; without it the
-    // relay ring is not drawn.
-    static inline std::function<bool(const ScenarioDef&)> HasRelay;
-
     BoardOverlays(BoardGeometry geo, OverlayColors colors);
 
     // --- Helpers ------------------------------------------------------------------------------

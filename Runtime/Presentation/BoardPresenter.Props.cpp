@@ -77,7 +77,7 @@ Platform::Vector3 BoardPresenter::V3DepositAnchor(GridCell cell) const
     return {x0 + c, y, z0 + c};
 }
 
-float BoardPresenter::ChartRelayBase() const
+float BoardPresenter::RelayBaseHeight() const
 {
     const float x = _geo->MmToMeters(static_cast<float>(_scenario->Relay.X));
     const float z = _geo->MmToMeters(static_cast<float>(_scenario->Relay.Z));
@@ -85,7 +85,7 @@ float BoardPresenter::ChartRelayBase() const
     {
         return _geo->SampleHeight(x, z);
     }
-    // The footprint of the relay's plinth on the chart's ground.
+    // The highest ground under the relay's plinth.
     const float half = _geo->ModelScale() * RelayBaseHalfMm * 0.001f;
     return _ground->Footprint(x - half, z - half, x + half, z + half);
 }
@@ -95,20 +95,17 @@ Platform::Vector3 BoardPresenter::ChartDepositAnchor(GridCell cell) const
     const float c = _geo->CellMeters();
     const float x0 = static_cast<float>(cell.X) * c;
     const float z0 = static_cast<float>(cell.Z) * c;
-    float y = 0.0f;
     if (_ground.has_value())
     {
-        y = _ground->Footprint(x0, z0, x0 + 2.0f * c, z0 + 2.0f * c);
+        return V3DepositAnchor(cell);
     }
-    else
+    // The plain relief: the highest of its nine corners under the deposit, never below the plane.
+    float y = 0.0f;
+    for (int32_t j = 0; j <= 2; ++j)
     {
-        // The plain relief: the highest of its nine corners under the deposit, never below the plane.
-        for (int32_t j = 0; j <= 2; ++j)
+        for (int32_t i = 0; i <= 2; ++i)
         {
-            for (int32_t i = 0; i <= 2; ++i)
-            {
-                y = std::max(y, _geo->CornerHeight(cell.X + i, cell.Z + j));
-            }
+            y = std::max(y, _geo->CornerHeight(cell.X + i, cell.Z + j));
         }
     }
     return {x0 + c, y, z0 + c};

@@ -18,6 +18,7 @@
 #include "Presentation/PresentationMath.h"
 #include "Presentation/PresentationTuning.h"
 #include "Presentation/RenderSetup.h"
+#include "Presentation/TerrainBuilder.h"
 #include "Presentation/Terrain/TerrainView.h"
 #include "View/ViewFeatures.h"
 
@@ -30,11 +31,6 @@ namespace Duskvane::Presentation
 
 namespace
 {
-
-bool HasRelay(const ScenarioDef& scenario)
-{
-    return !(scenario.Relay == LogicalPoint()) && scenario.RelayRadiusMm > 0;
-}
 
 const Ruleset* RulesById(const std::string& id)
 {
@@ -372,7 +368,7 @@ void BoardPresenter::BuildScenery(bool linear)
 {
     // A loaded prop stands in for the scenery's own relay tower and deposit crystals.
     const bool pieces = UsePieces && _materials->SupportsPieces();
-    const bool wantRelay = pieces && HasRelay(*_scenario) && PieceSet::HasProp(RelayPropId);
+    const bool wantRelay = pieces && TerrainBuilder::HasRelay(*_scenario) && PieceSet::HasProp(RelayPropId);
     const bool wantDeposits = pieces && _scenario->Deposits.has_value() && PieceSet::HasProp(DepositPropId);
     _fadeFloor = 0.0f;
     _relayBase = 0.0f;
@@ -392,7 +388,7 @@ void BoardPresenter::BuildScenery(bool linear)
             }
             _reliefFades = chart.ReliefFades;
         }
-        _relayBase = HasRelay(*_scenario) ? ChartRelayBase() : 0.0f;
+        _relayBase = TerrainBuilder::HasRelay(*_scenario) ? RelayBaseHeight() : 0.0f;
     }
     BuildProps(wantRelay, wantDeposits);
 }
@@ -406,13 +402,9 @@ void BoardPresenter::BuildV3Terrain()
     _ground = BoardGround::FromTerrain(_terrainView->Field(), _metersPerLogicalMeter);
     _fadeFloor = _ground->FadeFloor();
     _reliefFades = false;
-    if (HasRelay(*_scenario))
+    if (TerrainBuilder::HasRelay(*_scenario))
     {
-        // The highest ground under the relay's plinth.
-        const float x = _geo->MmToMeters(static_cast<float>(_scenario->Relay.X));
-        const float z = _geo->MmToMeters(static_cast<float>(_scenario->Relay.Z));
-        const float half = _geo->ModelScale() * RelayBaseHalfMm * 0.001f;
-        _relayBase = _ground->Footprint(x - half, z - half, x + half, z + half);
+        _relayBase = RelayBaseHeight();
     }
     for (int32_t tile = 0; tile < _terrainView->TileCount(); ++tile)
     {

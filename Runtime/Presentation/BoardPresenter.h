@@ -553,7 +553,8 @@ private:
     void BuildProps(bool wantRelay, bool wantDeposits);
     void UpdateProps();
     void PlaceProp(Platform::SceneNode* prop, float x, float baseHeight, float z);
-    float ChartRelayBase() const;
+    // The highest ground under the relay's plinth (the plain relief's height without a ground).
+    float RelayBaseHeight() const;
     Platform::Vector3 ChartDepositAnchor(GridCell cell) const;
     void PrewarmFigures();
 

@@ -38,15 +38,7 @@ bool Same(Color32 a, Color32 b)
 class BoardOverlaysTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        // The terrain builder's relay test (a relay away from the origin with a radius).
-        BoardOverlays::HasRelay = [](const ScenarioDef& s) {
-            return !(s.Relay.X == 0 && s.Relay.Z == 0) && s.RelayRadiusMm > 0;
-        };
-        batch.Begin();
-    }
-    void TearDown() override { BoardOverlays::HasRelay = nullptr; }
+    void SetUp() override { batch.Begin(); }
 
     // Arc of n segments: 2n + 2 vertices; a ring of n the same.
     static int32_t ArcVertices(int32_t segments) { return 2 * segments + 2; }
