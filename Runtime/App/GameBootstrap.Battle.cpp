@@ -11,7 +11,6 @@
 #include "Platform/Services/Log.h"
 #include "Presentation/BoardPresenter.h"
 #include "Presentation/Terrain/TerrainField.h"
-#include "Presentation/View/ViewUniforms.h"
 #include "Simulation/Content/ScenarioLoader.h"
 #include "View/ViewFeatures.h"
 
@@ -302,9 +301,6 @@ void GameBootstrap::AttachBoardPresenter()
         return &_presenterTerrain;
     });
     Fill(_seams.Board.SetTableRoot, [this, presenter] { presenter->SetTableRoot(_boardRoot); });
-    // The view's shader globals are the presentation's too.
-    Fill(_seams.View.ResetShaderGlobals, [] { Presentation::ViewUniforms::ApplyIdentity(); });
-    Fill(_seams.View.SetDepthEmulation, [](bool on) { Presentation::ViewUniforms::SetD24Emulation(on); });
 }
 
 void GameBootstrap::RenderBoard()

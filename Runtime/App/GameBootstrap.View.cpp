@@ -8,12 +8,15 @@
 
 #include "App/AppMath.h"
 #include "App/TerrainFieldHeights.h"
+#include "App/ViewRig.h"
 #include "Interaction/Command/InputFeatures.h"
 #include "Interaction/Command/InputTuning.h"
 #include "Interaction/Geometry/TableFrame.h"
+#include "Platform/Render/Camera.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Scene/Time.h"
 #include "Platform/Services/Log.h"
+#include "Presentation/View/ViewUniforms.h"
 #include "View/ViewCulling.h"
 #include "View/ViewFeatures.h"
 #include "View/ViewportOpening.h"
@@ -268,7 +271,7 @@ bool GameBootstrap::FallbackViewFrame(View::ViewFrame& frame, double plainL, dou
 
 void GameBootstrap::ViewOff()
 {
-    CallSeam(_seams.View.ResetShaderGlobals);
+    Presentation::ViewUniforms::ApplyIdentity();
     _viewFromState = false;
     _viewLambda = std::numeric_limits<double>::quiet_NaN();
     if (!View::ViewFeatures::ScreenFlatten() && _sim != nullptr && _seams.Board.BuiltForFlatten &&
@@ -279,7 +282,11 @@ void GameBootstrap::ViewOff()
     if (_viewFlattenActive)
     {
         _viewFlattenActive = false;
-        CallSeam(_seams.View.RestoreViewRig);
+        if (_viewRig != nullptr)
+        {
+            _viewRig->Restore();
+            _viewRig->RestoreWorld();
+        }
         CallSeam(_seams.Board.ClearFingerCursor);
     }
 }
@@ -353,7 +360,16 @@ void GameBootstrap::UpdateViewFinger()
 
 void GameBootstrap::EnsureViewRig()
 {
-    CallSeam(_seams.View.EnsureViewRig);
+    if (_viewRig == nullptr)
+    {
+        _viewRig = Node().AddComponent<App::ViewRig>();
+        _viewRig->FlagAtSessionStart = _viewFlagAtStart.value_or(false);
+    }
+    // The headset's rig carries no camera of its own here: the view camera is the main one.
+    if (_viewRig->ViewCamera() == nullptr)
+    {
+        _viewRig->Configure(Platform::Camera::Main());
+    }
 }
 
 // --- Hooks -----------------------------------------------------------------------------------------------

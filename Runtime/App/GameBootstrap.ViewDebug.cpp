@@ -4,6 +4,10 @@
 
 #include "App/GameBootstrap.h"
 
+#include "App/ViewRig.h"
+#include "Platform/Render/Camera.h"
+#include "Presentation/View/ViewUniforms.h"
+
 #include "Contracts/ScenarioTable.h"
 #include "Contracts/Text.h"
 #include "Platform/Scene/Time.h"
@@ -78,7 +82,7 @@ std::string GameBootstrap::DebugViewTuning(double thetaDeg, double lrMm)
 std::string GameBootstrap::DebugViewD24(bool on)
 {
     _viewD24 = on;
-    CallSeam(_seams.View.SetDepthEmulation, on);
+    Presentation::ViewUniforms::SetD24Emulation(on);
     return DebugViewState();
 }
 
@@ -122,7 +126,8 @@ void GameBootstrap::ViewOverrideScenario(std::string& scenarioId) const
 std::string GameBootstrap::DebugViewState() const
 {
     const View::ViewFrame& f = _viewFrame;
-    const double nearPlane = _seams.View.CameraNear ? _seams.View.CameraNear() : NaN;
+    const Platform::Camera* camera = _viewRig != nullptr ? _viewRig->ViewCamera() : nullptr;
+    const double nearPlane = camera != nullptr ? static_cast<double>(camera->NearPlane()) : NaN;
     std::string line = "[ViewDebug] flatten=" + OnOff(View::ViewFeatures::ScreenFlatten());
     line += " lambda=" + Trimmed(_viewLambda, 3);
     line += " override=" + (std::isnan(_viewDebugLambda) ? std::string("none") : Trimmed(_viewDebugLambda, 3));

@@ -1,5 +1,7 @@
 #include "App/GameBootstrap.h"
 
+#include "App/ViewPerformance.h"
+
 #include "App/AppMath.h"
 #include "App/BoardDebugOutline.h"
 #include "App/GameBootstrap.PlacementLink.h"
@@ -101,6 +103,8 @@ void GameBootstrap::Start()
     {
         _perf = Node().AddComponent<PerfProbe>();
     }
+    // 11. The display settings of the views.
+    _viewPerf = Node().AddComponent<App::ViewPerformance>();
     // 14. The hand occlusion mask.
     _occlusion = Node().AddComponent<XR::HandOcclusionMask>();
     _occlusion->Configure(cameraRig);
@@ -238,13 +242,13 @@ void GameBootstrap::Update()
     _prompt->SetGlobeVisible((stage == SessionStage::AwaitingHands && greets) || stage == SessionStage::Results);
 
     _view.Update(delta);
-    CallSeam(_seams.View.UpdateViewPerformance);
+    UpdateViewPerformance();
     if (_view.ConsumeStarted())
     {
         CallSeam(_seams.Feedback.PlayModeCue,
                  _view.Target() == View::ViewState::Raised ? std::string_view("mode_raise") : std::string_view("mode_flatten"));
     }
-    CallSeam(_seams.View.ViewUpdate);
+    ViewUpdate();
     CallSeam(_seams.View.UpdateDive);
     RenderBoard();
     CallSeam(_seams.Deck.DeckUpdate);

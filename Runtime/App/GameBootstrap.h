@@ -11,6 +11,7 @@
 // (the four-corner table placement), GameBootstrap.Input.cpp (palm panning, touches into the
 // command interpreter and the handling of its feedback), GameBootstrap.View.cpp and
 // GameBootstrap.ViewDebug.cpp (the view state of every frame, its hooks and development hooks),
+// GameBootstrap.ViewUpdate.cpp (the rendered view: frame, rig, globals, display performance),
 // GameBootstrap.Contacts.cpp (the fingertip contact rings of the late frame).
 
 #include "App/CalibrationGuide.h"
@@ -85,6 +86,8 @@ namespace Duskvane::App
 class BoardDebugOutline;
 class PlacementView;
 class TableContactFeedbackView;
+class ViewPerformance;
+class ViewRig;
 
 class GameBootstrap final : public Platform::Component
 {
@@ -235,6 +238,13 @@ public:
     // ScreenFlatten as first seen by the hooks, for the view rig to restore.
     std::optional<bool> ViewFlagAtStart() const noexcept { return _viewFlagAtStart; }
 
+    // --- The view reaching the screen (GameBootstrap.ViewUpdate.cpp) ------------------------------
+    // Composes the rendered frame of this frame, places the world root and the camera's near
+    // plane, publishes the shader globals and feeds the presenter; else turns the view off.
+    void ViewUpdate();
+    // The foveation of the settled view, and the performance probe's context.
+    void UpdateViewPerformance();
+
     // --- View state (GameBootstrap.View.cpp) ------------------------------------------------------
     // The view state of this frame; runs at most once per engine frame, whoever calls first.
     void ViewStateTick();
@@ -259,6 +269,14 @@ public:
     const View::ViewFrame& CurrentViewFrame() const noexcept { return _stateFrame; }
     bool HasViewFrame() const noexcept { return _hasViewFrame; }
     const View::ViewFrame& RenderedViewFrame() const noexcept { return _viewFrame; }
+    // The view rig once the flattened view first needed it; null before.
+    App::ViewRig* ViewRigComponent() const noexcept { return _viewRig; }
+    // The display settings' component (created at start).
+    App::ViewPerformance* ViewPerformance() const noexcept { return _viewPerf; }
+    // Whether the flattened view is applied this frame (the rig holds camera and world root).
+    bool ViewFlattenActive() const noexcept { return _viewFlattenActive; }
+    // The rendered view's lambda; NaN while the flattened view is off.
+    double RenderedViewLambda() const noexcept { return _viewLambda; }
     const HeightFieldAdapter& ViewHeightField() const noexcept { return _viewHeights; }
     double ViewTallestModelM() const noexcept { return _viewTallestModelM; }
     // The view's tallest model height when positive, else 0.06 m.
@@ -518,6 +536,10 @@ private:
     std::unique_ptr<TableContactFeedbackView> _tableContactFeedback;
 
     // --- View state ---------------------------------------------------------------------------------
+    App::ViewRig* _viewRig = nullptr;
+    App::ViewPerformance* _viewPerf = nullptr;
+    // The view (or 255 while moving) the probe's context was last written for.
+    int32_t _perfContextKey = std::numeric_limits<int32_t>::min();
     View::ViewFrame _viewFrame;
     double _viewLambda = std::numeric_limits<double>::quiet_NaN();
     bool _viewFlattenActive = false;

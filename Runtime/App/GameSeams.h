@@ -105,22 +105,10 @@ struct TableUiSeam
     std::function<bool(std::string_view text, bool warning, double seconds)> ShowToast;
 };
 
-// The view state, the view update with display performance, and the DIVE step.
+// The DIVE step, the screen frame and the dive's desk window.
 struct ViewStateSeam
 {
-    std::function<void()> UpdateViewPerformance;
-    std::function<void()> ViewUpdate;
     std::function<void()> UpdateDive;
-    // The view camera's near plane; NaN without a camera.
-    std::function<double()> CameraNear;
-    // The depth-buffer emulation of the view's shader globals.
-    std::function<void(bool on)> SetDepthEmulation;
-    // The view rig: added to the bootstrap's object when missing and given its camera.
-    std::function<void()> EnsureViewRig;
-    // The view rig's camera and world root back to the plain table view.
-    std::function<void()> RestoreViewRig;
-    // The view's global shader values back to identity.
-    std::function<void()> ResetShaderGlobals;
     // The screen frame (with the ticker) placed for a table layout, or hidden (null).
     std::function<void(const Interaction::BoardLayout* layout)> PlaceScreenFrame;
     // The DIVE desk window around a placed board.

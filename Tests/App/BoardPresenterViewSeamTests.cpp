@@ -111,8 +111,7 @@ TEST_F(BoardPresenterViewSeamTest, TheBoardSeamsViewMembersReachThePresenterOfTh
     // Switching the view off leaves the shaders an unflattened, unclipped board.
     Presentation::ViewUniforms::Apply(View::ViewFrame::CreateDefault(), host.BoardRoot());
     ASSERT_TRUE(Presentation::ViewUniforms::IsViewApplied());
-    ASSERT_TRUE(host.Seams().View.ResetShaderGlobals);
-    host.Seams().View.ResetShaderGlobals();
+    host.ViewOff();
     EXPECT_FALSE(Presentation::ViewUniforms::IsViewApplied());
 }
 

@@ -406,7 +406,7 @@ TEST(InputRouting, TheViewStateAdvancesOncePerFrameAndOpensEachBattleOnThePlayer
     EXPECT_EQ(0.0, lambda);
     double reported = 0.7;
     host.ViewReportLambda(reported);
-    EXPECT_EQ(0.7, reported) << "no rendered view lambda yet: the caller's stays";
+    EXPECT_EQ(0.0, reported) << "the rendered SCREEN view's lambda";
 
     // The map's size rules: the mapping, the projections and the viewport all follow the scenario.
     const ScenarioDef& scenario = *host.Sim()->Scenario();
@@ -872,8 +872,10 @@ TEST(InputRouting, ViewDevelopmentHooksClampTheirValuesAndTheFallbackFrameUsesTh
     EXPECT_EQ(4.0, frame.Zeta) << "zoom clamped to 4";
     EXPECT_EQ(12.0, frame.CentreX);
     EXPECT_NEAR(host.Sim()->Scenario()->DepthMm() / 2000.0, frame.CentreZ, 1e-9) << "a NaN centre is none";
-    EXPECT_TRUE(host.DebugViewState().starts_with("[ViewDebug] flatten=on lambda=NaN override=none rise="));
-    EXPECT_NE(std::string::npos, host.DebugViewState().find(" source=fallback scenario=harbour-delta/"));
+    EXPECT_TRUE(host.DebugViewState().starts_with("[ViewDebug] flatten=on lambda=0 override=none rise=0 "))
+        << host.DebugViewState();
+    EXPECT_NE(std::string::npos, host.DebugViewState().find(" applied=view "));
+    EXPECT_NE(std::string::npos, host.DebugViewState().find(" source=state scenario=harbour-delta/"));
 
     EXPECT_FALSE(host.DebugLoadScenario("no-such-map"));
     EXPECT_FALSE(host.DebugLoadScenario("../Gift/gift")) << "only packed scenarios";

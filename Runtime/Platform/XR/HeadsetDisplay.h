@@ -37,6 +37,8 @@ public:
     // The offered rates (the current one is kept when still offered, else the first is taken).
     void SetAvailableFrequencies(std::vector<float> rates);
     void SetFault(std::optional<std::string> message) { _fault = std::move(message); }
+    // Why the rate can be neither read nor requested; none while the display works.
+    const std::optional<std::string>& Fault() const noexcept { return _fault; }
     // Requests made so far, refused ones included.
     int32_t RequestCount() const noexcept { return _requests; }
     void RaiseRecentered() { _recentered.Invoke(); }

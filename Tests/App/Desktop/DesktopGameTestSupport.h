@@ -4,12 +4,21 @@
 
 #include "../../Platform/Desktop/DesktopTestSupport.h"
 
+#include "App/GameBootstrap.h"
+#include "Contracts/EntityView.h"
+#include "Platform/Math/Matrix4x4.h"
+#include "Platform/Math/Vector4.h"
 #include "Platform/Render/Material.h"
 #include "Platform/Render/Mesh.h"
 #include "Platform/Render/RenderFrame.h"
+#include "Platform/Render/ShaderGlobals.h"
+#include "Presentation/View/ViewUniforms.h"
+#include "View/MapViewport.h"
+#include "View/ViewportOpening.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <sstream>
@@ -38,6 +47,42 @@ inline std::string Describe(const Platform::RenderFrame& frame)
     out << "stats " << s.DrawCalls << ' ' << s.Triangles << ' ' << s.Vertices << ' ' << s.SetPassCalls << ' '
         << s.Batches << '\n';
     return out.str();
+}
+
+// Where the surface shaders draw a world point: folded into the flat picture by the view's
+// globals and raised with the rise, as the vertex stage does it.
+inline Platform::Vector3 ViewedWorldPoint(Platform::Vector3 world)
+{
+    using Presentation::ViewUniforms;
+    const Platform::Vector4 p(world.x, world.y, world.z, 1.0f);
+    const Platform::Vector4 board = Platform::ShaderGlobals::GetMatrix(ViewUniforms::WorldToBoardId) * p;
+    const Platform::Vector4 flat = Platform::ShaderGlobals::GetMatrix(ViewUniforms::FlattenId) * board;
+    const float rise = std::clamp(Platform::ShaderGlobals::GetVector(ViewUniforms::ViewId).x, 0.0f, 1.0f);
+    const Platform::Vector4 mixed(flat.x + (board.x - flat.x) * rise, flat.y + (board.y - flat.y) * rise,
+                                  flat.z + (board.z - flat.z) * rise, flat.w + (board.w - flat.w) * rise);
+    const Platform::Vector4 out = Platform::ShaderGlobals::GetMatrix(ViewUniforms::BoardToWorldId) * mixed;
+    return {out.x, out.y, out.z};
+}
+
+// Moves the view at once over the first Core of a side, as a palm pan there would.
+inline bool JumpViewToCore(App::GameBootstrap& host, Side side)
+{
+    View::MapViewport* viewport = host.Viewport();
+    for (int32_t i = 0; viewport != nullptr && host.Sim() != nullptr && i < host.Sim()->EntityCount(); ++i)
+    {
+        const EntityView e = host.Sim()->GetEntityByIndex(i);
+        if (e.Side == side && e.Type == EntityType::Core)
+        {
+            double x = 0.0;
+            double z = 0.0;
+            View::ViewportOpening::Centre(e.Position.X / 1000.0, e.Position.Z / 1000.0, viewport->MapWidthM(),
+                                          viewport->MapDepthM(), viewport->VisibleWidth(), viewport->VisibleDepth(), x,
+                                          z);
+            viewport->JumpTo(x, z, 0.0);
+            return true;
+        }
+    }
+    return false;
 }
 
 struct Picture

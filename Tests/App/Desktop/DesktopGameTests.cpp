@@ -230,18 +230,24 @@ TEST_F(DesktopGameTest, AMatchIsDrawnOnTheTable)
         game.Frame(1.0f / 72.0f, input, window->Width(), window->Height());
     }
     ASSERT_NE(game.Game().Presenter(), nullptr);
-    // Both sides' miniatures are among the draws, and every draw of the frame reached the GPU
-    // (no shader of theirs failed).
-    int player = 0;
-    int opponent = 0;
-    for (const Platform::DrawSubmission& draw : Platform::Graphics::LastFrame().Submissions())
+    // Both sides' miniatures are among the draws (the opponent's once the view is over its
+    // Core), and every draw of the frame reached the GPU (no shader of theirs failed).
+    const auto count = [](std::string_view suffix) {
+        int n = 0;
+        for (const Platform::DrawSubmission& draw : Platform::Graphics::LastFrame().Submissions())
+        {
+            n += draw.Mesh && draw.Mesh->Name().ends_with(suffix) ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_GT(count(".Player"), 0);
+    EXPECT_EQ(backend->IssuedDrawCalls(), Platform::Graphics::LastFrame().Count());
+    ASSERT_TRUE(JumpViewToCore(game.Game(), Side::Opponent));
+    for (int i = 0; i < 12; ++i)
     {
-        const std::string name = draw.Mesh ? draw.Mesh->Name() : std::string();
-        player += name.ends_with(".Player") ? 1 : 0;
-        opponent += name.ends_with(".Opponent") ? 1 : 0;
+        game.Frame(1.0f / 72.0f, input, window->Width(), window->Height());
     }
-    EXPECT_GT(player, 0);
-    EXPECT_GT(opponent, 0);
+    EXPECT_GT(count(".Opponent"), 0);
     EXPECT_EQ(backend->IssuedDrawCalls(), Platform::Graphics::LastFrame().Count());
 }
 

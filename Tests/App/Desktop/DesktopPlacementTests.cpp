@@ -28,11 +28,14 @@ constexpr float Step = 1.0f / 72.0f;
 constexpr int MatchFrames = 72;
 constexpr int ComparedFrames = 24;
 
-// A piece seen on the picture: where it stands, in window pixels from the bottom-left.
+// A piece seen on the picture: where it stands, in window pixels from the bottom-left, and on
+// which of the two pictures (the opening view over the player's Core, or the view moved over the
+// opponent's).
 struct SeenPiece
 {
     bool Player = false;
     Platform::Vector3 Pixel;
+    bool OpponentView = false;
 };
 
 struct PlayedMatch
@@ -56,10 +59,15 @@ std::string TempPng(const char* name)
         .string();
 }
 
+// Frames after the view moved over the opponent's Core.
+constexpr int OpponentViewFrames = 12;
+
 // A returning player (the tutorial done) lays the board on the saved table with the pointer,
 // as the README tells them to, and the match runs on. `shot` (drawn runs only) is written with
-// the window's first frame as `backdrop` and its last as `shot`.
-PlayedMatch PlaceAndPlay(Platform::DesktopWindow* window, const std::string& backdrop, const std::string& shot)
+// the window's first frame as `backdrop`, the match's last frame in the opening view as `shot`,
+// and, once the view was moved over the opponent's Core, as `opponentShot`.
+PlayedMatch PlaceAndPlay(Platform::DesktopWindow* window, const std::string& backdrop, const std::string& shot,
+                         const std::string& opponentShot)
 {
     PlayedMatch played;
     // The program's own resources, the piece kit's meshes among them.
@@ -102,6 +110,23 @@ PlayedMatch PlaceAndPlay(Platform::DesktopWindow* window, const std::string& bac
         }
     }
     save(shot);
+    // The pieces where the last frame drew them: each piece's origin carried through the view's
+    // fold into the picture.
+    const auto collect = [&](bool opponentView) {
+        for (const Platform::DrawSubmission& draw : Platform::Graphics::LastFrame().Submissions())
+        {
+            // The kit's pieces and the built-in miniatures name their side in either case.
+            std::string name = draw.Mesh ? draw.Mesh->Name() : std::string();
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            const bool player = name.ends_with(".player");
+            if (player || name.ends_with(".opponent"))
+            {
+                const Platform::Vector3 at(draw.ObjectToWorld.m[12], draw.ObjectToWorld.m[13], draw.ObjectToWorld.m[14]);
+                played.Pieces.push_back({player, game.HeadCamera().WorldToPixel(ViewedWorldPoint(at)), opponentView});
+            }
+        }
+    };
+    collect(false);
     played.Stage = game.Game().Session().Stage();
     played.HasBattle = game.Game().Sim() != nullptr;
     if (game.Game().Surface() != nullptr && game.Game().BoardRoot() != nullptr)
@@ -115,17 +140,14 @@ PlayedMatch PlaceAndPlay(Platform::DesktopWindow* window, const std::string& bac
         const Platform::Vector3 right = head.WorldToPixel(board.TransformPoint({u, 0.0f, 0.5f * v}));
         played.BoardHalfWidth = std::fabs(right.x - played.BoardCentre.x);
     }
-    for (const Platform::DrawSubmission& draw : Platform::Graphics::LastFrame().Submissions())
+    if (JumpViewToCore(game.Game(), Side::Opponent))
     {
-        // The kit's pieces and the built-in miniatures name their side in either case.
-        std::string name = draw.Mesh ? draw.Mesh->Name() : std::string();
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-        const bool player = name.ends_with(".player");
-        if (player || name.ends_with(".opponent"))
+        for (int i = 0; i < OpponentViewFrames; ++i)
         {
-            const Platform::Vector3 at(draw.ObjectToWorld.m[12], draw.ObjectToWorld.m[13], draw.ObjectToWorld.m[14]);
-            played.Pieces.push_back({player, game.HeadCamera().WorldToPixel(at)});
+            frame(script.Input());
         }
+        save(opponentShot);
+        collect(true);
     }
     return played;
 }
@@ -190,7 +212,8 @@ TEST_F(DesktopPlacementTest, APointerPlacedBoardShowsTheTerrainAndBothSidesInThe
 {
     const std::string backdropFile = TempPng("backdrop");
     const std::string shotFile = TempPng("match");
-    const PlayedMatch drawn = PlaceAndPlay(window.get(), backdropFile, shotFile);
+    const std::string opponentFile = TempPng("match-opponent");
+    const PlayedMatch drawn = PlaceAndPlay(window.get(), backdropFile, shotFile, opponentFile);
     ASSERT_TRUE(drawn.Placed) << drawn.Failure;
     ASSERT_EQ(drawn.Stage, SessionStage::Match);
     ASSERT_TRUE(drawn.HasBattle);
@@ -198,8 +221,10 @@ TEST_F(DesktopPlacementTest, APointerPlacedBoardShowsTheTerrainAndBothSidesInThe
 
     Picture backdrop;
     Picture shot;
+    Picture opponentShot;
     ASSERT_TRUE(ReadPng(backdropFile, backdrop));
     ASSERT_TRUE(ReadPng(shotFile, shot));
+    ASSERT_TRUE(ReadPng(opponentFile, opponentShot)) << "the view moved over the opponent's Core";
     ASSERT_EQ(shot.Width, ShotWidth);
     ASSERT_EQ(shot.Height, ShotHeight);
     // Kept for a look when the picture is wrong.
@@ -231,18 +256,24 @@ TEST_F(DesktopPlacementTest, APointerPlacedBoardShowsTheTerrainAndBothSidesInThe
     EXPECT_GT(changed * 10, sampled * 8) << changed << " of " << sampled << " board pixels differ from the backdrop";
     keep |= changed * 10 <= sampled * 8;
 
-    // Each side's colour where its miniatures stand, on at least half of them.
+    // Each side's colour where its miniatures stand, on at least half of them: the player's in the
+    // opening view, the opponent's once the view moved over its Core.
     std::array<int, 2> pieces{};
     std::array<int, 2> coloured{};
     for (const SeenPiece& piece : drawn.Pieces)
     {
+        if (piece.OpponentView == piece.Player)
+        {
+            continue;
+        }
+        const Picture& picture = piece.OpponentView ? opponentShot : shot;
         const Platform::Color team = piece.Player ? Presentation::Palette::Teal : Presentation::Palette::Rust;
         int hits = 0;
         for (float dy = -8.0f; dy <= 14.0f; dy += 1.0f)
         {
             for (float dx = -10.0f; dx <= 10.0f; dx += 1.0f)
             {
-                hits += OfTeam(at(shot, piece.Pixel.x + dx, piece.Pixel.y + dy), team) ? 1 : 0;
+                hits += OfTeam(at(picture, piece.Pixel.x + dx, piece.Pixel.y + dy), team) ? 1 : 0;
             }
         }
         const std::size_t side = piece.Player ? 0 : 1;
@@ -271,18 +302,19 @@ TEST_F(DesktopPlacementTest, APointerPlacedBoardShowsTheTerrainAndBothSidesInThe
 
     if (keep)
     {
-        ADD_FAILURE() << "pictures kept: " << backdropFile << ", " << shotFile;
+        ADD_FAILURE() << "pictures kept: " << backdropFile << ", " << shotFile << ", " << opponentFile;
     }
     else
     {
         std::filesystem::remove(backdropFile);
         std::filesystem::remove(shotFile);
+        std::filesystem::remove(opponentFile);
     }
 
     // The same frames recorded headless.
     Platform::Graphics::SetBackend(nullptr);
     ResetRendering();
-    const PlayedMatch recorded = PlaceAndPlay(nullptr, {}, {});
+    const PlayedMatch recorded = PlaceAndPlay(nullptr, {}, {}, {});
     ASSERT_TRUE(recorded.Placed) << recorded.Failure;
     ASSERT_EQ(drawn.LastFrames.size(), recorded.LastFrames.size());
     for (std::size_t i = 0; i < drawn.LastFrames.size(); ++i)
