@@ -147,6 +147,9 @@ void DesktopGame::Frame(float delta, const Platform::DesktopInput& input, int32_
     FollowBoardSurface();
     _hand->pose = input.FlatPalm ? XR::PointerHandSource::SyntheticHandPose::FlatPalm
                                  : XR::PointerHandSource::SyntheticHandPose::Point;
+    // A pointing hand holds its palm well above the fingertip, as a real one does: hovering, it
+    // counts as a lifted palm, so a palm laid down after a click or a placement can pan at once.
+    _hand->palmLift = input.FlatPalm ? FlatPalmLiftM : PointingPalmLiftM;
     _hand->pinch = input.Pinch || (pressed && _pressOnCard);
     _headset.Pump(_time);
     _scene.RunFrame(delta);

@@ -39,6 +39,10 @@ public:
     // A click is held down at least this long, so that a quick click lands as a tap on the
     // table (a touch must rest a moment before it counts).
     static constexpr double MinimumPressSeconds = 0.12;
+    // Heights of the wrist, palm and knuckles above the fingertip: the flat palm on the table,
+    // the pointing hand's raised over its finger.
+    static constexpr float FlatPalmLiftM = 0.008f;
+    static constexpr float PointingPalmLiftM = 0.05f;
 
     // Resets the engine clock and flags, makes the headset (its saved room holding the table),
     // the head camera, the room, the pointer hand and the game host. `setUp` runs on the game

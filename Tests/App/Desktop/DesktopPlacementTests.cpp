@@ -152,56 +152,8 @@ PlayedMatch PlaceAndPlay(Platform::DesktopWindow* window, const std::string& bac
     return played;
 }
 
-// The hue (degrees), saturation and value of a pixel.
-std::array<float, 3> Hsv(const std::array<int, 3>& rgb)
+class DesktopPlacementTest : public GameWindowTest
 {
-    const float r = static_cast<float>(rgb[0]) / 255.0f;
-    const float g = static_cast<float>(rgb[1]) / 255.0f;
-    const float b = static_cast<float>(rgb[2]) / 255.0f;
-    const float high = std::max({r, g, b});
-    const float span = high - std::min({r, g, b});
-    float hue = 0.0f;
-    if (span > 0.0f)
-    {
-        hue = high == r ? 60.0f * std::fmod((g - b) / span + 6.0f, 6.0f)
-              : high == g ? 60.0f * ((b - r) / span + 2.0f)
-                          : 60.0f * ((r - g) / span + 4.0f);
-    }
-    return {hue, high > 0.0f ? span / high : 0.0f, high};
-}
-
-// A shaded pixel of a team's colour: its hue near the team's, strongly saturated, not black.
-bool OfTeam(const std::array<int, 3>& pixel, Platform::Color team)
-{
-    const std::array<float, 3> seen = Hsv(pixel);
-    const std::array<float, 3> want = Hsv({static_cast<int>(std::lround(team.r * 255.0f)),
-                                           static_cast<int>(std::lround(team.g * 255.0f)),
-                                           static_cast<int>(std::lround(team.b * 255.0f))});
-    const float apart = std::fabs(seen[0] - want[0]);
-    return std::min(apart, 360.0f - apart) <= 14.0f && seen[1] >= 0.6f && seen[2] >= 0.12f;
-}
-
-class DesktopPlacementTest : public DesktopTest
-{
-protected:
-    void SetUp() override
-    {
-        DesktopTest::SetUp();
-        if (IsSkipped())
-        {
-            return;
-        }
-        // The game brings its own head camera, and the picture is the program's size.
-        scene.reset();
-        camera = nullptr;
-        Platform::Graphics::SetBackend(nullptr);
-        backend.reset();
-        window = std::make_unique<Platform::DesktopWindow>("Duskvane test", ShotWidth, ShotHeight);
-        ASSERT_TRUE(window->IsOpen()) << window->Error();
-        backend = std::make_unique<Platform::GlRenderBackend>(DesktopResources());
-        backend->SetViewport(window->Width(), window->Height());
-        Platform::Graphics::SetBackend(backend.get());
-    }
 };
 
 // The whole way a player gets a battle on the table in the window: the palm on the saved

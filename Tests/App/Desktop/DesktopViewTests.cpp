@@ -1,0 +1,323 @@
+// The SCREEN view as a player meets it in the window: after the placement the board shows the
+// flattened, zoomed map of the view frame inside the play area's outline, a click where a
+// miniature is drawn selects it and a click on open ground sends it, and a palm pan moves the
+// picture under the hand.
+
+#include "DesktopGameTestSupport.h"
+
+#include "App/Desktop/DesktopGame.h"
+#include "App/Desktop/PlacementScript.h"
+#include "App/GameBootstrap.h"
+#include "Contracts/Catalog.h"
+#include "Interaction/Calibration/SurfaceCalibration.h"
+#include "Interaction/Geometry/BoardLayout.h"
+#include "Platform/Desktop/Screenshot.h"
+#include "Platform/Render/Camera.h"
+#include "Platform/Scene/SceneNode.h"
+#include "Platform/Services/Preferences.h"
+#include "Presentation/BoardPresenter.h"
+#include "Presentation/EntityVisual.h"
+#include "Session/SessionEnums.h"
+#include "Simulation/Battle/Simulation.h"
+#include "View/MapViewport.h"
+#include "View/ViewCulling.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <unistd.h>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Duskvane::Tests
+{
+namespace
+{
+
+constexpr float Step = 1.0f / 72.0f;
+
+class DesktopViewTest : public GameWindowTest
+{
+protected:
+    // A returning player's game (the tutorial done) in the window.
+    void StartGame()
+    {
+        Platform::Resources::SetDefaultRoot(DesktopResources()->Root());
+        preferences.SetInt(App::GameBootstrap::TutorialDonePref, 1);
+        game.emplace(App::ProductKind::V3, [this](App::GameBootstrap& host) {
+            host.resources = DesktopResources();
+            host.preferences = &preferences;
+        });
+    }
+
+    void Frame() { game->Frame(Step, input, GameShotWidth, GameShotHeight); }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            Frame();
+        }
+    }
+
+    // The window's last frame as a picture, also written to a file kept on failure (or always,
+    // with DUSKVANE_KEEP_PICTURES set) for a look.
+    Picture Shoot(const std::string& name)
+    {
+        Picture picture;
+        window->ReadPixels(pixels);
+        const std::string file = (std::filesystem::temp_directory_path() /
+                                  ("dv-view-" + name + "-" + std::to_string(::getpid()) + ".png"))
+                                     .string();
+        std::string error;
+        EXPECT_TRUE(Platform::WritePng(file, pixels, window->Width(), window->Height(), error)) << error;
+        EXPECT_TRUE(ReadPng(file, picture));
+        files.push_back(file);
+        return picture;
+    }
+
+    void TearDown() override
+    {
+        const bool keep = HasFailure() || std::getenv("DUSKVANE_KEEP_PICTURES") != nullptr;
+        for (const std::string& file : files)
+        {
+            if (keep)
+            {
+                std::cout << "picture kept: " << file << '\n';
+            }
+            else
+            {
+                std::filesystem::remove(file);
+            }
+        }
+        game.reset();
+        GameWindowTest::TearDown();
+    }
+
+    App::GameBootstrap& Host() { return game->Game(); }
+
+    // Where the window shows a world point of the map (window pixels from the bottom-left).
+    Platform::Vector3 Drawn(Platform::Vector3 world) { return game->HeadCamera().WorldToPixel(ViewedWorldPoint(world)); }
+    Platform::Vector3 DrawnTable(double u, double v)
+    {
+        const Platform::SceneNode& board = *Host().BoardRoot();
+        return game->HeadCamera().WorldToPixel(
+            board.TransformPoint({static_cast<float>(u), 0.0f, static_cast<float>(v)}));
+    }
+    // Where the window draws an entity's miniature standing on the ground.
+    std::optional<Platform::Vector3> DrawnEntity(int32_t id)
+    {
+        const Presentation::EntityVisual* visual = Host().Presenter()->FindVisual(id);
+        if (visual == nullptr || visual->SceneTransform == nullptr)
+        {
+            return std::nullopt;
+        }
+        return Drawn(visual->SceneTransform->Position());
+    }
+
+    // A quick click with the pointer on a window pixel, then half a second of rest.
+    void ClickAt(Platform::Vector3 pixel)
+    {
+        input.PointerX = pixel.x;
+        input.PointerY = pixel.y;
+        Frames(24);
+        input.PrimaryButton = true;
+        Frame();
+        input.PrimaryButton = false;
+        Frames(36);
+    }
+
+    static std::array<int, 3> At(const Picture& picture, float x, float y)
+    {
+        const int32_t px = std::clamp(static_cast<int32_t>(x), 0, picture.Width - 1);
+        const int32_t py = std::clamp(picture.Height - 1 - static_cast<int32_t>(y), 0, picture.Height - 1);
+        return picture.At(px, py);
+    }
+    static int Difference(const std::array<int, 3>& a, const std::array<int, 3>& b)
+    {
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    }
+
+    Platform::Preferences preferences{std::filesystem::path()};
+    std::optional<App::DesktopGame> game;
+    Platform::DesktopInput input;
+    std::vector<std::string> files;
+};
+
+TEST_F(DesktopViewTest, TheScreenPictureIsTheViewFramesMapInsideThePlayAreaAndTakesClicksWhereItDrawsPieces)
+{
+    StartGame();
+    Frame();
+    const Picture backdrop = Shoot("backdrop");
+    App::PlacementScript script;
+    ASSERT_TRUE(script.Run(*game, GameShotWidth, GameShotHeight, [this](const Platform::DesktopInput& in) {
+        input = in;
+        Frame();
+    })) << script.Failure();
+    input = script.Input();
+    for (int i = 0; i < 72 * 3 && Host().Sim() == nullptr; ++i)
+    {
+        Frame();
+    }
+    ASSERT_NE(Host().Sim(), nullptr);
+    Frames(72);
+    App::GameBootstrap& host = Host();
+    ASSERT_TRUE(host.ViewFlattenActive()) << host.DebugViewState();
+    const Picture opening = Shoot("opening");
+
+    // The picture is the view state's frame: zoomed in on the player's side of the map, so that
+    // the opponent's Core lies outside it and none of the opponent's miniatures is drawn.
+    const View::ViewFrame& frame = host.RenderedViewFrame();
+    EXPECT_TRUE(frame.Equals(host.CurrentViewFrame()) || frame.CentreX == host.CurrentViewFrame().CentreX);
+    double minX = 0.0;
+    double minZ = 0.0;
+    double maxX = 0.0;
+    double maxZ = 0.0;
+    View::ViewCulling::VisibleLogicalRect(frame, minX, minZ, maxX, maxZ);
+    const double mapWidth = host.Sim()->Scenario()->WidthMm() / 1000.0;
+    EXPECT_LT(maxX - minX, 0.8 * mapWidth) << "zoomed, not the whole map";
+    int opponentDraws = 0;
+    for (const Platform::DrawSubmission& draw : Platform::Graphics::LastFrame().Submissions())
+    {
+        opponentDraws += draw.Mesh && draw.Mesh->Name().ends_with(".Opponent") ? 1 : 0;
+    }
+    EXPECT_EQ(opponentDraws, 0);
+
+    // The play area's outline frames the picture: just inside each edge the map is drawn where
+    // the table was; just outside the sides and the far edge the table shows as before.
+    const Interaction::BoardLayout& layout = *host.Surface()->Layout();
+    const double sizeU = layout.BoardSizeU();
+    const double sizeV = layout.BoardSizeV();
+    const double insetU = 0.012;
+    const double outsetU = 0.02;
+    int inside = 0;
+    int insideChanged = 0;
+    int outside = 0;
+    int outsideKept = 0;
+    for (int i = 1; i < 20; ++i)
+    {
+        const double t = i / 20.0;
+        const Platform::Vector3 in[] = {DrawnTable(insetU, t * sizeV), DrawnTable(sizeU - insetU, t * sizeV),
+                                        DrawnTable(t * sizeU, insetU), DrawnTable(t * sizeU, sizeV - insetU)};
+        for (const Platform::Vector3& p : in)
+        {
+            ++inside;
+            insideChanged += Difference(At(opening, p.x, p.y), At(backdrop, p.x, p.y)) > 30 ? 1 : 0;
+        }
+        const Platform::Vector3 out[] = {DrawnTable(-outsetU, t * sizeV), DrawnTable(sizeU + outsetU, t * sizeV),
+                                         DrawnTable(t * sizeU, sizeV + outsetU)};
+        for (const Platform::Vector3& p : out)
+        {
+            ++outside;
+            outsideKept += Difference(At(opening, p.x, p.y), At(backdrop, p.x, p.y)) <= 30 ? 1 : 0;
+        }
+    }
+    EXPECT_GE(insideChanged * 10, inside * 9) << insideChanged << " of " << inside << " points inside the edges";
+    EXPECT_GE(outsideKept * 10, outside * 9) << outsideKept << " of " << outside << " points outside the edges";
+
+    // A click where one of the player's units is drawn selects it.
+    std::optional<EntityView> unit;
+    Platform::Vector3 unitPixel;
+    float bestDistance = 1e9f;
+    const Platform::Vector3 centre = DrawnTable(0.5 * sizeU, 0.5 * sizeV);
+    for (int32_t i = 0; i < host.Sim()->EntityCount(); ++i)
+    {
+        const EntityView e = host.Sim()->GetEntityByIndex(i);
+        if (e.Side != Side::Player || !Catalog::IsUnit(e.Type))
+        {
+            continue;
+        }
+        const std::optional<Platform::Vector3> pixel = DrawnEntity(e.Id);
+        if (!pixel.has_value())
+        {
+            continue;
+        }
+        const float distance = std::hypot(pixel->x - centre.x, pixel->y - centre.y);
+        if (distance < bestDistance)
+        {
+            bestDistance = distance;
+            unit = e;
+            unitPixel = *pixel;
+        }
+    }
+    ASSERT_TRUE(unit.has_value()) << "a player unit drawn";
+    ClickAt(unitPixel);
+    ASSERT_EQ(host.Interpreter()->SelectionCount(), 1) << "click at " << unitPixel.x << "," << unitPixel.y;
+    EXPECT_EQ(host.Interpreter()->GetSelectedId(0), unit->Id);
+
+    // A click on open ground to its right sends it there.
+    ClickAt(unitPixel + Platform::Vector3(70.0f, 10.0f, 0.0f));
+    const auto* battle = dynamic_cast<const Simulation*>(host.Sim());
+    ASSERT_NE(battle, nullptr);
+    std::optional<LogicalPoint> destination;
+    for (int32_t i = 0; i < battle->ExecutedCommandCount(); ++i)
+    {
+        const ExecutedCommandRecord& record = battle->GetExecutedCommand(i);
+        if (!record.FromAi && record.Accepted && record.Command->Action() == CommandAction::Move)
+        {
+            destination = record.Command->Destination();
+        }
+    }
+    ASSERT_TRUE(destination.has_value()) << "a move order";
+    EXPECT_GT(destination->X, unit->Position.X + 1000) << "to the right of the unit, as clicked";
+
+    // A palm laid on the picture and slid to the left drags the map with it.
+    const Picture beforePan = Shoot("before-pan");
+    const std::optional<Platform::Vector3> corePixelBefore = [&]() -> std::optional<Platform::Vector3> {
+        for (int32_t i = 0; i < host.Sim()->EntityCount(); ++i)
+        {
+            const EntityView e = host.Sim()->GetEntityByIndex(i);
+            if (e.Side == Side::Player && e.Type == EntityType::Core)
+            {
+                return DrawnEntity(e.Id);
+            }
+        }
+        return std::nullopt;
+    }();
+    ASSERT_TRUE(corePixelBefore.has_value());
+    const double centreXBefore = host.Viewport()->CentreX();
+    constexpr float Drag = 180.0f;
+    input.PointerX = centre.x + 0.5f * Drag;
+    input.PointerY = centre.y;
+    input.FlatPalm = true;
+    Frames(24);
+    for (int i = 1; i <= 36; ++i)
+    {
+        input.PointerX = centre.x + 0.5f * Drag - Drag * static_cast<float>(i) / 36.0f;
+        Frame();
+    }
+    Frames(12);
+    input.FlatPalm = false;
+    Frames(72);
+    const Picture afterPan = Shoot("after-pan");
+    EXPECT_GT(host.Viewport()->CentreX(), centreXBefore + 1.0) << "the view moved toward the map's right";
+    int32_t corePixelShift = 0;
+    for (int32_t i = 0; i < host.Sim()->EntityCount(); ++i)
+    {
+        const EntityView e = host.Sim()->GetEntityByIndex(i);
+        if (e.Side == Side::Player && e.Type == EntityType::Core)
+        {
+            const std::optional<Platform::Vector3> after = DrawnEntity(e.Id);
+            ASSERT_TRUE(after.has_value());
+            corePixelShift = static_cast<int32_t>(after->x - corePixelBefore->x);
+        }
+    }
+    EXPECT_LT(corePixelShift, static_cast<int32_t>(-0.6f * Drag)) << "the Core's picture went left with the hand";
+    EXPECT_GT(corePixelShift, static_cast<int32_t>(-2.5f * Drag));
+    int changed = 0;
+    int sampled = 0;
+    for (int i = 1; i < 16; ++i)
+    {
+        for (int j = 1; j < 10; ++j)
+        {
+            const Platform::Vector3 p = DrawnTable(sizeU * i / 16.0, sizeV * j / 10.0);
+            changed += Difference(At(beforePan, p.x, p.y), At(afterPan, p.x, p.y)) > 30 ? 1 : 0;
+            ++sampled;
+        }
+    }
+    EXPECT_GT(changed * 3, sampled) << changed << " of " << sampled << " picture points changed with the pan";
+}
+
+} // namespace
+} // namespace Duskvane::Tests
