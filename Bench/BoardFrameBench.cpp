@@ -3,8 +3,9 @@
 // session, the battle's ticks of that frame, and the presenter's frame in the flattened view (the
 // entity merge with interpolated motion, the culling pass against the view window with its
 // widened bounds and clip materials, and the refill of its three overlay batches). The table is
-// placed at once, so the board is built and drawn from the first battle frame, and the presenter
-// is handed the view's frame every frame as the view update hands it. Reported are the mean (the
+// placed at once, so the board is built and drawn from the first battle frame, and the view update
+// composes the view frame, places the world root and publishes the view's globals every frame, as
+// in the game. Reported are the mean (the
 // benchmark's time), the worst frame, the presenter's mean and its share of the frame, the
 // entities on the board and how many of them the window shows and culls.
 //
@@ -25,7 +26,6 @@
 #include "Platform/Services/Preferences.h"
 #include "Platform/Services/Resources.h"
 #include "Presentation/BoardPresenter.h"
-#include "View/ViewFrame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,20 +71,6 @@ std::shared_ptr<Interaction::SurfaceCalibration> PlacedTable()
     auto layout = std::make_shared<Interaction::BoardLayout>(0.0, 0.1, 0.6, 0.4);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     return std::make_shared<Interaction::SurfaceCalibration>(frame, layout, nan, false, nan, false);
-}
-
-// The frame the view update hands the presenter: the view state's frame, built from the viewport
-// and the ladder's lambda (clamped to 0..2), with the board heights.
-void HandViewFrame(App::GameBootstrap& host)
-{
-    View::ViewFrame frame;
-    double lambda = 0.0;
-    if (host.Presenter() == nullptr || !host.TryGetViewStateFrame(frame, lambda))
-    {
-        return;
-    }
-    frame.SetLambda(lambda > 0.0 ? std::min(lambda, 2.0) : 0.0);
-    host.Presenter()->SetScreenView(frame);
 }
 
 void BM_BoardFrameHarbourDeltaPeak(benchmark::State& state)
@@ -153,9 +139,8 @@ void BM_BoardFrameHarbourDeltaPeak(benchmark::State& state)
     }
     double presenterSeconds = 0.0;
     auto inner = host.Seams().Board.Render;
-    host.Seams().Board.Render = [&presenterSeconds, &host, inner](double alpha) {
+    host.Seams().Board.Render = [&presenterSeconds, inner](double alpha) {
         const auto begin = Clock::now();
-        HandViewFrame(host);
         inner(alpha);
         presenterSeconds += std::chrono::duration<double>(Clock::now() - begin).count();
     };

@@ -3,6 +3,8 @@
 
 #include "AppTestSupport.h"
 
+#include "Support/AllocationScope.h"
+
 #include "App/GameBootstrap.h"
 #include "App/ViewPerformance.h"
 #include "App/ViewRig.h"
@@ -388,7 +390,7 @@ public:
     ViewUpdateGame& operator=(const ViewUpdateGame&) = delete;
 
     App::GameBootstrap& Host() { return _game.Game(); }
-    void Frame() { _game.Frame(); }
+    void Frame(float delta = App::HeadlessGame::FrameSeconds) { _game.Frame(delta); }
     bool StartMatch() { return _game.RunUntil(SessionStage::Match, 5.0) && (_game.RunFor(0.3), Host().Sim() != nullptr); }
 
     Platform::Camera* Camera = nullptr;
@@ -474,6 +476,19 @@ TEST(ViewUpdate, TheSettledViewSetsTheFoveationAndTheProbesContext)
     EXPECT_EQ(ViewTarget::Holo, host.ViewPerformance()->AppliedView());
     EXPECT_EQ("Match/None/HOLO", host.Perf()->Context());
     EXPECT_EQ(0.02f, game.Camera->NearPlane());
+}
+
+TEST(ViewUpdate, AViewedFrameWithoutTicksAllocatesNothing)
+{
+    ViewUpdateGame game;
+    ASSERT_TRUE(game.StartMatch());
+    ASSERT_TRUE(game.Host().ViewFlattenActive());
+    game.Frame(0.0f);
+    Testing::AllocationScope scope;
+    game.Frame(0.0f);
+    game.Frame(0.0f);
+    EXPECT_EQ(0, scope.Close());
+    EXPECT_TRUE(game.Host().ViewFlattenActive());
 }
 
 } // namespace
