@@ -57,7 +57,9 @@ check_folder(Simulation/Content Contracts/ Platform/Services/ Simulation/Determi
     Simulation/Navigation/ Simulation/Content/)
 check_folder(Session Contracts/ Simulation/ Session/ Platform/Services/)
 check_folder(Interaction ${engineFree})
-check_folder(View ${engineFree})
+# The view maths lie below the command layer: they see Contracts, the plain services and
+# themselves.
+check_folder(View Contracts/ Platform/Services/ View/)
 
 # Engine-bound areas: the engine-free libraries, the engine stand-in, and their own folder.
 check_folder(XR ${engineFree} Platform/ XR/)

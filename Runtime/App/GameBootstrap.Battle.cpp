@@ -10,7 +10,6 @@
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Services/Log.h"
 #include "Presentation/BoardPresenter.h"
-#include "Presentation/Terrain/TerrainField.h"
 #include "Simulation/Content/ScenarioLoader.h"
 #include "View/ViewFeatures.h"
 
@@ -287,19 +286,7 @@ void GameBootstrap::AttachBoardPresenter()
     Fill(_seams.Board.ViewHeights, [presenter](double& plainL, double& minL, double& maxL, double& tallestM) {
         return presenter->TryGetViewHeights(plainL, minL, maxL, tallestM);
     });
-    Fill(_seams.Board.TerrainHeights, [this, presenter]() -> const TerrainFieldHeights* {
-        std::shared_ptr<const Presentation::TerrainField> field = presenter->GroundField();
-        if (field == nullptr)
-        {
-            return nullptr;
-        }
-        // A rebuilt board brings a new field: the view's heights are bound to it anew.
-        if (_presenterTerrain.Follow(std::move(field)) && _viewHeightsSource == &_presenterTerrain)
-        {
-            _viewHeightsSource = nullptr;
-        }
-        return &_presenterTerrain;
-    });
+    Fill(_seams.Board.TerrainHeights, [presenter] { return presenter->GroundField(); });
     Fill(_seams.Board.SetTableRoot, [this, presenter] { presenter->SetTableRoot(_boardRoot); });
 }
 

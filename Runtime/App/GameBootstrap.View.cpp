@@ -7,7 +7,6 @@
 #include "App/GameBootstrap.h"
 
 #include "App/AppMath.h"
-#include "App/TerrainFieldHeights.h"
 #include "App/ViewRig.h"
 #include "Interaction/Command/InputFeatures.h"
 #include "Interaction/Command/InputTuning.h"
@@ -319,17 +318,20 @@ void GameBootstrap::BindViewHeights()
         return;
     }
     _viewTallestModelM = tallest;
-    const TerrainFieldHeights* terrain = _seams.Board.TerrainHeights ? _seams.Board.TerrainHeights() : nullptr;
+    std::shared_ptr<const Presentation::TerrainField> terrain =
+        _seams.Board.TerrainHeights ? _seams.Board.TerrainHeights() : nullptr;
     if (terrain == nullptr)
     {
         _viewHeights.BindFlat(plain, low, high);
         _viewHeightsSource = &_seams.Board;
         return;
     }
-    if (_viewHeightsSource != terrain)
+    // A rebuilt board brings a new field: the view's heights are bound to it anew. The adapter
+    // keeps the bound field alive, so no later field can take its address while it is bound.
+    if (_viewHeightsSource != terrain.get())
     {
-        _viewHeightsSource = terrain;
-        _viewHeights.BindTerrain(terrain);
+        _viewHeightsSource = terrain.get();
+        _viewHeights.BindTerrain(std::move(terrain));
     }
 }
 

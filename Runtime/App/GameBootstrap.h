@@ -17,7 +17,6 @@
 #include "App/CalibrationGuide.h"
 #include "App/GameSeams.h"
 #include "App/HeightFieldAdapter.h"
-#include "App/LayeredTerrainHeights.h"
 #include "App/PerfProbe.h"
 #include "App/PromptPanel.h"
 #include "Contracts/Enums.h"
@@ -547,8 +546,6 @@ private:
     HeightFieldAdapter _viewHeights;
     double _viewTallestModelM = 0.0;
     const void* _viewHeightsSource = nullptr;
-    // The presenter's layered terrain as the view's terrain heights.
-    LayeredTerrainHeights _presenterTerrain;
     View::ViewLadder _ladder{View::ViewTarget::Screen};
     std::unique_ptr<View::MapViewport> _viewport;
     std::unique_ptr<Interaction::ViewProjections> _viewProjections;

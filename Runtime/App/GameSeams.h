@@ -36,10 +36,13 @@ namespace Duskvane::Platform
 class SceneNode;
 }
 
+namespace Duskvane::Presentation
+{
+class TerrainField;
+}
+
 namespace Duskvane::App
 {
-
-class TerrainFieldHeights;
 
 // A stand-in for the calibrating frame step: while a member is filled it runs instead of the
 // four-corner placement (UpdatePlacement) or the three-point calibration (UpdateCalibration),
@@ -81,8 +84,8 @@ struct BoardPresenterSeam
     std::function<void(double u, double y, double v)> SetViewFinger;
     // The presenter's view heights (plain, min, max, tallest piece); false while it has none.
     std::function<bool(double& plainL, double& minL, double& maxL, double& tallestM)> ViewHeights;
-    // The terrain's heights when the battle has a terrain field; null for none.
-    std::function<const TerrainFieldHeights*()> TerrainHeights;
+    // The layered terrain's field of the battle, which the view's heights read; null for none.
+    std::function<std::shared_ptr<const Presentation::TerrainField>()> TerrainHeights;
     // The board root becomes the presenter's table root.
     std::function<void()> SetTableRoot;
     // Whether the presenter of the running battle was built for the flattened view.

@@ -1,6 +1,9 @@
 #include "App/HeightFieldAdapter.h"
 
+#include "Presentation/Terrain/TerrainField.h"
+
 #include <cmath>
+#include <utility>
 
 namespace Duskvane::App
 {
@@ -14,24 +17,24 @@ double SafeOrZero(double v) noexcept
 
 } // namespace
 
-void HeightFieldAdapter::BindTerrain(const TerrainFieldHeights* field)
+void HeightFieldAdapter::BindTerrain(std::shared_ptr<const Presentation::TerrainField> field)
 {
-    _field = field;
-    if (field == nullptr)
+    _field = std::move(field);
+    if (_field == nullptr)
     {
         _plain = 0.0;
         _min = 0.0;
         _max = 0.0;
         return;
     }
-    _plain = SafeOrZero(field->GroundY());
-    _min = std::fmin(SafeOrZero(field->MinHeight()), SafeOrZero(field->WaterSurfaceY()));
-    _max = std::fmax(SafeOrZero(field->MaxHeight()), _plain);
+    _plain = SafeOrZero(_field->GroundY());
+    _min = std::fmin(SafeOrZero(_field->MinHeight()), SafeOrZero(_field->WaterSurfaceY()));
+    _max = std::fmax(SafeOrZero(_field->MaxHeight()), _plain);
 }
 
 void HeightFieldAdapter::BindFlat(double plainL, double minL, double maxL) noexcept
 {
-    _field = nullptr;
+    _field.reset();
     _plain = SafeOrZero(plainL);
     _min = std::isfinite(minL) ? std::fmin(minL, _plain) : _plain;
     _max = std::isfinite(maxL) ? std::fmax(maxL, _plain) : _plain;

@@ -2,8 +2,14 @@
 // The game's one height field of the view: the terrain of the running battle, or a flat plain.
 // Unbound and all 0 after construction.
 
-#include "App/TerrainFieldHeights.h"
 #include "View/IHeightField.h"
+
+#include <memory>
+
+namespace Duskvane::Presentation
+{
+class TerrainField;
+}
 
 namespace Duskvane::App
 {
@@ -14,14 +20,15 @@ public:
     HeightFieldAdapter() = default;
 
     // Binds a terrain field (plain = its ground, min and max take in water and plain); without
-    // one plain, min and max are 0. Non-finite readings count as 0.
-    void BindTerrain(const TerrainFieldHeights* field);
+    // one plain, min and max are 0. Non-finite readings count as 0. The adapter keeps the field
+    // alive while bound, so a board rebuilt meanwhile never leaves the view reading a freed field.
+    void BindTerrain(std::shared_ptr<const Presentation::TerrainField> field);
     // Unbinds the field; a flat plain with min and max taking it in (a non-finite bound reads
     // as the plain).
     void BindFlat(double plainL, double minL, double maxL) noexcept;
 
     double PlainHeight() const noexcept { return _plain; }
-    const TerrainFieldHeights* Field() const noexcept { return _field; }
+    const Presentation::TerrainField* Field() const noexcept { return _field.get(); }
 
     // --- IHeightField -----------------------------------------------------------------------
     // The plain without a field or for a NaN coordinate; an infinite coordinate reads as the
@@ -31,7 +38,7 @@ public:
     double MaxHeight() const override { return _max; }
 
 private:
-    const TerrainFieldHeights* _field = nullptr; // null when flat
+    std::shared_ptr<const Presentation::TerrainField> _field; // null when flat
     double _plain = 0.0;
     double _min = 0.0;
     double _max = 0.0;

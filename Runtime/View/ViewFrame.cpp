@@ -1,6 +1,6 @@
 #include "View/ViewFrame.h"
 
-#include "Interaction/Geometry/DoubleHash.h"
+#include "Contracts/DoubleHash.h"
 #include "View/IHeightField.h"
 #include "View/MapViewport.h"
 #include "View/RiseWave.h"
@@ -48,7 +48,7 @@ bool ViewFrame::Equals(const ViewFrame& other) const noexcept
     const std::array<double, 18> b = other.Fields();
     for (size_t i = 0; i < a.size(); ++i)
     {
-        if (!Interaction::SameDouble(a[i], b[i]))
+        if (!SameDouble(a[i], b[i]))
         {
             return false;
         }
@@ -61,7 +61,7 @@ int32_t ViewFrame::GetHashCode() const noexcept
     uint32_t hash = 0;
     for (const double field : Fields())
     {
-        hash = (hash * 397u) ^ static_cast<uint32_t>(Interaction::HashDouble(field));
+        hash = (hash * 397u) ^ static_cast<uint32_t>(HashDouble(field));
     }
     return static_cast<int32_t>(hash);
 }

@@ -1,7 +1,7 @@
 #include "View/ViewMat4.h"
 
+#include "Contracts/DoubleHash.h"
 #include "Contracts/Text.h"
-#include "Interaction/Geometry/DoubleHash.h"
 
 #include <array>
 #include <cmath>
@@ -94,7 +94,7 @@ bool ViewMat4::Equals(const ViewMat4& other) const noexcept
     const std::array<double, 16> b = Elements(other);
     for (size_t i = 0; i < 16; ++i)
     {
-        if (!Interaction::SameDouble(a[i], b[i]))
+        if (!SameDouble(a[i], b[i]))
         {
             return false;
         }
@@ -104,7 +104,6 @@ bool ViewMat4::Equals(const ViewMat4& other) const noexcept
 
 int32_t ViewMat4::GetHashCode() const noexcept
 {
-    using Interaction::HashDouble;
     uint32_t hash = static_cast<uint32_t>(HashDouble(M00));
     for (const double next : {M11, M22, M33, M03, M13, M23})
     {

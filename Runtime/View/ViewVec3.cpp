@@ -1,7 +1,7 @@
 #include "View/ViewVec3.h"
 
+#include "Contracts/DoubleHash.h"
 #include "Contracts/Text.h"
-#include "Interaction/Geometry/DoubleHash.h"
 
 #include <cmath>
 
@@ -20,13 +20,11 @@ bool ViewVec3::IsFiniteNumber(double v) noexcept
 
 bool ViewVec3::Equals(const ViewVec3& other) const noexcept
 {
-    using Interaction::SameDouble;
     return SameDouble(X, other.X) && SameDouble(Y, other.Y) && SameDouble(Z, other.Z);
 }
 
 int32_t ViewVec3::GetHashCode() const noexcept
 {
-    using Interaction::HashDouble;
     uint32_t hash = static_cast<uint32_t>(HashDouble(X));
     hash = (hash * 397u) ^ static_cast<uint32_t>(HashDouble(Y));
     hash = (hash * 397u) ^ static_cast<uint32_t>(HashDouble(Z));

@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
 
-#include "App/LayeredTerrainHeights.h"
+#include "App/HeightFieldAdapter.h"
 #include "Interaction/Calibration/SurfaceCalibration.h"
 #include "Interaction/Geometry/BoardLayout.h"
 #include "Interaction/Geometry/TableFrame.h"
@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <memory>
 
 namespace Duskvane::Tests
 {
@@ -86,14 +88,15 @@ TEST_F(BoardPresenterViewSeamTest, TheBoardSeamsViewMembersReachThePresenterOfTh
     EXPECT_EQ(tallest, tallestM);
 
     // The battle's layered terrain is the view's height field from the battle's build on.
-    const App::TerrainFieldHeights* terrain = seam.TerrainHeights();
+    const std::shared_ptr<const Presentation::TerrainField> terrain = seam.TerrainHeights();
     ASSERT_NE(nullptr, terrain);
-    const Presentation::TerrainField& field = *presenter->GroundField();
-    EXPECT_EQ(terrain, host.ViewHeightField().Field());
-    EXPECT_EQ(field.WidthM(), terrain->WidthM());
-    EXPECT_EQ(field.MaxHeight(), terrain->MaxHeight());
-    EXPECT_EQ(field.SurfaceHeightAt(6.5, 4.25), terrain->SurfaceHeightAt(6.5, 4.25));
-    EXPECT_EQ(field.SurfaceHeightAt(6.5, 4.25), host.ViewHeightField().HeightAt(6.5, 4.25));
+    EXPECT_EQ(presenter->GroundField(), terrain);
+    const Presentation::TerrainField& field = *terrain;
+    const App::HeightFieldAdapter& heights = host.ViewHeightField();
+    EXPECT_EQ(terrain.get(), heights.Field());
+    EXPECT_EQ(field.GroundY(), heights.PlainHeight());
+    EXPECT_EQ(std::fmax(field.MaxHeight(), field.GroundY()), heights.MaxHeight());
+    EXPECT_EQ(field.SurfaceHeightAt(6.5, 4.25), heights.HeightAt(6.5, 4.25));
 
     seam.SetTableRoot();
     EXPECT_EQ(host.BoardRoot(), presenter->TableRoot());
@@ -115,26 +118,72 @@ TEST_F(BoardPresenterViewSeamTest, TheBoardSeamsViewMembersReachThePresenterOfTh
     EXPECT_FALSE(Presentation::ViewUniforms::IsViewApplied());
 }
 
-TEST_F(BoardPresenterViewSeamTest, TheTerrainHeightsFollowAFieldAndKeepItWhileFollowed)
+TEST_F(BoardPresenterViewSeamTest, TheViewHeightsKeepTheirFieldReadableWhileBound)
 {
     RunToTheBattle();
-    std::shared_ptr<const Presentation::TerrainField> field = game->Game().Presenter()->GroundField();
+    App::GameBootstrap& host = game->Game();
+    std::shared_ptr<const Presentation::TerrainField> field = host.Presenter()->GroundField();
     ASSERT_NE(nullptr, field);
-    const double width = field->WidthM();
     const double surface = field->SurfaceHeightAt(3.0, 3.0);
 
-    App::LayeredTerrainHeights heights;
-    EXPECT_EQ(0.0, heights.MaxHeight()) << "nothing followed reads as a flat zero";
-    EXPECT_TRUE(heights.Follow(field));
-    EXPECT_FALSE(heights.Follow(field)) << "the same field again";
+    App::HeightFieldAdapter heights;
+    EXPECT_EQ(0.0, heights.MaxHeight()) << "nothing bound reads as a flat zero";
+    heights.BindTerrain(field);
     const std::weak_ptr<const Presentation::TerrainField> watched = field;
     field.reset();
-    game->Game().Presenter()->Release();
-    ASSERT_FALSE(watched.expired()) << "a released board leaves the followed field readable";
-    EXPECT_EQ(width, heights.WidthM());
-    EXPECT_EQ(surface, heights.SurfaceHeightAt(3.0, 3.0));
-    EXPECT_TRUE(heights.Follow(nullptr));
-    EXPECT_EQ(0.0, heights.SurfaceHeightAt(3.0, 3.0));
+    // The host's own heights let the field go (bound flat), so only ours holds it.
+    host.Seams().Board.TerrainHeights = [] { return std::shared_ptr<const Presentation::TerrainField>(); };
+    host.BindViewHeights();
+    ASSERT_EQ(nullptr, host.ViewHeightField().Field());
+    host.Presenter()->Release();
+    ASSERT_FALSE(watched.expired()) << "a released board leaves the bound field readable";
+    EXPECT_EQ(surface, heights.HeightAt(3.0, 3.0));
+    heights.BindTerrain(nullptr);
+    EXPECT_EQ(0.0, heights.HeightAt(3.0, 3.0));
+}
+
+TEST_F(BoardPresenterViewSeamTest, ANewBoardBringsANewFieldAndTheViewHeightsFollowIt)
+{
+    RunToTheBattle();
+    App::GameBootstrap& host = game->Game();
+    const App::HeightFieldAdapter& heights = host.ViewHeightField();
+    std::shared_ptr<const Presentation::TerrainField> first = host.Presenter()->GroundField();
+    ASSERT_NE(nullptr, first);
+    ASSERT_EQ(first.get(), heights.Field());
+    const std::weak_ptr<const Presentation::TerrainField> firstWatched = first;
+    first.reset();
+
+    // Another battle on another map: its board is built anew, with a field of its own.
+    const int32_t generation = host.Session().Generation();
+    ASSERT_TRUE(host.DebugLoadScenario("harbour-delta"));
+    game->RunFor(0.2);
+    ASSERT_GT(host.Session().Generation(), generation);
+    const std::shared_ptr<const Presentation::TerrainField> second = host.Presenter()->GroundField();
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(second.get(), heights.Field()) << "the view's heights are bound to the new field";
+    EXPECT_TRUE(firstWatched.expired()) << "the old board's field is let go";
+    EXPECT_EQ(second->GroundY(), heights.PlainHeight());
+    EXPECT_EQ(second->SurfaceHeightAt(9.0, 5.5), heights.HeightAt(9.0, 5.5));
+
+    // A board without a terrain field: a flat plain at the presenter's heights, on every bind.
+    App::BoardPresenterSeam& seam = host.Seams().Board;
+    auto terrain = seam.TerrainHeights;
+    seam.TerrainHeights = [] { return std::shared_ptr<const Presentation::TerrainField>(); };
+    host.BindViewHeights();
+    double plainL = 0.0;
+    double minL = 0.0;
+    double maxL = 0.0;
+    double tallestM = 0.0;
+    ASSERT_TRUE(seam.ViewHeights(plainL, minL, maxL, tallestM));
+    EXPECT_EQ(nullptr, heights.Field());
+    EXPECT_EQ(plainL, heights.PlainHeight());
+    EXPECT_EQ(std::fmax(maxL, plainL), heights.MaxHeight());
+    EXPECT_EQ(plainL, heights.HeightAt(9.0, 5.5));
+
+    // The field back: bound again, though it is the one bound before the plain.
+    seam.TerrainHeights = terrain;
+    host.BindViewHeights();
+    EXPECT_EQ(second.get(), heights.Field());
 }
 
 } // namespace

@@ -1,13 +1,18 @@
 #include "App/DiveGround.h"
 #include "App/DiveLocalPose.h"
 #include "App/HeightFieldAdapter.h"
+#include "Presentation/Terrain/TerrainField.h"
 #include "Support/AllocationScope.h"
+#include "Support/SyntheticScenario.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
+#include <memory>
+#include <string_view>
 
 using namespace Duskvane;
 using namespace Duskvane::App;
@@ -39,24 +44,15 @@ private:
     double _max;
 };
 
-class Terrain final : public TerrainFieldHeights
+// A small layered terrain field drawn from rows ('.' ground, '~' water, '^' hill) with the
+// given tuning.
+std::shared_ptr<const Presentation::TerrainField>
+Terrain(std::initializer_list<std::string_view> rows, const Presentation::TerrainFieldSettings& settings = {})
 {
-public:
-    double WidthM() const override { return 24.0; }
-    double DepthM() const override { return 16.0; }
-    double MinHeight() const override { return -0.2; }
-    double MaxHeight() const override { return NaN; }
-    double GroundY() const override { return 0.3; }
-    double WaterSurfaceY() const override { return -0.5; }
-    double SurfaceHeightAt(double x, double z) const override
-    {
-        LastX = x;
-        LastZ = z;
-        return x > 20.0 ? NaN : x * 0.01 + z;
-    }
-    mutable double LastX = 0.0;
-    mutable double LastZ = 0.0;
-};
+    const ScenarioDef scenario = Testing::Synthetic(rows);
+    return std::make_shared<const Presentation::TerrainField>(
+        Presentation::TerrainField::Build(&scenario, &settings));
+}
 
 } // namespace
 
@@ -76,25 +72,69 @@ TEST(HeightFieldAdapter, BindsATerrainFieldOrAFlatPlain)
     EXPECT_EQ(3.0, adapter.MaxHeight());
     EXPECT_EQ(0.0, adapter.HeightAt(1.0, 1.0));
 
-    const Terrain terrain;
-    adapter.BindTerrain(&terrain);
-    EXPECT_EQ(&terrain, adapter.Field());
-    EXPECT_EQ(0.3, adapter.PlainHeight());
-    EXPECT_EQ(-0.5, adapter.MinHeight()); // the water lies lower than the terrain
-    EXPECT_EQ(0.3, adapter.MaxHeight());  // a NaN top reads 0, then takes in the plain
-    EXPECT_DOUBLE_EQ(10.0 * 0.01 + 2.0, adapter.HeightAt(10.0, 2.0));
-    EXPECT_EQ(0.3, adapter.HeightAt(22.0, 2.0)); // a NaN surface reads as the plain
-    EXPECT_EQ(0.3, adapter.HeightAt(NaN, 2.0));
-    adapter.HeightAt(Inf, -Inf);
-    EXPECT_EQ(24.0, terrain.LastX);
-    EXPECT_EQ(0.0, terrain.LastZ);
-    adapter.HeightAt(-Inf, Inf);
-    EXPECT_EQ(0.0, terrain.LastX);
-    EXPECT_EQ(16.0, terrain.LastZ);
+    // A field's plain is its ground; min and max take in its water surface and its plain, a
+    // non-finite reading counting as 0; where the surface is lost it reads as the plain.
+    const Presentation::TerrainFieldSettings tuning;
+    Presentation::TerrainFieldSettings brokenGround;
+    brokenGround.GroundY = NaN; // every height of an all-ground map, and so its range, is lost
+    Presentation::TerrainFieldSettings brokenHill;
+    brokenHill.HillY = NaN; // the hill's heights are lost, the ground's stand
+    const auto land = Terrain({"^^....", "^.....", "......", "......"});
+    const auto sea = Terrain({"~~~~", "~~~~", "~~~~"});
+    const auto lostGround = Terrain({"....", "...."}, brokenGround);
+    const auto lostHill = Terrain({"^^^^^.........", "^^^^^.........", "^^^^^........."}, brokenHill);
+    ASSERT_GT(land->MinHeight(), land->WaterSurfaceY()) << "the water lies lower than the land";
+    ASSERT_GT(land->MaxHeight(), land->GroundY()) << "the hill stands above the plain";
+    ASSERT_LT(sea->MaxHeight(), sea->GroundY()) << "the sea lies below the plain";
+    ASSERT_FALSE(std::isfinite(lostGround->SurfaceHeightAt(1.2, 0.7)));
+    ASSERT_FALSE(std::isfinite(lostHill->SurfaceHeightAt(1.2, 0.7))) << "on the lost hill";
+    ASSERT_TRUE(std::isfinite(lostHill->SurfaceHeightAt(6.5, 0.7))) << "on the ground beside it";
+    const struct
+    {
+        const char* Name;
+        std::shared_ptr<const Presentation::TerrainField> Field;
+        double Plain;
+        double Min;
+        double Max;
+    } cases[] = {
+        {"land above the water", land, tuning.GroundY, tuning.WaterSurfaceY, land->MaxHeight()},
+        {"sea below the plain", sea, tuning.GroundY, sea->MinHeight(), tuning.GroundY},
+        {"lost ground level", lostGround, 0.0, 0.0, 0.0},
+        {"lost hill level", lostHill, tuning.GroundY, tuning.WaterSurfaceY, lostHill->MaxHeight()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        const Presentation::TerrainField& field = *c.Field;
+        adapter.BindTerrain(c.Field);
+        EXPECT_EQ(&field, adapter.Field());
+        EXPECT_EQ(c.Plain, adapter.PlainHeight());
+        EXPECT_EQ(c.Min, adapter.MinHeight());
+        EXPECT_EQ(c.Max, adapter.MaxHeight());
+        for (const double x : {1.2, 6.5})
+        {
+            const double surface = field.SurfaceHeightAt(x, 0.7);
+            EXPECT_EQ(std::isfinite(surface) ? surface : c.Plain, adapter.HeightAt(x, 0.7)) << x;
+        }
+        EXPECT_EQ(c.Plain, adapter.HeightAt(NaN, 0.7));
+        EXPECT_EQ(c.Plain, adapter.HeightAt(1.2, NaN));
+    }
+
+    // An infinite coordinate reads as the field's edge, each corner of the land its own height.
+    adapter.BindTerrain(land);
+    const double w = land->WidthM();
+    const double d = land->DepthM();
+    ASSERT_NE(land->SurfaceHeightAt(0.0, d), land->SurfaceHeightAt(w, 0.0));
+    EXPECT_EQ(land->SurfaceHeightAt(w, 0.0), adapter.HeightAt(Inf, -Inf));
+    EXPECT_EQ(land->SurfaceHeightAt(0.0, d), adapter.HeightAt(-Inf, Inf));
+    EXPECT_EQ(land->SurfaceHeightAt(0.0, 0.0), adapter.HeightAt(-Inf, -Inf));
 
     adapter.BindTerrain(nullptr);
+    EXPECT_EQ(nullptr, adapter.Field());
     EXPECT_EQ(0.0, adapter.PlainHeight());
+    EXPECT_EQ(0.0, adapter.MinHeight());
     EXPECT_EQ(0.0, adapter.MaxHeight());
+    EXPECT_EQ(0.0, adapter.HeightAt(1.2, 0.7));
 }
 
 TEST(DiveGround, FlatGroundStandsOnTheFootprint)

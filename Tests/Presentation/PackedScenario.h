@@ -1,9 +1,10 @@
 #pragma once
-// The packed scenarios of Resources/Scenarios for the terrain and chart tests, and a byte digest
-// of computed arrays.
+// The packed scenarios of Resources/Scenarios for the terrain and chart tests, the scenarios
+// drawn from rows, and a byte digest of computed arrays.
 
 #include "Contracts/ScenarioDef.h"
 #include "Support/PackedScenarios.h"
+#include "Support/SyntheticScenario.h"
 
 #include <array>
 #include <cstdint>
@@ -20,6 +21,7 @@ inline constexpr std::array<std::string_view, 4> PackedIds{"harbour-delta", "las
                                                            "tutorial-delta"};
 
 using Duskvane::Testing::LoadPacked;
+using Duskvane::Testing::Synthetic;
 
 // 64-bit FNV-1a over raw bytes, chained through the running value.
 class Digest
@@ -45,25 +47,5 @@ public:
 private:
     uint64_t _value = 0xCBF29CE484222325ull;
 };
-
-// A scenario of the given size from rows of legend characters ('.' Ground, '~' Water, '#' Cliff,
-// '^' Hill, ',' Shore, '=' Bridge), row 0 at z = 0.
-inline ScenarioDef Synthetic(std::initializer_list<std::string_view> rows, int32_t cellMm = 500)
-{
-    ScenarioDef s;
-    s.Id = "synthetic";
-    s.GridDepth = static_cast<int32_t>(rows.size());
-    s.GridWidth = static_cast<int32_t>(rows.begin()->size());
-    s.CellMm = cellMm;
-    for (std::string_view row : rows)
-        for (char c : row)
-            s.Terrain.push_back(c == '~'   ? TerrainKind::Water
-                                : c == '#' ? TerrainKind::Cliff
-                                : c == '^' ? TerrainKind::Hill
-                                : c == ',' ? TerrainKind::Shore
-                                : c == '=' ? TerrainKind::Bridge
-                                           : TerrainKind::Ground);
-    return s;
-}
 
 } // namespace Duskvane::Presentation::Testing

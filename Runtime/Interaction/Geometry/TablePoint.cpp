@@ -1,7 +1,7 @@
 #include "Interaction/Geometry/TablePoint.h"
 
+#include "Contracts/DoubleHash.h"
 #include "Contracts/Text.h"
-#include "Interaction/Geometry/DoubleHash.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "Interaction/Geometry/TableRegion.h"
 
+#include "Contracts/DoubleHash.h"
 #include "Contracts/Errors.h"
 #include "Contracts/Text.h"
-#include "Interaction/Geometry/DoubleHash.h"
 
 #include <cmath>
 

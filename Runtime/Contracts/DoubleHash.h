@@ -1,13 +1,14 @@
 #pragma once
-// The 32-bit hash of a double shared by the geometry values: every NaN hashes alike and +0
-// hashes like -0, so the hash agrees with the NaN-equals-NaN equality of Equals.
+// The 32-bit hash of a double shared by the geometry values of the table and of the view: every
+// NaN hashes alike and +0 hashes like -0, so the hash agrees with the NaN-equals-NaN equality of
+// Equals.
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-namespace Duskvane::Interaction
+namespace Duskvane
 {
 
 inline int32_t HashDouble(double value) noexcept
@@ -30,4 +31,4 @@ inline bool SameDouble(double a, double b) noexcept
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
-} // namespace Duskvane::Interaction
+} // namespace Duskvane
