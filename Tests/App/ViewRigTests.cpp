@@ -424,6 +424,8 @@ TEST(ViewUpdate, TheRenderedFramePlacesTheWorldAndFeedsThePresenterAndTheShaders
     EXPECT_EQ(game.Camera->Position(), host.Presenter()->ViewEyeWorld());
     EXPECT_FLOAT_EQ(0.002f, host.Presenter()->DiveFogPeakDensity());
     EXPECT_EQ(host.BoardRoot(), host.Presenter()->TableRoot());
+    ASSERT_NE(nullptr, host.Presenter()->Curtain()) << "the layered terrain has its edge curtain";
+    EXPECT_TRUE(host.Presenter()->HasCurtainWindow()) << "the SCREEN window clips the map: the curtain follows it";
     EXPECT_NE(std::string::npos, host.DebugViewState().find(" near=0.05 "));
 
     // The debug lambda is kept within SCREEN..DIVE, and the rig follows it.
