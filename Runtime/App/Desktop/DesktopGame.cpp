@@ -13,6 +13,7 @@
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Scene/Time.h"
 #include "Platform/Services/Log.h"
+#include "Session/SessionEnums.h"
 #include "XR/PointerHandSource.h"
 #include "XR/SceneTableSource.h"
 
@@ -155,11 +156,14 @@ void DesktopGame::Frame(float delta, const Platform::DesktopInput& input, int32_
 
 void DesktopGame::FollowBoardSurface()
 {
-    // Once a board is placed its surface is what the fingertip presses onto: a play area
-    // previewed from a hovering hand lies a little above the wood, and touches are measured
-    // from the placed surface.
+    // While a board is in play its surface is what the fingertip presses onto: touches are
+    // measured from the placed surface, which a manual placement may have put a little off the
+    // wood. Once the game asks for the table again (after a recentre or the rail's recalibrate
+    // key) the old board is gone and the hand is back on the wood; following the old surface
+    // there would hover and press the hand off the table that the new placement finds.
     const std::shared_ptr<Interaction::SurfaceCalibration>& surface = _game->Surface();
-    if (surface != nullptr && surface->Frame() != nullptr)
+    if (surface != nullptr && surface->Frame() != nullptr &&
+        _game->Session().Stage() != SessionStage::Calibrating)
     {
         _hand->tablePoint = AppMath::ToVector3(surface->Frame()->Origin());
         _hand->tableNormal = AppMath::ToVector3(surface->Frame()->N());

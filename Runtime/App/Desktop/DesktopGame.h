@@ -65,7 +65,7 @@ public:
 
 private:
     void MoveHead(float delta, const Platform::DesktopInput& input);
-    // The pointer hand's plane: the placed board's surface, else the saved table's top.
+    // The pointer hand's plane: the surface of the board in play, else the saved table's top.
     void FollowBoardSurface();
     // The left button with a quick click stretched to the minimum press.
     bool HoldPress(bool down);
