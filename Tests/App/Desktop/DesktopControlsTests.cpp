@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 
 namespace Duskvane::Tests
 {
@@ -283,6 +284,64 @@ TEST(DesktopControls, ABoardPreviewedFromAHoveringHandOrTheShiftPalmTakesTouches
         ASSERT_TRUE(unit.has_value());
         game.ClickOn(unit->Position);
         EXPECT_EQ(game.Host().Interpreter()->SelectionCount(), 1) << "board at " << height;
+    }
+}
+
+// Walking and leaning go at a pace that keeps the table in view: after a quick tap of any
+// movement key the head has moved a few centimetres, and after a second's hold the table's
+// centre is still inside the window, at the game's 72 Hz and at a slow window's 12 Hz.
+TEST(DesktopControls, WalkingAndLeaningKeepTheTableInView)
+{
+    struct Key
+    {
+        const char* Name;
+        bool Platform::DesktopInput::*Held;
+    };
+    const Key keys[] = {
+        {"W", &Platform::DesktopInput::Forward}, {"S", &Platform::DesktopInput::Back},
+        {"A", &Platform::DesktopInput::Left},    {"D", &Platform::DesktopInput::Right},
+        {"Q", &Platform::DesktopInput::Down},    {"E", &Platform::DesktopInput::Up},
+    };
+    for (const Key& key : keys)
+    {
+        for (const int hz : {72, 12})
+        {
+            SCOPED_TRACE(std::string(key.Name) + " at " + std::to_string(hz) + " Hz");
+            ControlsGame game;
+            Platform::DesktopInput input;
+            const auto frames = [&](double seconds) {
+                for (int i = 0; i < static_cast<int>(std::lround(seconds * hz)); ++i)
+                {
+                    game.Game().Frame(1.0f / static_cast<float>(hz), input, ShotWidth, ShotHeight);
+                }
+            };
+            const auto head = [&] { return game.Game().HeadCamera().Node().Position(); };
+            const auto tableInView = [&] {
+                const Platform::Vector3 p =
+                    game.Game().HeadCamera().WorldToPixel(App::SimulatedRoom::TableTopCentre);
+                return p.z > 0.0f && p.x >= 0.0f && p.x <= ShotWidth && p.y >= 0.0f && p.y <= ShotHeight;
+            };
+            frames(0.5);
+            ASSERT_TRUE(tableInView());
+
+            const Platform::Vector3 rest = head();
+            input.*key.Held = true;
+            frames(0.25);
+            input.*key.Held = false;
+            frames(0.5);
+            const float tapped = Platform::Vector3::Distance(head(), rest);
+            EXPECT_GE(tapped, 0.01f) << "a tap moves the head";
+            EXPECT_LE(tapped, 0.05f) << "a tap moves the head a few centimetres";
+            EXPECT_TRUE(tableInView()) << "after a tap";
+
+            const Platform::Vector3 before = head();
+            input.*key.Held = true;
+            frames(1.0);
+            input.*key.Held = false;
+            frames(0.1);
+            EXPECT_GE(Platform::Vector3::Distance(head(), before), 0.15f) << "a second's hold walks";
+            EXPECT_TRUE(tableInView()) << "after a second's hold";
+        }
     }
 }
 
