@@ -148,7 +148,7 @@ TEST(TablePlacement, ManualCornersAdjustTurnUndoAndConfirmStartTheTutorialBattle
     EXPECT_TRUE(view.Visible());
     EXPECT_FALSE(game.Game().Prompt()->Visible());
     EXPECT_EQ("Place your play area", view.Title());
-    EXPECT_EQ("Aim the pointer at a button.\nPinch thumb and index, then open to select.\nFIND TABLE uses Quest "
+    EXPECT_EQ("Aim the pointer at a button.\nPinch thumb and index, then open to select.\nFIND TABLE uses headset "
               "data; MANUAL touches any four corners.",
               view.Body());
 

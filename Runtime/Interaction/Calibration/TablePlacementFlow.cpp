@@ -179,7 +179,7 @@ void TablePlacementFlow::RefreshPlacementView(double now)
                    ? "Rest an OPEN hand on the clear tabletop.\nHold still; a preview appears automatically.\nThen "
                      "adjust or CONFIRM."
                    : "Aim the pointer at a button.\nPinch thumb and index, then open to select.\nFIND TABLE uses "
-                     "Quest data; MANUAL touches any four corners.";
+                     "headset data; MANUAL touches any four corners.";
         break;
     }
     if (!_message.empty())
