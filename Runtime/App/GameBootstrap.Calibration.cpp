@@ -234,7 +234,11 @@ void GameBootstrap::UpdateCalibration(const HandSample& leftIn, const HandSample
     const float percentFloat = static_cast<float>(_calibration->DwellProgress()) * 100.0f;
     const int32_t percent = static_cast<int32_t>(std::nearbyint(std::clamp(percentFloat, 0.0f, 100.0f)));
     const int32_t index = std::min(static_cast<int32_t>(_calibration->Step()), 2);
-    const bool awaitingLift = _calibration->AwaitingLift();
+    // The sampler also waits for a first movement before the first point (a fingertip that was
+    // resting when it came into view); telling the player then to lift and move on to the next
+    // point, with no point placed, would be out of turn. The hold line stays until a point is in.
+    const bool awaitingLift =
+        _calibration->AwaitingLift() && _calibration->Step() != CalibrationStep::NearLeft;
     const int32_t key = index * 65536 + (awaitingLift ? 32768 : 0) + percent * 16 + (handVisible ? 1 : 0);
     const uint8_t rejection = static_cast<uint8_t>(_calibration->LastRejection());
     if (key == _promptKey && rejection == _shownRejection)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Duskvane::Tests
 {
@@ -147,7 +148,7 @@ TEST(TablePlacement, ManualCornersAdjustTurnUndoAndConfirmStartTheTutorialBattle
     EXPECT_TRUE(view.Visible());
     EXPECT_FALSE(game.Game().Prompt()->Visible());
     EXPECT_EQ("Place your play area", view.Title());
-    EXPECT_EQ("Aim the pointer at a button.\nPinch thumb and index, then open to select.\nFIND TABLE uses Quest "
+    EXPECT_EQ("Aim the pointer at a button.\nPinch thumb and index, then open to select.\nFIND TABLE uses headset "
               "data; MANUAL touches any four corners.",
               view.Body());
 
@@ -369,8 +370,8 @@ TEST(ThreePointCalibration, ThreeTouchesWithTheGuideLeadToTheFirstTutorialTick)
     hands.Frame();
     EXPECT_EQ("Place the board (1/3)", game.Game().Prompt()->Title());
     // The hand in view has not come down onto the table yet.
-    EXPECT_EQ("Rest one index fingertip on the NEAR-LEFT corner of your play area and hold still.\nNow lift your "
-              "finger and move to the next point.\nUse one hand; keep the other off the table.",
+    EXPECT_EQ("Rest one index fingertip on the NEAR-LEFT corner of your play area and hold still.\nHolding: "
+              "0%\nUse one hand; keep the other off the table.",
               game.Game().Prompt()->Body());
 
     const auto touch = [&](double x, double z) {
@@ -398,6 +399,60 @@ TEST(ThreePointCalibration, ThreeTouchesWithTheGuideLeadToTheFirstTutorialTick)
     hands.Frames(3);
     ASSERT_NE(nullptr, game.Game().Sim());
     EXPECT_GE(game.Game().Sim()->Tick(), 1);
+}
+
+// The sampler waits for a first movement before the first point as it does for a lift after
+// each point, but only after a point does the prompt tell the player to lift and move on: before
+// it, whatever the hand does, the second line is the hold's.
+TEST(ThreePointCalibration, TheLiftLineWaitsForAPlacedPoint)
+{
+    enum class Moment : uint8_t
+    {
+        HandAbove,
+        RestingSinceSeen,
+        RestingAfterRecentre,
+    };
+    const std::pair<const char*, Moment> moments[] = {
+        {"a hand in view above the table", Moment::HandAbove},
+        {"a fingertip resting on the corner since it came into view", Moment::RestingSinceSeen},
+        {"a fingertip resting there through a recentre", Moment::RestingAfterRecentre},
+    };
+    const App::ScriptVector corner{-0.3, TableY + 0.007, 0.35};
+    const auto secondLine = [](const std::string& body) {
+        const std::size_t start = body.find('\n') + 1;
+        return body.substr(start, body.find('\n', start) - start);
+    };
+    for (const auto& [name, moment] : moments)
+    {
+        SCOPED_TRACE(name);
+        TestGame game(WithoutStandIn(App::ProductKind::R2));
+        Hands hands(game);
+        hands.Untrack(App::ScriptHand::Left);
+        if (moment != Moment::HandAbove)
+        {
+            hands.Rest(App::ScriptHand::Right, corner);
+        }
+        hands.RunFor(0.5);
+        ASSERT_EQ(SessionStage::Calibrating, game.Stage());
+        if (moment == Moment::RestingAfterRecentre)
+        {
+            game.Host().Headset().Recenter();
+            hands.RunFor(0.5);
+        }
+        ASSERT_EQ(0u, game.Game().CalibrationMarkers().size());
+        EXPECT_TRUE(game.Game().Calibration()->AwaitingLift()) << "the sampler waits for a first movement";
+        EXPECT_EQ("Place the board (1/3)", game.Game().Prompt()->Title());
+        EXPECT_EQ("Holding: 0%", secondLine(game.Game().Prompt()->Body())) << game.Game().Prompt()->Body();
+
+        // Down onto the corner from above: the point is taken, and now the finger must lift.
+        hands.Rest(App::ScriptHand::Right, {corner.X, corner.Y + 0.12, corner.Z});
+        hands.RunFor(0.3);
+        hands.Rest(App::ScriptHand::Right, corner);
+        hands.RunFor(1.2);
+        ASSERT_EQ(1u, game.Game().CalibrationMarkers().size());
+        EXPECT_EQ("Now lift your finger and move to the next point.",
+                  secondLine(game.Game().Prompt()->Body()));
+    }
 }
 
 TEST(ThreePointCalibration, ARecentreStartsOverWithItsHintAndAFirstTouchInTheAirRestarts)

@@ -13,6 +13,7 @@
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Scene/Time.h"
 #include "Platform/Services/Log.h"
+#include "Session/SessionEnums.h"
 #include "XR/PointerHandSource.h"
 #include "XR/SceneTableSource.h"
 
@@ -108,13 +109,30 @@ void DesktopGame::MoveHead(float delta, const Platform::DesktopInput& input)
     // Walking stays level: forward is the turn's, not the look's.
     const Platform::Vector3 forward = turn.Rotate(Platform::Vector3(0.0f, 0.0f, 1.0f));
     const Platform::Vector3 right = turn.Rotate(Platform::Vector3(1.0f, 0.0f, 0.0f));
-    const float step = MoveMetresPerSecond * delta;
+    const bool moving = input.Forward || input.Back || input.Left || input.Right || input.Up || input.Down;
+    if (!moving)
+    {
+        _moveHeldSeconds = 0.0f;
+    }
+    const float step = moving ? MoveStep(delta) : 0.0f;
     const auto axis = [](bool plus, bool minus) { return (plus ? 1.0f : 0.0f) - (minus ? 1.0f : 0.0f); };
     _head += forward * (axis(input.Forward, input.Back) * step) + right * (axis(input.Right, input.Left) * step) +
              Platform::Vector3::Up() * (axis(input.Up, input.Down) * step);
     _rig.SetCenterEyeLocalPose({_head, rotation});
     _camera->Node().SetPosition(_rig.CenterEyePosition());
     _camera->Node().SetRotation(_rig.CenterEyeRotation());
+}
+
+float DesktopGame::MoveStep(float delta)
+{
+    // The pace rises linearly to its top over the ramp; the frame's step is the distance that
+    // pace covers, so that a tap and a hold go as far whatever the frame rate.
+    const float elapsed = std::max(0.0f, delta);
+    const float from = _moveHeldSeconds;
+    const float to = std::min(MoveRampSeconds, from + elapsed);
+    _moveHeldSeconds = to;
+    const float easing = MoveMetresPerSecond * (to * to - from * from) / (2.0f * MoveRampSeconds);
+    return easing + MoveMetresPerSecond * (elapsed - (to - from));
 }
 
 void DesktopGame::Frame(float delta, const Platform::DesktopInput& input, int32_t width, int32_t height)
@@ -158,11 +176,14 @@ void DesktopGame::Frame(float delta, const Platform::DesktopInput& input, int32_
 
 void DesktopGame::FollowBoardSurface()
 {
-    // Once a board is placed its surface is what the fingertip presses onto: a play area
-    // previewed from a hovering hand lies a little above the wood, and touches are measured
-    // from the placed surface.
+    // While a board is in play its surface is what the fingertip presses onto: touches are
+    // measured from the placed surface, which a manual placement may have put a little off the
+    // wood. Once the game asks for the table again (after a recentre or the rail's recalibrate
+    // key) the old board is gone and the hand is back on the wood; following the old surface
+    // there would hover and press the hand off the table that the new placement finds.
     const std::shared_ptr<Interaction::SurfaceCalibration>& surface = _game->Surface();
-    if (surface != nullptr && surface->Frame() != nullptr)
+    if (surface != nullptr && surface->Frame() != nullptr &&
+        _game->Session().Stage() != SessionStage::Calibrating)
     {
         _hand->tablePoint = AppMath::ToVector3(surface->Frame()->Origin());
         _hand->tableNormal = AppMath::ToVector3(surface->Frame()->N());

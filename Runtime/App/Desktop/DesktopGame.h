@@ -35,7 +35,11 @@ public:
     static constexpr Platform::Vector3 HeadStart{0.0f, 1.35f, -0.4f};
     static constexpr float PitchStartDegrees = 18.0f;
     static constexpr float LookDegreesPerPixel = 0.15f;
-    static constexpr float MoveMetresPerSecond = 0.8f;
+    // Walking and leaning (W/A/S/D, Q/E) reach this pace after MoveRampSeconds of a key held,
+    // easing in from rest: a quick tap moves the head about 2 cm and a second's hold about a
+    // quarter of a metre, so the table stays in view while the player leans in.
+    static constexpr float MoveMetresPerSecond = 0.3f;
+    static constexpr float MoveRampSeconds = 0.4f;
     // A click is held down at least this long, so that a quick click lands as a tap on the
     // table (a touch must rest a moment before it counts).
     static constexpr double MinimumPressSeconds = 0.12;
@@ -69,7 +73,10 @@ public:
 
 private:
     void MoveHead(float delta, const Platform::DesktopInput& input);
-    // The pointer hand's plane: the placed board's surface, else the saved table's top.
+    // How far the head moves in a frame of `delta` seconds with a movement key held, from the
+    // time keys have been held so far (which it advances).
+    float MoveStep(float delta);
+    // The pointer hand's plane: the surface of the board in play, else the saved table's top.
     void FollowBoardSurface();
     // The left button with a quick click stretched to the minimum press.
     bool HoldPress(bool down);
@@ -86,6 +93,8 @@ private:
     Platform::Vector3 _head = HeadStart;
     float _yaw = 0.0f;
     float _pitch = PitchStartDegrees;
+    // Seconds a movement key has been held without a break, up to the ramp's length.
+    float _moveHeldSeconds = 0.0f;
     double _time = 0.0;
     int64_t _frames = 0;
     bool _pressing = false;

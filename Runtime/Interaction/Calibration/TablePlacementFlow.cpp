@@ -179,7 +179,7 @@ void TablePlacementFlow::RefreshPlacementView(double now)
                    ? "Rest an OPEN hand on the clear tabletop.\nHold still; a preview appears automatically.\nThen "
                      "adjust or CONFIRM."
                    : "Aim the pointer at a button.\nPinch thumb and index, then open to select.\nFIND TABLE uses "
-                     "Quest data; MANUAL touches any four corners.";
+                     "headset data; MANUAL touches any four corners.";
         break;
     }
     if (!_message.empty())
@@ -1108,10 +1108,14 @@ void TablePlacementFlow::PlaceOnSceneTable(const Vec3d& p)
         return;
     }
     const SceneTableSurface table = *chosen;
+    // The preview lies on the saved table's top. The hand only picks the table and the spot on
+    // it: a flat hand held a little above the wood, or a fingertip hovering there, would
+    // otherwise lay the board in the air (or into the wood) by as much as the choice tolerates.
+    const Vec3d onTable = TopBeneath(table, p);
     SceneTableSurface preview;
-    if (!SceneTableSurfaceGeometry::TryFitPreview(table, AppMath::ToVector3(p), AppMath::ToVector3(ScenePreviewForward(table)),
-                                                  static_cast<float>(PreviewWidthM), static_cast<float>(PreviewDepthM),
-                                                  preview))
+    if (!SceneTableSurfaceGeometry::TryFitPreview(
+            table, AppMath::ToVector3(onTable), AppMath::ToVector3(ScenePreviewForward(table)),
+            static_cast<float>(PreviewWidthM), static_cast<float>(PreviewDepthM), preview))
     {
         _message = "That table cannot fit a preview. Choose MANUAL.";
         return;
@@ -1152,6 +1156,22 @@ Vec3d TablePlacementFlow::ScenePreviewForward(const SceneTableSurface& table) co
         axis = -axis;
     }
     return axis;
+}
+
+Vec3d TablePlacementFlow::TopBeneath(const SceneTableSurface& table, const Vec3d& p) noexcept
+{
+    // The table's coordinates of p in the level plane, as the inside test takes them; a top
+    // tilted within the level tolerance rises along its axes.
+    const double rx = table.Right.X;
+    const double rz = table.Right.Z;
+    const double fx = table.Forward.X;
+    const double fz = table.Forward.Z;
+    const double det = rx * fz - rz * fx;
+    const double dx = p.X - table.Center.X;
+    const double dz = p.Z - table.Center.Z;
+    const double u = (dx * fz - dz * fx) / det;
+    const double v = (dz * rx - dx * rz) / det;
+    return Vec3d(p.X, table.Center.Y + u * table.Right.Y + v * table.Forward.Y, p.Z);
 }
 
 bool TablePlacementFlow::WithinSceneTable(const SceneTableSurface& table, const Vec3d& p, double slack) noexcept

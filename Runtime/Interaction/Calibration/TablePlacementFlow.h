@@ -131,6 +131,9 @@ public:
     // --- Saved tables -----------------------------------------------------------------------
     void PlaceOnSceneTable(const Vec3d& surfacePoint);
     static bool WithinSceneTable(const SceneTableSurface& table, const Vec3d& point, double slack) noexcept;
+    // The point of the table's top straight above or below p (p's level position, the top's
+    // height there); the table's axes must pass the inside test's turning check.
+    static Vec3d TopBeneath(const SceneTableSurface& table, const Vec3d& point) noexcept;
     Vec3d ScenePreviewForward(const SceneTableSurface& table) const;
 
     // --- Rays and points --------------------------------------------------------------------

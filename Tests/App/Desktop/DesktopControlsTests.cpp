@@ -7,11 +7,13 @@
 #include "App/Desktop/DesktopGame.h"
 #include "App/Desktop/PlacementScript.h"
 #include "App/Desktop/SimulatedRoom.h"
-#include "App/PlacementView.h"
 #include "App/GameBootstrap.h"
+#include "App/PlacementView.h"
 #include "Contracts/Catalog.h"
 #include "Interaction/Calibration/SurfaceCalibration.h"
+#include "Interaction/Calibration/TablePlacementFlow.h"
 #include "Interaction/Command/IViewProjection.h"
+#include "Interaction/Geometry/BoardLayout.h"
 #include "Interaction/Geometry/TableFrame.h"
 #include "Interaction/Rail/RailLayout.h"
 #include "Platform/Render/Camera.h"
@@ -19,7 +21,9 @@
 #include "Session/SessionEnums.h"
 #include "Simulation/Battle/Simulation.h"
 
+#include <cmath>
 #include <optional>
+#include <string>
 
 namespace Duskvane::Tests
 {
@@ -94,6 +98,45 @@ public:
         Frame(_input);
         _input.PrimaryButton = false;
         Frames(36, _input);
+    }
+
+    // The pointer on a button of the placement card, then a quick click there.
+    void ClickCard(Interaction::PlacementAction action)
+    {
+        const App::PlacementView* card = Host().PlacementPanel();
+        if (card == nullptr)
+        {
+            return;
+        }
+        const Platform::Vector3 pixel = Game().HeadCamera().WorldToPixel(card->GetActionPosition(action));
+        _input.PointerX = pixel.x;
+        _input.PointerY = pixel.y;
+        Frames(24, _input);
+        _input.PrimaryButton = true;
+        Frame(_input);
+        _input.PrimaryButton = false;
+        Frames(24, _input);
+    }
+
+    // The pointer resting on a point of the room's table for `seconds`, the hand pointing (the
+    // button up: the fingertip hovers) or laid flat with Shift.
+    void RestOnTable(Platform::Vector3 point, bool palm, double seconds)
+    {
+        const Platform::Vector3 pixel = Game().HeadCamera().WorldToPixel(point);
+        _input.PointerX = pixel.x;
+        _input.PointerY = pixel.y;
+        _input.FlatPalm = palm;
+        Frames(static_cast<int>(seconds * 72.0), _input);
+        _input.FlatPalm = false;
+    }
+
+    // R pressed for one frame, then a moment for the game to ask for the table again.
+    void Recentre()
+    {
+        _input.Recenter = true;
+        Frame(_input);
+        _input.Recenter = false;
+        Frames(12, _input);
     }
 
     Platform::DesktopInput& Input() { return _input; }
@@ -207,9 +250,9 @@ TEST(DesktopControls, AfterAFocusLossAClickOnTheRailsResumeKeyResumesTheBattle)
     EXPECT_EQ(host.Session().Overlay(), SessionOverlay::None);
 }
 
-// The pointer resting on the table previews the play area: a pointing hand hovering there puts
-// it at the hand's height, the Shift palm on the wood. Either way the placed board takes the
-// fingertip's touches.
+// The pointer resting on the table previews the play area, from a pointing hand hovering there
+// or from the Shift palm; either way the board lies on the wood and takes the fingertip's
+// touches.
 TEST(DesktopControls, ABoardPreviewedFromAHoveringHandOrTheShiftPalmTakesTouches)
 {
     for (const bool palm : {false, true})
@@ -236,14 +279,181 @@ TEST(DesktopControls, ABoardPreviewedFromAHoveringHandOrTheShiftPalmTakesTouches
         game.Frames(144, game.Input());
         ASSERT_EQ(game.Host().Session().Stage(), SessionStage::Match);
         const double height = game.Host().Surface()->Frame()->Origin().Y;
-        if (palm)
-        {
-            EXPECT_NEAR(height, App::SimulatedRoom::TableTopCentre.y, 0.002) << "the palm lays the board on the wood";
-        }
+        EXPECT_NEAR(height, App::SimulatedRoom::TableTopCentre.y, 0.002) << "the board lies on the wood";
         const std::optional<EntityView> unit = PlayerUnitInView(game.Host());
         ASSERT_TRUE(unit.has_value());
         game.ClickOn(unit->Position);
         EXPECT_EQ(game.Host().Interpreter()->SelectionCount(), 1) << "board at " << height;
+    }
+}
+
+// Walking and leaning go at a pace that keeps the table in view: after a quick tap of any
+// movement key the head has moved a few centimetres, and after a second's hold the table's
+// centre is still inside the window, at the game's 72 Hz and at a slow window's 12 Hz.
+TEST(DesktopControls, WalkingAndLeaningKeepTheTableInView)
+{
+    struct Key
+    {
+        const char* Name;
+        bool Platform::DesktopInput::*Held;
+    };
+    const Key keys[] = {
+        {"W", &Platform::DesktopInput::Forward}, {"S", &Platform::DesktopInput::Back},
+        {"A", &Platform::DesktopInput::Left},    {"D", &Platform::DesktopInput::Right},
+        {"Q", &Platform::DesktopInput::Down},    {"E", &Platform::DesktopInput::Up},
+    };
+    for (const Key& key : keys)
+    {
+        for (const int hz : {72, 12})
+        {
+            SCOPED_TRACE(std::string(key.Name) + " at " + std::to_string(hz) + " Hz");
+            ControlsGame game;
+            Platform::DesktopInput input;
+            const auto frames = [&](double seconds) {
+                for (int i = 0; i < static_cast<int>(std::lround(seconds * hz)); ++i)
+                {
+                    game.Game().Frame(1.0f / static_cast<float>(hz), input, ShotWidth, ShotHeight);
+                }
+            };
+            const auto head = [&] { return game.Game().HeadCamera().Node().Position(); };
+            const auto tableInView = [&] {
+                const Platform::Vector3 p =
+                    game.Game().HeadCamera().WorldToPixel(App::SimulatedRoom::TableTopCentre);
+                return p.z > 0.0f && p.x >= 0.0f && p.x <= ShotWidth && p.y >= 0.0f && p.y <= ShotHeight;
+            };
+            frames(0.5);
+            ASSERT_TRUE(tableInView());
+
+            const Platform::Vector3 rest = head();
+            input.*key.Held = true;
+            frames(0.25);
+            input.*key.Held = false;
+            frames(0.5);
+            const float tapped = Platform::Vector3::Distance(head(), rest);
+            EXPECT_GE(tapped, 0.01f) << "a tap moves the head";
+            EXPECT_LE(tapped, 0.05f) << "a tap moves the head a few centimetres";
+            EXPECT_TRUE(tableInView()) << "after a tap";
+
+            const Platform::Vector3 before = head();
+            input.*key.Held = true;
+            frames(1.0);
+            input.*key.Held = false;
+            frames(0.1);
+            EXPECT_GE(Platform::Vector3::Distance(head(), before), 0.15f) << "a second's hold walks";
+            EXPECT_TRUE(tableInView()) << "after a second's hold";
+        }
+    }
+}
+
+// Whether every corner of a table rectangle of the placed layout lies on the room's table top.
+bool OnTheTableTop(const Interaction::TableFrame& frame, const Interaction::TableRect& rect)
+{
+    const Platform::Vector3 centre = App::SimulatedRoom::TableTopCentre;
+    const Platform::Vector2 half = App::SimulatedRoom::TableTopSize * 0.5f;
+    for (const double u : {rect.MinU, rect.MaxU})
+    {
+        for (const double v : {rect.MinV, rect.MaxV})
+        {
+            const Interaction::Vec3d p = frame.FromTable(u, v, 0.0);
+            if (std::fabs(p.X - centre.x) > half.x || std::fabs(p.Z - centre.z) > half.y ||
+                std::fabs(p.Y - centre.y) > 1e-4)
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A board laid on the saved table lies on its top and inside its outline, centred on the spot
+// the pointer rests on as far as the table allows, whatever the hand did before: the pointing
+// hand hovering above the wood, or, after R, a board that stood off the wood (a manual one laid
+// with a hovering fingertip) or one laid from the hovering hand.
+TEST(DesktopControls, ABoardLaidOnTheSavedTableLiesOnItsTopInsideItsOutline)
+{
+    enum class Before : uint8_t
+    {
+        Nothing,
+        HoveredPreview,
+        HoveredManualCorners,
+    };
+    struct Case
+    {
+        const char* Name;
+        Before Earlier;
+        bool Palm;
+        Platform::Vector3 Rest;
+        // The board's origin, its near-left corner: the 0.926 x 0.638 m preview centred on the
+        // rest point, kept 1 cm inside the 1.2 x 0.8 m table.
+        Interaction::Vec3d Origin;
+    };
+    const Platform::Vector3 centre = App::SimulatedRoom::TableTopCentre;
+    const Platform::Vector3 nearLeftEdge(-0.45f, centre.y, centre.z);
+    const Interaction::Vec3d centred(-0.463, 0.75, 0.231);
+    const Case cases[] = {
+        {"hovering over the centre", Before::Nothing, false, centre, centred},
+        {"hovering near the left edge", Before::Nothing, false, nearLeftEdge, {-0.59, 0.75, 0.231}},
+        {"Shift palm on the centre", Before::Nothing, true, centre, centred},
+        {"hovering after R from a hovered preview's board", Before::HoveredPreview, false, centre, centred},
+        {"hovering after R from a board of hovered corners", Before::HoveredManualCorners, false, centre,
+         centred},
+        {"Shift palm after R from a board of hovered corners", Before::HoveredManualCorners, true, centre,
+         centred},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        ControlsGame game;
+        App::GameBootstrap& host = game.Host();
+        game.Frames(72, game.Input());
+        if (c.Earlier == Before::HoveredPreview)
+        {
+            game.RestOnTable(centre, false, 4.0);
+            game.ClickCard(Interaction::PlacementAction::Confirm);
+        }
+        else if (c.Earlier == Before::HoveredManualCorners)
+        {
+            game.ClickCard(Interaction::PlacementAction::Manual);
+            for (const Platform::Vector3 corner :
+                 {Platform::Vector3(-0.45f, 0.75f, 0.25f), Platform::Vector3(0.45f, 0.75f, 0.25f),
+                  Platform::Vector3(0.45f, 0.75f, 0.85f), Platform::Vector3(-0.45f, 0.75f, 0.85f)})
+            {
+                game.RestOnTable(corner, false, 1.4);
+                game.RestOnTable(centre, false, 0.4);
+            }
+            game.ClickCard(Interaction::PlacementAction::Confirm);
+            ASSERT_NE(host.Surface(), nullptr);
+            ASSERT_GT(host.Surface()->Frame()->Origin().Y, centre.y + 0.01)
+                << "the earlier board stands off the wood";
+        }
+        if (c.Earlier != Before::Nothing)
+        {
+            ASSERT_EQ(host.Session().Stage(), SessionStage::Match) << "the earlier board was placed";
+            game.Recentre();
+            ASSERT_EQ(host.Session().Stage(), SessionStage::Calibrating);
+        }
+
+        game.RestOnTable(c.Rest, c.Palm, 4.0);
+        ASSERT_NE(host.Placement(), nullptr);
+        ASSERT_EQ(host.Placement()->Stage(), Interaction::PlacementStage::Adjust)
+            << host.Placement()->Message();
+        ASSERT_TRUE(host.Placement()->SceneBound());
+        game.ClickCard(Interaction::PlacementAction::Confirm);
+        ASSERT_EQ(host.Session().Stage(), SessionStage::Match) << host.Placement()->Message();
+
+        const Interaction::TableFrame& frame = *host.Surface()->Frame();
+        const Interaction::BoardLayout& layout = *host.Surface()->Layout();
+        EXPECT_NEAR(frame.Origin().X, c.Origin.X, 1e-4);
+        EXPECT_NEAR(frame.Origin().Y, c.Origin.Y, 1e-4) << "the board lies on the table's top";
+        EXPECT_NEAR(frame.Origin().Z, c.Origin.Z, 1e-4);
+        EXPECT_NEAR(frame.N().Y, 1.0, 1e-6);
+        EXPECT_TRUE(OnTheTableTop(frame, layout.ActiveRect())) << "the play area";
+        EXPECT_TRUE(OnTheTableTop(frame, layout.BoardRect())) << "the board";
+        EXPECT_TRUE(OnTheTableTop(frame, layout.RailRect())) << "the rail";
+        if (layout.HasDeckRect())
+        {
+            EXPECT_TRUE(OnTheTableTop(frame, layout.DeckRect())) << "the deck";
+        }
     }
 }
 

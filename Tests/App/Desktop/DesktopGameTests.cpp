@@ -277,7 +277,8 @@ TEST(DesktopGameInput, KeysDriveTheHeadsetAndThePointerDrivesTheRightHand)
     input.Forward = true;
     input.LookDeltaX = 100.0f;
     game.Frame(0.5f, input, ShotWidth, ShotHeight);
-    EXPECT_GT(Platform::Vector3::Distance(game.HeadCamera().Node().Position(), start), 0.3f);
+    // Half a second from rest, the pace easing in: several centimetres.
+    EXPECT_GT(Platform::Vector3::Distance(game.HeadCamera().Node().Position(), start), 0.05f);
     input = DesktopInput{};
     input.Recenter = true;
     game.Frame(1.0f / 72.0f, input, ShotWidth, ShotHeight);

@@ -211,6 +211,47 @@ TEST(TablePlacementFlowTest, AFlatHandOnASavedTableGivesAPreviewThatTheEdgeBinds
     EXPECT_FALSE(rig.Panel.Visible);
 }
 
+// The preview lies on the saved table's top, not at the hand's height: a flat hand resting on the
+// wood, hovering above it or reaching a little into it gives the same board; on a top tilted
+// within the level tolerance, at the top's height under the hand.
+TEST(TablePlacementFlowTest, APreviewLiesOnTheSavedTablesTopWhateverTheHandsHeight)
+{
+    struct Case
+    {
+        const char* Name;
+        double TipAboveTop;
+        double TiltDegrees;
+    };
+    const Case cases[] = {
+        {"resting", 0.007, 0.0},
+        {"hovering 3 cm", 0.037, 0.0},
+        {"hovering 6 cm", 0.067, 0.0},
+        {"2 cm into the wood", -0.013, 0.0},
+        {"hovering 3 cm over a top tilted 5 degrees", 0.037, 5.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        Rig rig;
+        SceneTableSurface& table = rig.Tables.List[0];
+        const double tilt = c.TiltDegrees * std::acos(-1.0) / 180.0;
+        table.Forward = {0.0f, static_cast<float>(std::sin(tilt)), static_cast<float>(std::cos(tilt))};
+        // 5 cm nearer than the centre, where a tilted top is lower.
+        const double dz = -0.05;
+        const double top = 0.75 + dz * std::tan(tilt);
+        const Vec3d tip(0.1, top + c.TipAboveTop, 0.7 + dz);
+        rig.Flat(tip, 0.9);
+        ASSERT_EQ(PlacementStage::Adjust, rig.Flow.Stage()) << rig.Flow.Message();
+        ASSERT_EQ(4, rig.Flow.Draft().PointCount());
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            EXPECT_NEAR(top, rig.Flow.Draft().GetCorner(i).Y, 1e-5) << "corner " << i;
+        }
+        ASSERT_TRUE(rig.Flow.BuildPlacement()) << rig.Flow.PlacementFitMessage();
+        EXPECT_NEAR(top, rig.Flow.Result()->Frame->Origin().Y, 1e-5);
+    }
+}
+
 TEST(TablePlacementFlowTest, UndoOfAPreviewWaitsForTheHandToMove)
 {
     Rig rig;
