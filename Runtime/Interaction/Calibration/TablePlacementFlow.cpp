@@ -1160,26 +1160,20 @@ Vec3d TablePlacementFlow::ScenePreviewForward(const SceneTableSurface& table) co
 
 Vec3d TablePlacementFlow::TopBeneath(const SceneTableSurface& table, const Vec3d& p) noexcept
 {
-    // The table's coordinates of p in the level plane, as the inside test takes them; a top
-    // tilted within the level tolerance rises along its axes.
-    const double rx = table.Right.X;
-    const double rz = table.Right.Z;
-    const double fx = table.Forward.X;
-    const double fz = table.Forward.Z;
-    const double det = rx * fz - rz * fx;
-    const double dx = p.X - table.Center.X;
-    const double dz = p.Z - table.Center.Z;
-    const double u = (dx * fz - dz * fx) / det;
-    const double v = (dz * rx - dx * rz) / det;
+    // A top tilted within the level tolerance rises along its axes.
+    double u = 0.0;
+    double v = 0.0;
+    if (!LevelCoordinates(table, p, u, v))
+    {
+        return Vec3d(p.X, table.Center.Y, p.Z);
+    }
     return Vec3d(p.X, table.Center.Y + u * table.Right.Y + v * table.Forward.Y, p.Z);
 }
 
-bool TablePlacementFlow::WithinSceneTable(const SceneTableSurface& table, const Vec3d& p, double slack) noexcept
+bool TablePlacementFlow::LevelCoordinates(const SceneTableSurface& table, const Vec3d& p, double& u, double& v) noexcept
 {
-    if (!Finite(p))
-    {
-        return false;
-    }
+    // The table's coordinates of p in the level plane; a table whose axes are not square in that
+    // plane has none.
     const double rx = table.Right.X;
     const double rz = table.Right.Z;
     const double fx = table.Forward.X;
@@ -1191,8 +1185,19 @@ bool TablePlacementFlow::WithinSceneTable(const SceneTableSurface& table, const 
     }
     const double dx = p.X - table.Center.X;
     const double dz = p.Z - table.Center.Z;
-    const double u = (dx * fz - dz * fx) / det;
-    const double v = (dz * rx - dx * rz) / det;
+    u = (dx * fz - dz * fx) / det;
+    v = (dz * rx - dx * rz) / det;
+    return true;
+}
+
+bool TablePlacementFlow::WithinSceneTable(const SceneTableSurface& table, const Vec3d& p, double slack) noexcept
+{
+    double u = 0.0;
+    double v = 0.0;
+    if (!Finite(p) || !LevelCoordinates(table, p, u, v))
+    {
+        return false;
+    }
     return std::fabs(u) <= table.Width / 2.0 + slack && std::fabs(v) <= table.Depth / 2.0 + slack;
 }
 

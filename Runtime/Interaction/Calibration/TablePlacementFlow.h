@@ -132,8 +132,11 @@ public:
     void PlaceOnSceneTable(const Vec3d& surfacePoint);
     static bool WithinSceneTable(const SceneTableSurface& table, const Vec3d& point, double slack) noexcept;
     // The point of the table's top straight above or below p (p's level position, the top's
-    // height there); the table's axes must pass the inside test's turning check.
+    // height there; the centre's height for a table whose axes are not square).
     static Vec3d TopBeneath(const SceneTableSurface& table, const Vec3d& point) noexcept;
+    // p in the table's right and forward coordinates of the level plane; false for a table
+    // whose axes are not square there.
+    static bool LevelCoordinates(const SceneTableSurface& table, const Vec3d& point, double& u, double& v) noexcept;
     Vec3d ScenePreviewForward(const SceneTableSurface& table) const;
 
     // --- Rays and points --------------------------------------------------------------------
