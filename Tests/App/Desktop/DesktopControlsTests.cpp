@@ -77,13 +77,7 @@ public:
         const Interaction::IViewProjection& projection = *Host().Interpreter()->Projection();
         const Interaction::Vec3d world = Host().Surface()->Frame()->FromTable(projection.SimToTable(point, 0.0), 0.0);
         const Platform::Vector3 pixel = Game().HeadCamera().WorldToPixel(App::AppMath::ToVector3(world));
-        _input.PointerX = pixel.x;
-        _input.PointerY = pixel.y;
-        Frames(24, _input);
-        _input.PrimaryButton = true;
-        Frame(_input);
-        _input.PrimaryButton = false;
-        Frames(36, _input);
+        ClickAt(pixel, 36);
     }
 
     // A click quicker than a frame on a table point of the placed surface, then half a second.
@@ -91,13 +85,7 @@ public:
     {
         const Interaction::Vec3d world = Host().Surface()->Frame()->FromTable(u, v, 0.0);
         const Platform::Vector3 pixel = Game().HeadCamera().WorldToPixel(App::AppMath::ToVector3(world));
-        _input.PointerX = pixel.x;
-        _input.PointerY = pixel.y;
-        Frames(24, _input);
-        _input.PrimaryButton = true;
-        Frame(_input);
-        _input.PrimaryButton = false;
-        Frames(36, _input);
+        ClickAt(pixel, 36);
     }
 
     // The pointer on a button of the placement card, then a quick click there.
@@ -109,13 +97,20 @@ public:
             return;
         }
         const Platform::Vector3 pixel = Game().HeadCamera().WorldToPixel(card->GetActionPosition(action));
+        ClickAt(pixel, 24);
+    }
+
+    // The pointer rests on a window pixel for a third of a second, clicks quicker than a frame
+    // and rests `restFrames` more.
+    void ClickAt(Platform::Vector3 pixel, int restFrames)
+    {
         _input.PointerX = pixel.x;
         _input.PointerY = pixel.y;
         Frames(24, _input);
         _input.PrimaryButton = true;
         Frame(_input);
         _input.PrimaryButton = false;
-        Frames(24, _input);
+        Frames(restFrames, _input);
     }
 
     // The pointer resting on a point of the room's table for `seconds`, the hand pointing (the
