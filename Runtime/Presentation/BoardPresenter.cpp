@@ -411,7 +411,7 @@ void BoardPresenter::BuildV3Terrain()
         RegisterCullTarget(_terrainView->TileRenderer(tile), true, false, false);
         RegisterCullTarget(_terrainView->WaterRenderer(tile), true, false, false);
     }
-    RegisterCullTarget(_terrainView->BridgeRenderer(), false, false, false);
+    RegisterCullTarget(_terrainView->BridgeRenderer(), true, false, false);
     BuildScreenBorder();
 }
 

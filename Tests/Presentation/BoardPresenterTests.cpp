@@ -83,6 +83,20 @@ TEST_F(BoardPresenterTest, InitializeBuildsTheHierarchyOnEveryPackedScenario)
         {
             EXPECT_EQ("Terrain", relief->GetChild(1)->Name());
             EXPECT_FALSE(presenter->CullTargets().empty()) << "the terrain tiles are culled";
+            // Tiles, water and bridges are all cut at the window's edge, not drawn whole past it.
+            const Platform::MeshRenderer* bridges = presenter->Terrain()->BridgeRenderer();
+            for (const BoardPresenter::CullTarget& target : presenter->CullTargets())
+            {
+                if (!target.Moving && !target.ScreenBorder)
+                {
+                    EXPECT_TRUE(target.Clippable) << target.Renderer->Node().Name();
+                }
+                if (bridges != nullptr && target.Renderer == bridges)
+                {
+                    bridges = nullptr;
+                }
+            }
+            EXPECT_EQ(nullptr, bridges) << "the bridges are a cull target";
         }
         EXPECT_FLOAT_EQ(presenter->HeightScale(), relief->LocalScale().y);
         EXPECT_EQ(32768, presenter->TableBatch()->Capacity());

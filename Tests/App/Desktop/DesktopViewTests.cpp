@@ -20,6 +20,7 @@
 #include "Session/SessionEnums.h"
 #include "Simulation/Battle/Simulation.h"
 #include "View/MapViewport.h"
+#include "Platform/Scene/Time.h"
 #include "View/ViewCulling.h"
 
 #include <cmath>
@@ -215,6 +216,38 @@ TEST_F(DesktopViewTest, TheScreenPictureIsTheViewFramesMapInsideThePlayAreaAndTa
     }
     EXPECT_GE(insideChanged * 10, inside * 9) << insideChanged << " of " << inside << " points inside the edges";
     EXPECT_GE(outsideKept * 10, outside * 9) << outsideKept << " of " << outside << " points outside the edges";
+
+    // The room above the table is what it was before the placement (less the card that was
+    // floating there): the view folds the map, not the world around it. Raised to HOLO the relief
+    // stands inside the play area: the room still looks the same (no curtain or wall of the
+    // terrain stands up into it), and the picture is back to SCREEN after.
+    const auto roomKept = [&](const Picture& picture) {
+        int points = 0;
+        int kept = 0;
+        for (int32_t y = 20; y < 400; y += 20)
+        {
+            for (int32_t x = 20; x < GameShotWidth; x += 40)
+            {
+                if (x > 420 && x < 860 && y < 310)
+                {
+                    continue;
+                }
+                const float px = static_cast<float>(x);
+                const float py = static_cast<float>(GameShotHeight - y);
+                ++points;
+                kept += Difference(At(picture, px, py), At(backdrop, px, py)) <= 30 ? 1 : 0;
+            }
+        }
+        return static_cast<double>(kept) / points;
+    };
+    EXPECT_GE(roomKept(opening), 0.9) << "the room above the table in SCREEN";
+    ASSERT_TRUE(host.Ladder().Request(View::ViewTarget::Holo, Platform::Time::UnscaledTimeAsDouble()));
+    Frames(144);
+    ASSERT_EQ(host.RenderedViewLambda(), 1.0);
+    EXPECT_GE(roomKept(Shoot("holo")), 0.9) << "the room above the table in HOLO";
+    ASSERT_TRUE(host.Ladder().Request(View::ViewTarget::Screen, Platform::Time::UnscaledTimeAsDouble()));
+    Frames(144);
+    ASSERT_EQ(host.RenderedViewLambda(), 0.0);
 
     // A click where one of the player's units is drawn selects it.
     std::optional<EntityView> unit;

@@ -8,7 +8,7 @@ uniform float _Smoothness;
 #ifdef DV_VERTEX_STAGE
 void main()
 {
-    dv_Surface();
+    dv_PlainSurface();
 }
 #else
 void main()

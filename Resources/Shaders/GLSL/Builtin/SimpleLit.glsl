@@ -6,7 +6,7 @@ uniform sampler2D _BaseMap;
 #ifdef DV_VERTEX_STAGE
 void main()
 {
-    dv_Surface();
+    dv_PlainSurface();
 }
 #else
 void main()

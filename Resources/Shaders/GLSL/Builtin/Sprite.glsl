@@ -6,7 +6,7 @@ uniform sampler2D _MainTex;
 #ifdef DV_VERTEX_STAGE
 void main()
 {
-    dv_Surface();
+    dv_PlainSurface();
 }
 #else
 void main()

@@ -33,8 +33,68 @@ uniform float _CurtainEdge;
 uniform float _CurtainFade;
 
 #ifdef DV_VERTEX_STAGE
+#ifdef DV_TERRAIN_CURTAIN
+// The curtain's mesh holds placeholders: x the place along its face (0..1), y bottom 0 or top
+// 1, z the face (south, north, west, east). The face runs along that edge of the window
+// rectangle (logical metres) from the table up to the cut's top height in the profile, in the
+// terrain's local frame (k board metres a logical metre), and grows up as the curtain fades in.
+void dv_Curtain()
+{
+    float along = clamp(dv_Position.x, 0.0, 1.0);
+    float top = dv_Position.y;
+    int face = int(dv_Position.z + 0.5);
+    vec4 r = _CurtainRect;
+    vec2 p;
+    vec3 normal;
+    if (face == 0)
+    {
+        p = vec2(mix(r.x, r.z, along), r.y);
+        normal = vec3(0.0, 0.0, -1.0);
+    }
+    else if (face == 1)
+    {
+        p = vec2(mix(r.x, r.z, along), r.w);
+        normal = vec3(0.0, 0.0, 1.0);
+    }
+    else if (face == 2)
+    {
+        p = vec2(r.x, mix(r.y, r.w, along));
+        normal = vec3(-1.0, 0.0, 0.0);
+    }
+    else
+    {
+        p = vec2(r.z, mix(r.y, r.w, along));
+        normal = vec3(1.0, 0.0, 0.0);
+    }
+    float samples = max(_CurtainDecode.z, 2.0);
+    vec2 texel = vec2((along * (samples - 1.0) + 0.5) / samples, (float(face) + 0.5) / 8.0);
+    float height = textureLod(_CurtainProfile, texel, 0.0).r * _CurtainDecode.x + _CurtainDecode.y;
+    float k = max(_MetersPerLogical, 1e-6);
+    float bottom = _CurtainY.x;
+    float cut = max(k * (height + _CurtainLift), bottom);
+    float shown = face == 0 ? _CurtainFaces.x : face == 1 ? _CurtainFaces.y : face == 2 ? _CurtainFaces.z : _CurtainFaces.w;
+    float y = mix(bottom, mix(bottom, cut, clamp(_CurtainFade, 0.0, 1.0)), top * step(0.5, shown));
+    vec4 world = dv_ViewWorld(dv_ObjectToWorld * vec4(k * p.x, y, k * p.y, 1.0));
+    v_World = world.xyz;
+    v_Normal = mat3(dv_ObjectToWorld) * normal;
+    v_Color = dv_Color;
+    // Sand over rock, dry, tiled by the logical position; w: how far below the cut, locally.
+    v_Uv0 = vec4(0.0, 0.35, 0.65, 0.0);
+    v_Uv1 = vec4(0.0, 0.0, top, (1.0 - top) * (cut - bottom));
+    v_Uv2 = vec4(p, 0.0, 0.0);
+    gl_Position = dv_WorldToClip * world;
+}
+#endif
+
 void main()
 {
+#ifdef DV_TERRAIN_CURTAIN
+    if (_Curtain > 0.5)
+    {
+        dv_Curtain();
+        return;
+    }
+#endif
     dv_Surface();
 }
 #else
@@ -58,21 +118,17 @@ void main()
         float depth = _DeepWater > 0.0 ? clamp(v_Uv1.y / _DeepWater, 0.0, 1.0) : 1.0;
         albedo = mix(_WaterShallow.rgb, _WaterDeep.rgb, depth);
     }
+    vec3 lit = dv_Light(albedo, _KeyLightDir.xyz, 0.4);
 #ifdef DV_TERRAIN_CURTAIN
-    if (_Curtain > 0.5 && abs(n.y) < 0.5)
+    // The curtain stands on the window's edge itself, so the window clip would eat it: it is
+    // drawn whole, darker toward the table, with the cut's glowing line along its top.
+    if (_Curtain > 0.5)
     {
-        vec2 p = (v_World.xz - _CurtainRect.xy) / max(_CurtainRect.zw, vec2(1e-4));
-        float profile = texture(_CurtainProfile, p).r * _CurtainDecode.x + _CurtainDecode.y;
-        float top = mix(_CurtainY.x, _CurtainY.y, profile) + _CurtainLift;
-        float fade = _CurtainFade > 0.0 ? clamp((top - v_World.y) / _CurtainFade, 0.0, 1.0) : 1.0;
-        albedo *= mix(1.0, 0.6, fade);
-        if (abs(v_World.y - top) < _CurtainEdge)
-        {
-            albedo = _DvCutColor.rgb;
-        }
+        bool cutLine = v_Uv1.w < _CurtainEdge * max(_MetersPerLogical, 1e-6);
+        dv_Target = cutLine ? vec4(_DvCutColor.rgb, 1.0) : vec4(lit * mix(0.6, 1.0, clamp(v_Uv1.z, 0.0, 1.0)), 1.0);
+        return;
     }
 #endif
-    vec3 lit = dv_Light(albedo, _KeyLightDir.xyz, 0.4);
     float finger = _FingerFade.z > 0.0 ? smoothstep(0.0, _FingerFade.z, distance(v_World.xz, _FingerFade.xy)) : 1.0;
     float keep = max(_FadeKeep, step(v_World.y, _FadeFloor));
     dv_Target = dv_Clip(vec4(lit * mix(keep, 1.0, finger), 1.0));

@@ -26,10 +26,9 @@ vec4 dv_ViewWorld(vec4 world)
 }
 
 #ifdef DV_VERTEX_STAGE
-// Fills the outputs and places the vertex.
-void dv_Surface()
+// Fills the outputs and places the vertex at a world point.
+void dv_SurfaceAt(vec4 world)
 {
-    vec4 world = dv_ViewWorld(dv_ObjectToWorld * vec4(dv_Position, 1.0));
     v_World = world.xyz;
     v_Normal = mat3(dv_ObjectToWorld) * dv_Normal;
     v_Color = dv_Color;
@@ -37,6 +36,19 @@ void dv_Surface()
     v_Uv1 = dv_Uv1;
     v_Uv2 = dv_Uv2;
     gl_Position = dv_WorldToClip * world;
+}
+
+// The program's surfaces: placed where the view shows them.
+void dv_Surface()
+{
+    dv_SurfaceAt(dv_ViewWorld(dv_ObjectToWorld * vec4(dv_Position, 1.0)));
+}
+
+// The pipeline's own surfaces (the built-in shaders) know nothing of the view: they stay where
+// they are in the world.
+void dv_PlainSurface()
+{
+    dv_SurfaceAt(dv_ObjectToWorld * vec4(dv_Position, 1.0));
 }
 #else
 // Lambert light from a direction (towards the light) over an ambient floor.
@@ -56,12 +68,16 @@ vec4 dv_Clip(vec4 color)
         vec2 p = (_DvWorldToBoard * vec4(v_World, 1.0)).xz;
         vec2 low = _DvWindow.xy;
         vec2 high = _DvWindow.zw;
-        if (any(lessThan(p, low)) || any(greaterThan(p, high)))
+        // A tenth of a millimetre of slack keeps a wall that stands on the window's edge (the
+        // map's own border where the window reaches it) whole instead of speckled.
+        const float slack = 1e-4;
+        if (any(lessThan(p, low - slack)) || any(greaterThan(p, high + slack)))
         {
             discard;
         }
         float edge = min(min(p.x - low.x, high.x - p.x), min(p.y - low.y, high.y - p.y));
-        if (edge < _DvClip.z)
+        // The glow marks where the window cuts the ground, not the walls standing at the cut.
+        if (edge < _DvClip.z && abs(normalize(v_Normal).y) > 0.5)
         {
             return vec4(_DvCutColor.rgb, color.a);
         }
