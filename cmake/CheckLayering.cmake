@@ -64,8 +64,10 @@ check_folder(View Contracts/ Platform/Services/ View/)
 # Engine-bound areas: the engine-free libraries, the engine stand-in, and their own folder.
 check_folder(XR ${engineFree} Platform/ XR/)
 check_folder(Presentation ${engineFree} Platform/ Presentation/)
+# The table UI draws with the presentation's foundation.
+check_folder(UI ${engineFree} Platform/ Presentation/ UI/)
 # The game host sees every library below it.
-check_folder(App ${engineFree} Platform/ XR/ Presentation/ App/)
+check_folder(App ${engineFree} Platform/ XR/ Presentation/ UI/ App/)
 # The chart's pure computations need no engine.
 check_folder(Presentation/Chart/Pure ${engineFree} Presentation/Chart/Pure/)
 # Nor does the layered terrain's geometry (field, tiles, colours, border, bridge layout); only its
