@@ -24,10 +24,10 @@ constexpr std::size_t VertexCount(int32_t segments, std::size_t rows) noexcept
 
 } // namespace
 
-ProgressRing::ProgressRing(std::string name, Platform::SceneNode* parent, float innerRadius, float outerRadius,
-                           int32_t segments, Platform::Material* material)
-    : ProgressRing(std::move(name), parent, std::array{innerRadius, outerRadius}, std::array{0.0f, 0.0f}, segments,
-                   material)
+ProgressRing::ProgressRing(std::string name, Platform::SceneNode* parent, float innerRadius,
+                           float outerRadius, int32_t segments, Platform::Material* material)
+    : ProgressRing(std::move(name), parent, std::array{innerRadius, outerRadius}, std::array{0.0f, 0.0f},
+                   segments, material)
 {
 }
 
@@ -63,7 +63,8 @@ ProgressRing::ProgressRing(std::string name, Platform::SceneNode* parent, std::s
     _mesh->SetBounds(Platform::Bounds(Platform::Vector3::Zero(), {reach, 0.001f, reach}));
 
     Platform::MeshFilter* filter = nullptr;
-    Platform::MeshRenderer* renderer = UiObjects::CreateMeshObject(std::move(name), parent, _mesh.get(), material, filter);
+    Platform::MeshRenderer* renderer =
+        UiObjects::CreateMeshObject(std::move(name), parent, _mesh.get(), material, filter);
     _renderer = renderer;
     _transform = &renderer->Node();
     SetProgress(0.0f);

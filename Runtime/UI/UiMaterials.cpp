@@ -66,20 +66,35 @@ bool IsSprite(const Material& material)
     return material.Shader()->Name() == Platform::ShaderLibrary::SpriteShaderName;
 }
 
-// A material on the first usable shader of the chain, both colour names white; null (with the
-// chain's one log line) when none is usable.
-std::unique_ptr<Material> FromChain(std::span<const std::string_view> chain, std::string_view name, bool& missing)
+// The slot's material, made on first use on the first usable shader of the chain with both
+// colour names white and then finished by setUp; null for good (after the chain's one log line)
+// when no shader of the chain is usable.
+Material* FromChain(std::unique_ptr<Material>& slot, bool& missing, std::span<const std::string_view> chain,
+                    std::string_view name, void (*setUp)(Material&))
 {
+    if (slot || missing)
+    {
+        return slot.get();
+    }
     ShaderPtr shader = UiMaterials::FindFirst(chain);
     missing = shader == nullptr;
     if (missing)
     {
         return nullptr;
     }
-    auto material = std::make_unique<Material>(std::move(shader), std::string(name));
-    material->SetColor(UiMaterials::BaseColorId, Color::White());
-    material->SetColor(UiMaterials::ColorId, Color::White());
-    return material;
+    slot = std::make_unique<Material>(std::move(shader), std::string(name));
+    slot->SetColor(UiMaterials::BaseColorId, Color::White());
+    slot->SetColor(UiMaterials::ColorId, Color::White());
+    setUp(*slot);
+    return slot.get();
+}
+
+void SetWhereDeclared(Material& material, int32_t id, float value)
+{
+    if (material.HasProperty(id))
+    {
+        material.SetFloat(id, value);
+    }
 }
 
 std::unique_ptr<Material> CreateLit(std::string_view name, Platform::Vector4 keyLight)
@@ -155,63 +170,39 @@ bool UiMaterials::HasLitShader()
 Material* UiMaterials::Ceramic()
 {
     SharedState& state = State();
-    if (state.ceramic || state.ceramicMissing)
-    {
-        return state.ceramic.get();
-    }
-    state.ceramic = FromChain(CeramicChain, CeramicName, state.ceramicMissing);
-    if (Material* material = state.ceramic.get())
-    {
-        material->SetRenderQueue(IsSprite(*material) ? CeramicSpriteQueue : CeramicQueue);
-        if (material->HasProperty(SmoothnessId))
-        {
-            material->SetFloat(SmoothnessId, 0.2f);
-        }
-        if (material->HasProperty(MetallicId))
-        {
-            material->SetFloat(MetallicId, 0.0f);
-        }
-        material->SetInstancingEnabled(true);
-    }
-    return state.ceramic.get();
+    return FromChain(state.ceramic, state.ceramicMissing, CeramicChain, CeramicName,
+                     [](Material& material)
+                     {
+                         material.SetRenderQueue(IsSprite(material) ? CeramicSpriteQueue : CeramicQueue);
+                         SetWhereDeclared(material, SmoothnessId, 0.2f);
+                         SetWhereDeclared(material, MetallicId, 0.0f);
+                         material.SetInstancingEnabled(true);
+                     });
 }
 
 Material* UiMaterials::Flat()
 {
     SharedState& state = State();
-    if (state.flat || state.flatMissing)
-    {
-        return state.flat.get();
-    }
-    state.flat = FromChain(FlatChain, FlatName, state.flatMissing);
-    if (Material* material = state.flat.get())
-    {
-        material->SetRenderQueue(IsSprite(*material) ? FlatSpriteQueue : FlatQueue);
-        if (material->HasProperty(Presentation::RenderSetup::CullId))
-        {
-            material->SetFloat(Presentation::RenderSetup::CullId, 0.0f);
-        }
-        material->SetInstancingEnabled(true);
-    }
-    return state.flat.get();
+    return FromChain(state.flat, state.flatMissing, FlatChain, FlatName,
+                     [](Material& material)
+                     {
+                         material.SetRenderQueue(IsSprite(material) ? FlatSpriteQueue : FlatQueue);
+                         SetWhereDeclared(material, Presentation::RenderSetup::CullId, 0.0f);
+                         material.SetInstancingEnabled(true);
+                     });
 }
 
 Material* UiMaterials::Glow()
 {
     SharedState& state = State();
-    if (state.glow || state.glowMissing)
-    {
-        return state.glow.get();
-    }
-    state.glow = FromChain(GlowChain, GlowName, state.glowMissing);
-    if (Material* material = state.glow.get())
-    {
-        material->SetTexture(BaseMapId, GlowRamp());
-        material->SetTexture(MainTexId, GlowRamp());
-        MakeTransparent(*material);
-        material->SetRenderQueue(GlowQueue);
-    }
-    return state.glow.get();
+    return FromChain(state.glow, state.glowMissing, GlowChain, GlowName,
+                     [](Material& material)
+                     {
+                         material.SetTexture(BaseMapId, GlowRamp());
+                         material.SetTexture(MainTexId, GlowRamp());
+                         MakeTransparent(material);
+                         material.SetRenderQueue(GlowQueue);
+                     });
 }
 
 Platform::Texture2D* UiMaterials::GlowRamp()
@@ -221,8 +212,9 @@ Platform::Texture2D* UiMaterials::GlowRamp()
     {
         return state.ramp.get();
     }
-    auto ramp = std::make_unique<Platform::Texture2D>(GlowRampWidth, GlowRampHeight, Platform::TextureFormat::RGBA32,
-                                                      false, true, std::string(GlowRampName));
+    auto ramp =
+        std::make_unique<Platform::Texture2D>(GlowRampWidth, GlowRampHeight, Platform::TextureFormat::RGBA32,
+                                              false, true, std::string(GlowRampName));
     ramp->SetWrap(Platform::TextureWrap::Clamp);
     ramp->SetFilter(Platform::TextureFilter::Bilinear);
     std::vector<Platform::Color32> texels(static_cast<std::size_t>(GlowRampWidth * GlowRampHeight));
@@ -254,8 +246,8 @@ void UiMaterials::Tint(Platform::Renderer* renderer, Platform::PropertyBlock& bl
     renderer->SetPropertyBlock(block);
 }
 
-void UiMaterials::TintLit(Platform::Renderer* renderer, Platform::PropertyBlock& block, Color shell, Color accent,
-                          Color emission)
+void UiMaterials::TintLit(Platform::Renderer* renderer, Platform::PropertyBlock& block, Color shell,
+                          Color accent, Color emission)
 {
     if (renderer == nullptr)
     {

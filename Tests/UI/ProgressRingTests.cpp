@@ -248,7 +248,8 @@ TEST_F(ProgressRingTest, MeshObjectsAreConfiguredAndStayOffWithoutAMaterial)
     for (const auto& c : cases)
     {
         Platform::MeshFilter* filter = nullptr;
-        Platform::MeshRenderer* renderer = UI::UiObjects::CreateMeshObject("Plate", parent, &mesh, c.Material, filter);
+        Platform::MeshRenderer* renderer =
+            UI::UiObjects::CreateMeshObject("Plate", parent, &mesh, c.Material, filter);
         ASSERT_NE(renderer, nullptr);
         ASSERT_NE(filter, nullptr);
         EXPECT_EQ(filter->SharedMesh(), &mesh);

@@ -135,8 +135,8 @@ TEST_F(UiMaterialsTest, GlowBlendsByAlphaOverTheRampWithoutInstancing)
     {
         std::string_view Name;
         float Value;
-    } switches[] = {{"_Surface", 1}, {"_Blend", 0}, {"_SrcBlend", 5}, {"_DstBlend", 10}, {"_SrcBlendAlpha", 1},
-                    {"_DstBlendAlpha", 10}, {"_ZWrite", 0}, {"_Cull", 0}};
+    } switches[] = {{"_Surface", 1},       {"_Blend", 0},          {"_SrcBlend", 5}, {"_DstBlend", 10},
+                    {"_SrcBlendAlpha", 1}, {"_DstBlendAlpha", 10}, {"_ZWrite", 0},   {"_Cull", 0}};
     for (const auto& s : switches)
     {
         EXPECT_TRUE(glow->Values().Has(Platform::ShaderProperty::ToId(s.Name))) << s.Name;
@@ -174,17 +174,36 @@ TEST_F(UiMaterialsTest, EachChainTakesItsFirstUsableShaderWithOneLineWhenItIsNot
         std::vector<std::string> Warnings;
         int Errors;
     } builds[] = {
-        {"unlit only", {Unlit}, {Unlit, 2000}, {Unlit, 2010}, {Unlit, 2950},
-         {"[Duskvane.UI] Shader 'Builtin/SimpleLit' is not available in this build; using 'Builtin/Unlit'."}, 0},
-        {"sprite only", {Sprite}, {Sprite, 2940}, {Sprite, 2945}, {Sprite, 2950},
+        {"unlit only",
+         {Unlit},
+         {Unlit, 2000},
+         {Unlit, 2010},
+         {Unlit, 2950},
+         {"[Duskvane.UI] Shader 'Builtin/SimpleLit' is not available in this build; using 'Builtin/Unlit'."},
+         0},
+        {"sprite only",
+         {Sprite},
+         {Sprite, 2940},
+         {Sprite, 2945},
+         {Sprite, 2950},
          {"[Duskvane.UI] Shader 'Builtin/SimpleLit' is not available in this build; using 'Builtin/Sprite'.",
           "[Duskvane.UI] Shader 'Builtin/Unlit' is not available in this build; using 'Builtin/Sprite'.",
           "[Duskvane.UI] Shader 'Builtin/Unlit' is not available in this build; using 'Builtin/Sprite'."},
          0},
-        {"standard lit and unlit", {Lit, Unlit}, {Lit, 2000}, {Unlit, 2010}, {Unlit, 2950},
-         {"[Duskvane.UI] Shader 'Builtin/SimpleLit' is not available in this build; using 'Builtin/Lit'."}, 0},
-        {"standard lit only", {Lit}, {Lit, 2000}, {"none", 0}, {"none", 0},
-         {"[Duskvane.UI] Shader 'Builtin/SimpleLit' is not available in this build; using 'Builtin/Lit'."}, 2},
+        {"standard lit and unlit",
+         {Lit, Unlit},
+         {Lit, 2000},
+         {Unlit, 2010},
+         {Unlit, 2950},
+         {"[Duskvane.UI] Shader 'Builtin/SimpleLit' is not available in this build; using 'Builtin/Lit'."},
+         0},
+        {"standard lit only",
+         {Lit},
+         {Lit, 2000},
+         {"none", 0},
+         {"none", 0},
+         {"[Duskvane.UI] Shader 'Builtin/SimpleLit' is not available in this build; using 'Builtin/Lit'."},
+         2},
         {"none", {}, {"none", 0}, {"none", 0}, {"none", 0}, {}, 3},
     };
     for (const auto& b : builds)
@@ -201,7 +220,9 @@ TEST_F(UiMaterialsTest, EachChainTakesItsFirstUsableShaderWithOneLineWhenItIsNot
             {
                 Material* Got;
                 Expect Want;
-            } got[] = {{UiMaterials::Ceramic(), b.Ceramic}, {UiMaterials::Flat(), b.Flat}, {UiMaterials::Glow(), b.Glow}};
+            } got[] = {{UiMaterials::Ceramic(), b.Ceramic},
+                       {UiMaterials::Flat(), b.Flat},
+                       {UiMaterials::Glow(), b.Glow}};
             for (const auto& g : got)
             {
                 EXPECT_EQ(ShaderOf(g.Got), g.Want.Shader);
@@ -220,9 +241,10 @@ TEST_F(UiMaterialsTest, AnUnsupportedShaderIsSkippedLikeAMissingOne)
 {
     Platform::Graphics::Headless().SetShaderSupported(SimpleLit, false);
     EXPECT_EQ(ShaderOf(UiMaterials::Ceramic()), Lit);
-    EXPECT_EQ(log.Texts(LogLevel::Warning),
-              std::vector<std::string>{
-                  "[Duskvane.UI] Shader 'Builtin/SimpleLit' is not available in this build; using 'Builtin/Lit'."});
+    EXPECT_EQ(
+        log.Texts(LogLevel::Warning),
+        std::vector<std::string>{
+            "[Duskvane.UI] Shader 'Builtin/SimpleLit' is not available in this build; using 'Builtin/Lit'."});
 }
 
 TEST_F(UiMaterialsTest, AWholeChainMissingIsOneErrorNamingTheFirstChoice)
@@ -266,9 +288,10 @@ TEST_F(UiMaterialsTest, WithoutTheLitShaderBothLitMaterialsAreTheCeramicAfterOne
         }
         ASSERT_NE(UiMaterials::Ceramic(), nullptr);
         EXPECT_EQ(log.Texts(LogLevel::Warning),
-                  std::vector<std::string>{"[Duskvane.UI] Shader 'Duskvane/UiLit' is not available in this build; "
-                                           "the table UI falls back to plain ceramic (no icon plates, brass or glow "
-                                           "from within)."});
+                  std::vector<std::string>{
+                      "[Duskvane.UI] Shader 'Duskvane/UiLit' is not available in this build; "
+                      "the table UI falls back to plain ceramic (no icon plates, brass or glow "
+                      "from within)."});
     }
 }
 
@@ -305,7 +328,8 @@ TEST_F(UiMaterialsTest, GlowRampIsAWhiteClampedLinearStripWhoseAlphaFallsOffAcro
 
     const auto bytes = ramp->UploadBytes(0);
     ASSERT_EQ(bytes.size(), 64u * 4u * 4u);
-    const auto texel = [&](int x, int y, int channel) { return static_cast<int>(bytes[(y * 64 + x) * 4 + channel]); };
+    const auto texel = [&](int x, int y, int channel)
+    { return static_cast<int>(bytes[(y * 64 + x) * 4 + channel]); };
     const struct
     {
         int Column;
@@ -395,7 +419,8 @@ TEST_F(UiTintTest, TintingEveryFrameAllocatesNothing)
     {
         const float t = static_cast<float>(frame) / 30.0f;
         UiMaterials::Tint(renderer, block, UiPalette::WithAlpha(UiPalette::Teal, t));
-        UiMaterials::TintLit(renderer, block, UiPalette::Ceramic, UiPalette::Plate, UiPalette::WithAlpha(UiPalette::Teal, t));
+        UiMaterials::TintLit(renderer, block, UiPalette::Ceramic, UiPalette::Plate,
+                             UiPalette::WithAlpha(UiPalette::Teal, t));
     }
     EXPECT_EQ(scope.Close(), 0);
 }

@@ -71,8 +71,10 @@ TEST_F(GlUiShaderTest, TheSurfaceCodePicksTheZoneColourDarkensByOcclusionAndWeig
         const char* Name;
         Color32 Code;
         Channel Dominant;
-    } cases[] = {{"ceramic", UiSurface::Ceramic(1.0f), Red},  {"accent", UiSurface::Accent(1.0f), Green},
-                 {"brass", UiSurface::Brass(1.0f), Blue},     {"occluded ceramic", UiSurface::Ceramic(0.0f), Dark},
+    } cases[] = {{"ceramic", UiSurface::Ceramic(1.0f), Red},
+                 {"accent", UiSurface::Accent(1.0f), Green},
+                 {"brass", UiSurface::Brass(1.0f), Blue},
+                 {"occluded ceramic", UiSurface::Ceramic(0.0f), Dark},
                  {"glowing shell", UiSurface::Shell(1.0f), Red}};
     for (const auto& c : cases)
     {
@@ -83,10 +85,23 @@ TEST_F(GlUiShaderTest, TheSurfaceCodePicksTheZoneColourDarkensByOcclusionAndWeig
         const auto p = Pixel(Width / 2, Height / 2);
         switch (c.Dominant)
         {
-        case Red: EXPECT_GT(p[0], 60); EXPECT_LT(p[1], p[0] / 3); break;
-        case Green: EXPECT_GT(p[1], 60); EXPECT_LT(p[0], p[1] / 3); EXPECT_LT(p[2], p[1] / 3); break;
-        case Blue: EXPECT_GT(p[2], 60); EXPECT_LT(p[0], p[2] / 3); EXPECT_LT(p[1], p[2] / 3); break;
-        case Dark: EXPECT_LT(p[0] + p[1] + p[2], 12); break;
+        case Red:
+            EXPECT_GT(p[0], 60);
+            EXPECT_LT(p[1], p[0] / 3);
+            break;
+        case Green:
+            EXPECT_GT(p[1], 60);
+            EXPECT_LT(p[0], p[1] / 3);
+            EXPECT_LT(p[2], p[1] / 3);
+            break;
+        case Blue:
+            EXPECT_GT(p[2], 60);
+            EXPECT_LT(p[0], p[2] / 3);
+            EXPECT_LT(p[1], p[2] / 3);
+            break;
+        case Dark:
+            EXPECT_LT(p[0] + p[1] + p[2], 12);
+            break;
         }
         // Only the shell carries the weight of the glow from within.
         if (c.Code.a == 255)
