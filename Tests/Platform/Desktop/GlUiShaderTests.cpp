@@ -3,6 +3,7 @@
 #include "DesktopTestSupport.h"
 
 #include "Platform/Render/PropertyBlock.h"
+#include "Platform/Render/Texture2D.h"
 #include "UI/UiMaterials.h"
 #include "UI/UiSurface.h"
 
@@ -32,7 +33,7 @@ protected:
         DesktopTest::TearDown();
     }
 
-    // The shared quad with every vertex carrying one code.
+    // The shared quad with every vertex carrying one colour.
     static std::unique_ptr<Platform::Mesh> CodedQuad(Color32 code)
     {
         const Platform::Mesh& quad = Quad();
@@ -111,6 +112,42 @@ TEST_F(GlUiShaderTest, TheSurfaceCodePicksTheZoneColourDarkensByOcclusionAndWeig
         else if (c.Dominant != Blue)
         {
             EXPECT_LT(p[2], 40) << "no glow without weight";
+        }
+    }
+}
+
+// The radar's chart pass: the content quad (vertex alpha 1) shows the chart texture, the bars
+// (vertex alpha 0) an opaque bed in their own vertex colour, whatever the texture holds.
+TEST_F(GlUiShaderTest, TheRadarChartShowsItsTextureOnTheContentAndTheVertexColourOnTheBed)
+{
+    Platform::Material chart(Platform::ShaderLibrary::Find("Duskvane/UiRadar"));
+    chart.SetFloat(Platform::ShaderProperty::ToId("_ChartMode"), 1.0f);
+    chart.SetFloat(Platform::ShaderProperty::ToId("_SrcBlend"), 1.0f);
+    chart.SetFloat(Platform::ShaderProperty::ToId("_DstBlend"), 0.0f);
+    chart.SetFloat(Platform::ShaderProperty::ToId("_ZWrite"), 1.0f);
+    Platform::Texture2D red(1, 1, Platform::TextureFormat::RGBA32, false, true, "Chart");
+    const std::array<Color32, 1> texel{Color32(255, 0, 0, 255)};
+    red.SetPixelData(std::span<const Color32>(texel));
+    red.Apply(false);
+    chart.SetTexture(UiMaterials::MainTexId, &red);
+
+    const struct
+    {
+        const char* Name;
+        Color32 Vertex;
+        std::array<int, 3> Expected;
+    } cases[] = {{"content", Color32(255, 255, 255, 255), {255, 0, 0}},
+                 {"bed", Color32(0, 255, 0, 0), {0, 255, 0}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        const auto mesh = CodedQuad(c.Vertex);
+        Draw(chart, *mesh);
+        Platform::Graphics::EndFrame();
+        const auto p = Pixel(Width / 2, Height / 2);
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            EXPECT_NEAR(p[channel], c.Expected[channel], 8) << channel;
         }
     }
 }

@@ -26,24 +26,30 @@ float dv_UiBrass()
     return 1.0 - step(0.5, v_Color.b);
 }
 
-// The piece lit by its key light: shell, accent or brass by zone, darkened by the occlusion, a
-// highlight that brass takes strongly and ceramic faintly, and the glow from within added by
-// its weight.
-vec3 dv_UiShade(vec3 shell, vec3 accent, vec3 metal, vec3 emission)
+// The colour of the piece's zone at this fragment: accent over brass over shell.
+vec3 dv_UiAlbedo(vec3 shell, vec3 accent, vec3 metal)
 {
-    float isAccent = dv_UiAccent();
-    float isBrass = dv_UiBrass() * (1.0 - isAccent);
-    vec3 albedo = mix(mix(shell, metal, isBrass), accent, isAccent);
-    float occlusion = clamp(v_Color.r, 0.0, 1.0);
+    return mix(mix(shell, metal, dv_UiBrass()), accent, dv_UiAccent());
+}
 
+// An albedo lit by the key light and darkened by the occlusion, with a highlight that brass
+// takes strongly and everything else faintly, and the glow from within added by its weight.
+vec3 dv_UiLight(vec3 albedo, vec3 metal, vec3 emission)
+{
+    float isBrass = dv_UiBrass() * (1.0 - dv_UiAccent());
+    float occlusion = clamp(v_Color.r, 0.0, 1.0);
     vec3 n = normalize(gl_FrontFacing ? v_Normal : -v_Normal);
     vec3 l = normalize(v_KeyLight);
     vec3 v = normalize(dv_CameraPosition - v_World);
     float diffuse = max(dot(n, l), 0.0);
     float highlight = pow(max(dot(n, normalize(l + v)), 0.0), mix(24.0, 48.0, isBrass)) * mix(0.06, 0.55, isBrass);
     vec3 sheen = highlight * mix(vec3(1.0), metal, isBrass);
-
     vec3 lit = (albedo * (0.4 + 0.6 * diffuse) + sheen) * occlusion;
     return lit + emission * clamp(v_Color.a, 0.0, 1.0);
+}
+
+vec3 dv_UiShade(vec3 shell, vec3 accent, vec3 metal, vec3 emission)
+{
+    return dv_UiLight(dv_UiAlbedo(shell, accent, metal), metal, emission);
 }
 #endif
