@@ -452,7 +452,8 @@ TEST_F(GlDrawTest, ATextureThatIsGoneOrBrokenDegradesToTheSlotsDefault)
 
     // The cameo map's default is black, the base map's white.
     Material cameo(Platform::ShaderLibrary::Find("Duskvane/UiCameo"));
-    cameo.SetVector(Platform::ShaderProperty::ToId("_PlateRect"), {0.0f, 0.0f, 1.0f, 1.0f});
+    // The plate rectangle (x, z, width, depth in the mesh's local metres) covers the quad.
+    cameo.SetVector(Platform::ShaderProperty::ToId("_PlateRect"), {-0.5f, -0.5f, 1.0f, 1.0f});
     cameo.SetVector(Platform::ShaderProperty::ToId("_CameoRect"), {0.0f, 0.0f, 1.0f, 1.0f});
     cameo.SetTexture(Platform::ShaderProperty::ToId("_CameoMap"), released.get());
     Draw(cameo, Quad(), At(-0.9f, 0.0f, 0.0f, 0.5f));

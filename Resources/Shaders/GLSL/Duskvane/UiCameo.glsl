@@ -1,7 +1,10 @@
-// Duskvane/UiCameo: a unit's cameo on a plate: the cameo map's frame, desaturated as asked, on a team-coloured plate.
+// Duskvane/UiCameo: a cameo key's body, lit like Duskvane/UiLit: its accent zone is the plate
+// behind the portrait, tinted towards the side's colour; the portrait from the cameo map covers
+// the plate rectangle (x, z, width, depth in the cap's local metres); the whole key loses colour
+// as the saturation falls.
 #include "Include/Surface"
+#include "Include/UiShading"
 uniform vec4 _BaseColor;
-uniform vec4 _Color;
 uniform vec4 _AccentColor;
 uniform vec4 _Emission;
 uniform vec4 _MetalColor;
@@ -15,20 +18,23 @@ uniform float _Saturation;
 #ifdef DV_VERTEX_STAGE
 void main()
 {
-    dv_Surface();
+    dv_UiSurface(_KeyLightDir.xyz);
 }
 #else
 void main()
 {
-    vec2 local = (v_Uv0.xy - _PlateRect.xy) / max(_PlateRect.zw, vec2(1e-4));
-    vec3 plate = _BaseColor.rgb * _Color.rgb * mix(vec3(1.0), _TeamColor.rgb, 0.5);
-    vec3 color = plate;
-    if (all(greaterThanEqual(local, vec2(0.0))) && all(lessThanEqual(local, vec2(1.0))))
+    vec3 plate = mix(_AccentColor.rgb, _TeamColor.rgb, 0.35);
+    vec2 local = (v_Local.xz - _PlateRect.xy) / max(_PlateRect.zw, vec2(1e-6));
+    bool inside = all(greaterThanEqual(local, vec2(0.0))) && all(lessThanEqual(local, vec2(1.0)));
+    vec3 albedo = dv_UiAlbedo(_BaseColor.rgb, plate, _MetalColor.rgb);
+    // An all-zero portrait rectangle means the key has no portrait: the plate stays plain.
+    if (inside && _CameoRect.z > 0.0 && _CameoRect.w > 0.0)
     {
-        vec3 cameo = texture(_CameoMap, _CameoRect.xy + local * _CameoRect.zw).rgb;
-        float grey = dot(cameo, vec3(0.299, 0.587, 0.114));
-        color = mix(vec3(grey), cameo, clamp(_Saturation, 0.0, 1.0));
+        vec4 cameo = texture(_CameoMap, _CameoRect.xy + local * _CameoRect.zw);
+        albedo = mix(albedo, cameo.rgb, cameo.a);
     }
-    dv_Target = vec4(dv_Light(color, _KeyLightDir.xyz, 0.5) + _Emission.rgb, 1.0);
+    vec3 color = dv_UiLight(albedo, _MetalColor.rgb, _Emission.rgb);
+    float grey = dot(color, vec3(0.2126, 0.7152, 0.0722));
+    dv_Target = vec4(mix(vec3(grey), color, clamp(_Saturation, 0.0, 1.0)), 1.0);
 }
 #endif

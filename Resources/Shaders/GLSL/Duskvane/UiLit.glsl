@@ -1,7 +1,8 @@
-// Duskvane/UiLit: the table's lit interface parts: base colour, accent and metal tints by vertex colour, key light.
+// Duskvane/UiLit: the table UI's lit pieces: shell, accent and brass colours chosen by each
+// vertex's surface code, lit by the key light, with the emission glowing from within by weight.
 #include "Include/Surface"
+#include "Include/UiShading"
 uniform vec4 _BaseColor;
-uniform vec4 _Color;
 uniform vec4 _AccentColor;
 uniform vec4 _Emission;
 uniform vec4 _MetalColor;
@@ -10,14 +11,11 @@ uniform vec4 _KeyLightDir;
 #ifdef DV_VERTEX_STAGE
 void main()
 {
-    dv_Surface();
+    dv_UiSurface(_KeyLightDir.xyz);
 }
 #else
 void main()
 {
-    vec3 albedo = _BaseColor.rgb * _Color.rgb * v_Color.rgb;
-    albedo = mix(albedo, _AccentColor.rgb, clamp(v_Uv0.z, 0.0, 1.0));
-    albedo = mix(albedo, _MetalColor.rgb, clamp(v_Uv0.w, 0.0, 1.0));
-    dv_Target = vec4(dv_Light(albedo, _KeyLightDir.xyz, 0.45) + _Emission.rgb, 1.0);
+    dv_Target = vec4(dv_UiShade(_BaseColor.rgb, _AccentColor.rgb, _MetalColor.rgb, _Emission.rgb), 1.0);
 }
 #endif
