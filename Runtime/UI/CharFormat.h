@@ -3,8 +3,8 @@
 // fractions, percentages) into character buffers that the views allocate once, so a value
 // rewritten every frame costs no allocation. Every writer takes the buffer and a position and
 // returns the position after what it wrote; nothing is ever written outside the buffer. A
-// number's digits and a character's UTF-8 bytes are written whole or not at all, so a full
-// buffer never shows a cut number.
+// clock time, rate, fraction or percentage, a number's digits and a character's UTF-8 bytes
+// are written whole or not at all, so a full buffer never shows a cut value ("12:" or "%").
 
 #include <cstdint>
 #include <span>
@@ -30,6 +30,7 @@ public:
     static int32_t Int(std::span<char> buffer, int32_t pos, int32_t value) noexcept;
     // The value clamped to 0..99 as exactly two digits.
     static int32_t Pad2(std::span<char> buffer, int32_t pos, int32_t value) noexcept;
+    // The composed values below are written whole or not at all.
     // Minutes, ":" and two-digit seconds ("2:05"); a negative time counts as 0.
     static int32_t Clock(std::span<char> buffer, int32_t pos, int32_t seconds) noexcept;
     // "+" before zero and positive values, the value, "/min".
