@@ -20,7 +20,6 @@ using Platform::Color32;
 using UI::RadarOverlay;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float Pi = std::numbers::pi_v<float>;
 const Color32 Ink{10, 20, 30, 200};
 
 // Total area covered by the overlay's triangles (each counted unsigned): what the shapes paint,
