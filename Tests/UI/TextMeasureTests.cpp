@@ -162,6 +162,7 @@ TEST(TextMeasure, LineCountWrapsWordsAndParagraphs)
         {"ab cd", 5.0f, false, 1},        // exactly the box
         {"ab cd", 4.0f, false, 2},        // the space at the break is not counted
         {"ab    cd", 4.0f, false, 2},
+        {"abc de f", 4.0f, false, 2},     // "de f" fills the second line only without the dropped space
         {"ab cd ef", 5.0f, false, 2},
         {"ab\tcd", 5.0f, false, 1},
         {"ab\xE3\x80\x80" "cd", 4.0f, false, 2}, // the ideographic space breaks too
