@@ -65,10 +65,23 @@ void UiLitShapes::StitchRings(UiMeshBuilder& builder, int32_t lower, int32_t upp
 int32_t UiLitShapes::FanCap(UiMeshBuilder& builder, int32_t ring, int32_t n, Vector3 centre, Vector3 normal,
                             Color32 surface)
 {
+    return Fan(builder, ring, n, centre, normal, surface, false);
+}
+
+int32_t UiLitShapes::Fan(UiMeshBuilder& builder, int32_t ring, int32_t n, Vector3 centre, Vector3 normal,
+                         Color32 surface, bool facingDown)
+{
     const int32_t c = builder.Add(centre, normal, UiShapes::SolidUv, surface);
     for (int32_t i = 1; i <= n; ++i)
     {
-        builder.Tri(c, ring + i % n, ring + i - 1);
+        if (facingDown)
+        {
+            builder.Tri(c, ring + i - 1, ring + i % n);
+        }
+        else
+        {
+            builder.Tri(c, ring + i % n, ring + i - 1);
+        }
     }
     return c;
 }
@@ -128,8 +141,11 @@ int32_t UiLitShapes::Lathe(UiMeshBuilder& builder, float cx, float cz, std::span
     }
     if (pole)
     {
+        // A pole facing down closes the solid from below: its fan is wound to face down too, or it
+        // would be culled from below and lit from the wrong side.
         const ProfilePoint& tip = profile.back();
-        FanCap(builder, last, n, {cx, tip.Y, cz}, tip.NUp >= 0.0f ? Up : Vector3(0.0f, -1.0f, 0.0f), tip.Surface);
+        const bool down = tip.NUp < 0.0f;
+        Fan(builder, last, n, {cx, tip.Y, cz}, down ? Vector3(0.0f, -1.0f, 0.0f) : Up, tip.Surface, down);
     }
     return last;
 }
