@@ -1,15 +1,28 @@
 #pragma once
-// Checks the shape tests share: which way a stored triangle faces, and whether every triangle of a
+// What the shape tests share: pi and up, which way a stored triangle faces, and whether every triangle of a
 // builder faces the way its vertices' normals point.
 
 #include "Platform/Math/Vector3.h"
 #include "UI/UiMeshBuilder.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Duskvane::Tests
 {
+
+inline constexpr float Pi = 3.14159265f;
+inline constexpr Platform::Vector3 Up{0.0f, 1.0f, 0.0f};
+
+// One row of a shape table: how to build the shape and the counts it must give.
+struct ShapeCase
+{
+    const char* Name;
+    std::function<void(UI::UiMeshBuilder&)> Build;
+    int32_t Vertices;
+    int32_t Triangles;
+};
 
 // The y component of (Pb - Pa) x (Pc - Pa) of triangle t as stored: positive when it faces up
 // under clockwise front faces.

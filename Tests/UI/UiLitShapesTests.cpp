@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <vector>
 
 namespace Duskvane::Tests
@@ -30,9 +29,6 @@ using UI::UiLitShapes;
 using UI::UiMeshBuilder;
 using UI::UiShapes;
 using UI::UiSurface;
-
-constexpr float Pi = 3.14159265f;
-constexpr Vector3 Up{0.0f, 1.0f, 0.0f};
 
 std::vector<int32_t> Triangle(const UiMeshBuilder& builder, int32_t t)
 {
@@ -206,13 +202,7 @@ TEST(UiLitShapes, ShapesFaceOutwardWithTheirVertexAndTriangleCounts)
 {
     const KeycapShape cap = KeycapShape::For(0.03f, 0.04f, 0.004f, 0.005f, -0.0032f);
     const FrameShape card = FrameShape::For(0.0012f, 0.003f, 0.0008f, 0.1f, 0.06f);
-    const struct
-    {
-        const char* Name;
-        std::function<void(UiMeshBuilder&)> Build;
-        int32_t Vertices;
-        int32_t Triangles;
-    } cases[] = {
+    const ShapeCase cases[] = {
         // 14 profile rings and 3 dish rings of 24 points, the centre; 12 + 3 stitches and a fan.
         {"keycap", [&](UiMeshBuilder& b) { UiLitShapes::Keycap(b, cap, 5); }, 17 * 24 + 1, 31 * 24},
         {"round cap", [](UiMeshBuilder& b) { UiLitShapes::RoundCap(b, 0.01f, -0.003f, 0.005f, 0.0015f, 48); },

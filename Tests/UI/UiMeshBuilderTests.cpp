@@ -2,6 +2,8 @@
 #include "UI/UiMeshBuilder.h"
 #include "UI/UiShapes.h"
 
+#include "ShapeChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -16,8 +18,6 @@ using Platform::IndexFormat;
 using Platform::Vector2;
 using Platform::Vector3;
 using UI::UiMeshBuilder;
-
-constexpr Vector3 Up{0.0f, 1.0f, 0.0f};
 
 std::vector<int32_t> Stored(const UiMeshBuilder& builder)
 {

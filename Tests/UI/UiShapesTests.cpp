@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <vector>
 
 namespace Duskvane::Tests
@@ -19,9 +18,6 @@ using Platform::Vector2;
 using Platform::Vector3;
 using UI::UiMeshBuilder;
 using UI::UiShapes;
-
-constexpr float Pi = 3.14159265f;
-constexpr Vector3 Up{0.0f, 1.0f, 0.0f};
 
 struct Outline
 {
@@ -146,13 +142,7 @@ TEST(UiShapesOutline, SizesAndRadiiAtTheirLimits)
 // Every flat shape: its vertex and triangle counts, up normals, and every triangle facing up.
 TEST(UiShapes, FlatShapesFaceUpWithTheirVertexAndTriangleCounts)
 {
-    const struct
-    {
-        const char* Name;
-        std::function<void(UiMeshBuilder&)> Build;
-        int32_t Vertices;
-        int32_t Triangles;
-    } cases[] = {
+    const ShapeCase cases[] = {
         {"rounded rect", [](UiMeshBuilder& b) { UiShapes::FlatRoundedRect(b, 0.2f, 0.1f, 0.1f, 0.06f, 0.01f, 0.002f, 4); },
          21, 20},
         {"rounded ring", [](UiMeshBuilder& b) { UiShapes::FlatRoundedRing(b, 0.2f, 0.1f, 0.1f, 0.06f, 0.01f, 0.0f, 0.007f, 8); },
