@@ -25,6 +25,13 @@ void TraceRoundedRect(float cx, float cz, float width, float depth, float radius
                       float minRadius, bool dropCoincident, std::vector<Platform::Vector2>& points,
                       std::vector<Platform::Vector2>& normals);
 
+// value limited to lo..hi, where lo wins when a size too small makes hi fall below it: bevels
+// and radii limited by a tiny size become zero rather than negative.
+constexpr float Limit(float value, float lo, float hi) noexcept
+{
+    return value < hi ? (value > lo ? value : lo) : (hi > lo ? hi : lo);
+}
+
 // Joins two rings of n vertices (first indices lower and upper, the same point order) with two
 // triangles per point, wrapping from the last point to the first.
 void StitchRings(UiMeshBuilder& builder, int32_t lower, int32_t upper, int32_t n);

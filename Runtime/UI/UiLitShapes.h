@@ -45,7 +45,8 @@ public:
                              float minCorner, std::span<const ProfilePoint> profile, int32_t cornerSegments);
     // One ring of max(3, segments) vertices per profile point, the inset being the radius, stitched
     // as in SweepRect. A last point (of two or more) with a radius of 0.000001 or less is a pole:
-    // it has no ring and the last ring is closed by a fan towards it. Answers the first vertex of
+    // it has no ring and the last ring is closed by a fan towards it, facing up, or down when the
+    // pole's normal points down. Answers the first vertex of
     // the last ring, or -1 for an empty profile (which adds nothing).
     static int32_t Lathe(UiMeshBuilder& builder, float cx, float cz, std::span<const ProfilePoint> profile,
                          int32_t segments);
@@ -53,8 +54,8 @@ public:
     static bool SamePlace(const ProfilePoint& a, const ProfilePoint& b) noexcept;
     // Joins the rings of n vertices starting at lower and upper.
     static void StitchRings(UiMeshBuilder& builder, int32_t lower, int32_t upper, int32_t n);
-    // Closes the ring of n vertices starting at ring with a fan towards a new centre vertex;
-    // answers the centre's index.
+    // Closes the ring of n vertices starting at ring (counter-clockwise seen from above) with a fan
+    // towards a new centre vertex, facing up; answers the centre's index.
     static int32_t FanCap(UiMeshBuilder& builder, int32_t ring, int32_t n, Platform::Vector3 centre,
                           Platform::Vector3 normal, Platform::Color32 surface);
 
@@ -80,6 +81,10 @@ public:
                             const FrameShape& frame, int32_t cornerSegments);
 
 private:
+    // FanCap, wound to face down when facingDown.
+    static int32_t Fan(UiMeshBuilder& builder, int32_t ring, int32_t n, Platform::Vector3 centre,
+                       Platform::Vector3 normal, Platform::Color32 surface, bool facingDown);
+
     // Scratch shared by every call: the current ring outline and the current profile.
     static std::vector<Platform::Vector2> s_points;
     static std::vector<Platform::Vector2> s_normals;

@@ -96,7 +96,7 @@ void UiShapes::RoundedBox(UiMeshBuilder& builder, float cx, float cz, float widt
     limit = std::min(limit, h);
     // A box narrower than half a millimetre makes the limit negative; the bevel stays at zero
     // then rather than turning into a flare above the top.
-    const float b = std::max(0.0f, std::min(bevelRadius, limit));
+    const float b = Detail::Limit(bevelRadius, 0.0f, limit);
     const int32_t steps = b > 0.00001f ? std::max(1, bevelSegments) : 0;
     const Vector2 uv{0.0f, 0.0f};
 
@@ -147,7 +147,7 @@ void UiShapes::GlowBand(UiMeshBuilder& builder, float x0, float x1, float zBrigh
     {
         return;
     }
-    const float t = std::max(0.0f, std::min(taper, (x1 - x0) / 2.0f));
+    const float t = Detail::Limit(taper, 0.0f, (x1 - x0) / 2.0f);
     const float stations[4] = {x0, x0 + t, x1 - t, x1};
     const int32_t first = builder.VertexCount();
     for (int32_t i = 0; i < 4; ++i)
