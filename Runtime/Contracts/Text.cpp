@@ -91,18 +91,6 @@ std::size_t DecodeOne(std::string_view bytes, char32_t& codePoint) noexcept
     return length;
 }
 
-// Decodes the next code point, taking one malformed byte as U+FFFD; returns the bytes consumed.
-std::size_t DecodeLenient(std::string_view bytes, char32_t& codePoint) noexcept
-{
-    const std::size_t length = DecodeOne(bytes, codePoint);
-    if (length == 0)
-    {
-        codePoint = ReplacementCharacter;
-        return 1;
-    }
-    return length;
-}
-
 void AppendUtf16(std::u16string& out, char32_t codePoint)
 {
     if (codePoint < 0x10000)
@@ -453,6 +441,17 @@ bool IsValidUtf8(std::string_view utf8) noexcept
     return true;
 }
 
+std::size_t DecodeUtf8Lenient(std::string_view bytes, char32_t& codePoint) noexcept
+{
+    const std::size_t length = DecodeOne(bytes, codePoint);
+    if (length == 0)
+    {
+        codePoint = ReplacementCharacter;
+        return 1;
+    }
+    return length;
+}
+
 int32_t Utf16Length(std::string_view utf8) noexcept
 {
     int32_t units = 0;
@@ -460,7 +459,7 @@ int32_t Utf16Length(std::string_view utf8) noexcept
     while (position < utf8.size())
     {
         char32_t codePoint = 0;
-        position += DecodeLenient(utf8.substr(position), codePoint);
+        position += DecodeUtf8Lenient(utf8.substr(position), codePoint);
         units += codePoint >= 0x10000 ? 2 : 1;
     }
     return units;
@@ -474,8 +473,8 @@ int CompareOrdinal(std::string_view a, std::string_view b) noexcept
     {
         char32_t codePointA = 0;
         char32_t codePointB = 0;
-        positionA += DecodeLenient(a.substr(positionA), codePointA);
-        positionB += DecodeLenient(b.substr(positionB), codePointB);
+        positionA += DecodeUtf8Lenient(a.substr(positionA), codePointA);
+        positionB += DecodeUtf8Lenient(b.substr(positionB), codePointB);
         if (codePointA == codePointB)
         {
             continue;

@@ -31,6 +31,10 @@ bool IsValidUtf8(std::string_view utf8) noexcept;
 // Malformed bytes count one unit each, as their replacement character would.
 int32_t Utf16Length(std::string_view utf8) noexcept;
 
+// Decodes the code point at the front of `bytes` (which must not be empty), taking one
+// malformed byte as U+FFFD; returns the bytes consumed (1 to 4).
+std::size_t DecodeUtf8Lenient(std::string_view bytes, char32_t& codePoint) noexcept;
+
 // Ordinal comparison by UTF-16 code units: negative, zero or positive. This differs from a
 // byte comparison of UTF-8 for characters past U+FFFF against U+E000..U+FFFF. In UTF-8 text a
 // malformed byte compares as one U+FFFD, as Utf16Length counts it.
