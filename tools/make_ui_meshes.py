@@ -30,6 +30,10 @@ import os
 import struct
 import sys
 
+sys.dont_write_bytecode = True  # leave nothing behind in the tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "pieces"))
+from make_pieces import dvms  # noqa: E402  (the one writer of the format)
+
 CERAMIC, BRASS, ACCENT, GLOW = 0.0, 1.0, 2.0, 3.0
 
 
@@ -68,17 +72,7 @@ class Mesh:
         self.tri(a, c, d)
 
     def bytes(self):
-        out = bytearray(b"DVMS")
-        out += struct.pack("<iii", 1, len(self.positions), len(self.indices))
-        for p in self.positions:
-            out += struct.pack("<fff", *p)
-        for n in self.normals:
-            out += struct.pack("<fff", *n)
-        for uv in self.uvs:
-            out += struct.pack("<ff", *uv)
-        for i in self.indices:
-            out += struct.pack("<i", i)
-        return bytes(out)
+        return dvms((self.positions, self.normals, self.uvs, self.indices))
 
 
 # --- Profiles -----------------------------------------------------------------------------------

@@ -6,20 +6,33 @@
 #include "Platform/Services/Log.h"
 #include "Platform/Services/Resources.h"
 
+#include <initializer_list>
+#include <string>
+
 namespace Duskvane::UI
 {
+
+namespace
+{
+
+void Warn(std::initializer_list<std::string_view> parts)
+{
+    std::string line = "[Duskvane.UI] ";
+    for (const std::string_view part : parts)
+    {
+        line += part;
+    }
+    Platform::Log::Warning(line);
+}
+
+} // namespace
 
 std::shared_ptr<const DvmsMesh> DvmsMesh::LoadPiece(std::string_view resourcePath, std::string_view consequence)
 {
     std::shared_ptr<const Platform::TextResource> resource = Platform::Resources::Default()->LoadText(resourcePath);
     if (resource == nullptr)
     {
-        std::string line = "[Duskvane.UI] Resources/";
-        line += resourcePath;
-        line += ".bytes not found; ";
-        line += consequence;
-        line += ".";
-        Platform::Log::Warning(line);
+        Warn({"Resources/", resourcePath, ".bytes not found; ", consequence, "."});
         return nullptr;
     }
     std::shared_ptr<const DvmsMesh> mesh;
@@ -28,14 +41,7 @@ std::shared_ptr<const DvmsMesh> DvmsMesh::LoadPiece(std::string_view resourcePat
     Platform::Resources::Release(resource);
     if (!parsed)
     {
-        std::string line = "[Duskvane.UI] ";
-        line += resourcePath;
-        line += " is invalid (";
-        line += error;
-        line += "); ";
-        line += consequence;
-        line += ".";
-        Platform::Log::Warning(line);
+        Warn({resourcePath, " is invalid (", error, "); ", consequence, "."});
         return nullptr;
     }
     return mesh;
