@@ -53,13 +53,14 @@ RailView::MeshKey::MeshKey(MeshKind kind, int32_t a, int32_t b) noexcept
 
 int32_t RailView::MeshKey::Q(float v) noexcept
 {
-    const double scaled = static_cast<double>(v) * 100000.0;
+    // The product is taken in single precision, so its halves round to even as keys expect.
+    const float scaled = std::nearbyint(v * 100000.0f);
     // Out of range the cast would be undefined; such sizes are all one (degenerate) key.
-    if (!std::isfinite(scaled) || scaled >= 2147483647.5 || scaled < -2147483648.5)
+    if (!std::isfinite(scaled) || scaled >= 2147483648.0f || scaled < -2147483648.0f)
     {
         return std::numeric_limits<int32_t>::min();
     }
-    return static_cast<int32_t>(std::nearbyint(scaled));
+    return static_cast<int32_t>(scaled);
 }
 
 int32_t RailView::MeshKey::GetHashCode() const noexcept

@@ -326,9 +326,21 @@ TEST_F(RailViewTest, MeshKeysQuantiseToTenMicrometresAndHashAsThe32BitFold)
     {
         float Value;
         int32_t Q;
-    } rows[] = {{0.01f, 1000},        {0.000004f, 0},       {0.000006f, 1},     {-0.02f, -2000},
-                {0.000025f, 2},       {0.000035f, 4},       {1e30f, smallest}, {std::numeric_limits<float>::infinity(), smallest},
-                {std::numeric_limits<float>::quiet_NaN(), smallest}};
+    } rows[] = {
+        {0.01f, 1000},
+        {0.000004f, 0},
+        {0.000006f, 1},
+        {-0.02f, -2000},
+        // Products of exactly n + 0.5 in single precision go to the even neighbour.
+        {0.000015f, 2},
+        {0.000025f, 2},
+        {0.000045f, 4},
+        {-0.000025f, -2},
+        {1e30f, smallest},
+        {1e34f, smallest},
+        {std::numeric_limits<float>::infinity(), smallest},
+        {std::numeric_limits<float>::quiet_NaN(), smallest},
+    };
     for (const auto& r : rows)
     {
         EXPECT_EQ(MeshKey::Q(r.Value), r.Q) << r.Value;
