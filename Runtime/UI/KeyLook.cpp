@@ -12,13 +12,11 @@ namespace
 {
 using Platform::Color;
 
-constexpr Color NoEmission{0.0f, 0.0f, 0.0f, 1.0f};
-
 KeyLook Disabled(KeyState state, RailStyle style, LabelPlacement placement, bool plate, float p) noexcept
 {
     KeyLook look;
     look.Shell = UiPalette::WithAlpha(UiPalette::CeramicDisabled, 0.0f);
-    look.Emission = NoEmission;
+    look.Emission = KeyLook::NoEmission;
     look.Accent = style == RailStyle::ModeToggle ? UiPalette::TrackDisabled : UiPalette::PlateDisabled;
     const Color ink = plate ? UiPalette::PlateInkDisabled : UiPalette::InkDisabled;
     look.Glyph = ink;
@@ -37,10 +35,14 @@ Color PlateColour(RailStyle style) noexcept
 {
     switch (style)
     {
-    case RailStyle::Primary: return UiPalette::PlatePrimary;
-    case RailStyle::ModeToggle: return UiPalette::Groove;
-    case RailStyle::Danger: return UiPalette::PlateDanger;
-    default: return UiPalette::Plate;
+    case RailStyle::Primary:
+        return UiPalette::PlatePrimary;
+    case RailStyle::ModeToggle:
+        return UiPalette::Groove;
+    case RailStyle::Danger:
+        return UiPalette::PlateDanger;
+    default:
+        return UiPalette::Plate;
     }
 }
 

@@ -28,6 +28,8 @@ struct KeyLook
 
     static constexpr float ShadowAlpha = 0.5f;
     static constexpr float DisabledShadowAlpha = 0.34f;
+    // Black with alpha 1: the emission of an unlit key, and of the housings and pedestals.
+    static constexpr Platform::Color NoEmission{0.0f, 0.0f, 0.0f, 1.0f};
 
     // pulse is the highlight's 0..1 beat (clamped; NaN counts as 0); plateShader says whether
     // keys are drawn with dark icon plates (a round toggle never is).

@@ -21,7 +21,6 @@ namespace Duskvane::UI
 namespace
 {
 
-constexpr Platform::Color NoEmission{0.0f, 0.0f, 0.0f, 1.0f};
 constexpr float TravelSnap = 0.00002f;
 constexpr float PressedDisabledTravel = -0.0024f;
 constexpr float HoldingThreshold = 0.001f;
@@ -137,13 +136,13 @@ void RailView::ApplyLook(Key& key, const KeyLook& look)
         UiMaterials::TintLit(key.Body, block, look.Shell, look.Accent, look.Emission);
         if (key.Layout.Round)
         {
-            UiMaterials::TintLit(key.Housing, block, UiPalette::Ceramic, look.Accent, NoEmission);
+            UiMaterials::TintLit(key.Housing, block, UiPalette::Ceramic, look.Accent, KeyLook::NoEmission);
         }
         else if (key.Pedestal != nullptr)
         {
             const Platform::Color shell =
                 key.Enabled ? UiPalette::Ceramic : UiPalette::WithAlpha(UiPalette::CeramicDisabled, 0.0f);
-            UiMaterials::TintLit(key.Pedestal, block, shell, look.Accent, NoEmission);
+            UiMaterials::TintLit(key.Pedestal, block, shell, look.Accent, KeyLook::NoEmission);
         }
         if (key.Track != nullptr)
         {

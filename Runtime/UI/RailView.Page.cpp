@@ -27,12 +27,10 @@ namespace Duskvane::UI
 namespace
 {
 
-float FiniteOr(float v, float fallback) noexcept { return std::isfinite(v) ? v : fallback; }
-
 bool About(float a, float b) noexcept
 {
-    const float tolerance =
-        std::max(0.000001f * std::max(std::fabs(a), std::fabs(b)), 8.0f * std::numeric_limits<float>::denorm_min());
+    const float tolerance = std::max(0.000001f * std::max(std::fabs(a), std::fabs(b)),
+                                     8.0f * std::numeric_limits<float>::denorm_min());
     return std::fabs(a - b) < tolerance;
 }
 
@@ -128,7 +126,8 @@ void RailView::SetPage(std::span<const RailButtonSpec> buttons)
             {
                 _warnedDuplicate = true;
                 Platform::Log::Warning("[Duskvane.UI] Rail page has duplicate button id " +
-                                       std::to_string(buttons[i].Id) + "; state updates reach only the first.");
+                                       std::to_string(buttons[i].Id) +
+                                       "; state updates reach only the first.");
                 break;
             }
         }
@@ -193,7 +192,8 @@ void RailView::ConfigureKey(Key& key, const RailButtonSpec& spec, float labelWid
     key.ColorsValid = false;
     const KeyLayout& layout = key.Layout;
 
-    key.Root->SetLocalPosition({FiniteOr(spec.CenterX, 0.0f), 0.0f, FiniteOr(spec.CenterZ, 0.0f)});
+    key.Root->SetLocalPosition(
+        {RailLayout::Finite(spec.CenterX, 0.0f), 0.0f, RailLayout::Finite(spec.CenterZ, 0.0f)});
     key.BodyFilter->SetSharedMesh(BodyMesh(layout));
 
     Platform::Mesh* glyph = nullptr;
@@ -271,8 +271,8 @@ void RailView::ConfigureRoundKey(Key& key)
     {
         if (key.Track == nullptr)
         {
-            key.Track =
-                UiObjects::CreateMeshObject("RingTrack", key.Root, nullptr, UiMaterials::Flat(), key.TrackFilter);
+            key.Track = UiObjects::CreateMeshObject("RingTrack", key.Root, nullptr, UiMaterials::Flat(),
+                                                    key.TrackFilter);
         }
         key.TrackFilter->SetSharedMesh(TrackMesh(layout));
         key.Track->Node().SetLocalPosition({0.0f, layout.RingY, 0.0f});
@@ -291,13 +291,13 @@ void RailView::ConfigureRoundKey(Key& key)
         {
             key.FillGlow->Destroy(true);
         }
-        key.Fill = std::make_unique<ProgressRing>("RingFill", key.Root, layout.RingInner, layout.RingOuter, 64,
-                                                  UiMaterials::Flat());
+        key.Fill = std::make_unique<ProgressRing>("RingFill", key.Root, layout.RingInner, layout.RingOuter,
+                                                  64, UiMaterials::Flat());
         const std::array<float, 3> radii{layout.RingInner - FillGlowInside,
                                          (layout.RingInner + layout.RingOuter) / 2.0f,
                                          layout.RingOuter + FillGlowOutside};
-        key.FillGlow =
-            std::make_unique<ProgressRing>("RingGlow", key.Root, radii, s_fillGlowUs, 64, UiMaterials::Glow());
+        key.FillGlow = std::make_unique<ProgressRing>("RingGlow", key.Root, radii, s_fillGlowUs, 64,
+                                                      UiMaterials::Glow());
         if (Platform::MeshRenderer* glow = key.FillGlow->Renderer())
         {
             glow->SetSortingOrder(1);

@@ -10,6 +10,7 @@
 #include "Platform/Text/TextLabel.h"
 #include "UI/ProgressRing.h"
 #include "UI/RailGlyphs.h"
+#include "UI/RailLayout.h"
 #include "UI/RailMetrics.h"
 #include "UI/UiLitShapes.h"
 #include "UI/UiMaterials.h"
@@ -27,15 +28,11 @@ namespace Duskvane::UI
 namespace
 {
 
-constexpr Platform::Color NoEmission{0.0f, 0.0f, 0.0f, 1.0f};
-
 std::string KeyName(int32_t index)
 {
     std::string digits = std::to_string(index);
     return digits.size() < 2 ? "Key0" + digits : "Key" + digits;
 }
-
-float FiniteOr(float v, float fallback) noexcept { return std::isfinite(v) ? v : fallback; }
 
 } // namespace
 
@@ -93,8 +90,8 @@ RailView::~RailView() = default;
 
 void RailView::Initialize(float railWidth, float railDepth)
 {
-    _railWidth = std::max(FiniteOr(railWidth, RailMetrics::DefaultRailWidth), 0.05f);
-    _railDepth = std::max(FiniteOr(railDepth, RailMetrics::DefaultRailDepth), 0.02f);
+    _railWidth = std::max(RailLayout::Finite(railWidth, RailMetrics::DefaultRailWidth), 0.05f);
+    _railDepth = std::max(RailLayout::Finite(railDepth, RailMetrics::DefaultRailDepth), 0.02f);
     if (!_block)
     {
         _block = std::make_unique<Platform::PropertyBlock>();
@@ -126,7 +123,8 @@ void RailView::BuildBezel()
     const float w = _railWidth;
     const float d = _railDepth;
     const float r = RailMetrics::BezelCornerRadius(d);
-    const auto write = [this](std::unique_ptr<Platform::Mesh>& mesh, std::string_view name) {
+    const auto write = [this](std::unique_ptr<Platform::Mesh>& mesh, std::string_view name)
+    {
         if (mesh)
         {
             _builder.WriteTo(*mesh);
@@ -163,12 +161,12 @@ void RailView::BuildBezel()
         _bezelGlow =
             UiObjects::CreateMeshObject("BezelGlow", root, _bezelGlowMesh.get(), UiMaterials::Glow(), filter);
         UiMaterials::Tint(_bezelGlow, *_block, UiPalette::WithAlpha(UiPalette::Teal, BezelGlowAlpha));
-        _bezelShadow =
-            UiObjects::CreateMeshObject("BezelShadow", root, _bezelShadowMesh.get(), UiMaterials::Glow(), filter);
+        _bezelShadow = UiObjects::CreateMeshObject("BezelShadow", root, _bezelShadowMesh.get(),
+                                                   UiMaterials::Glow(), filter);
         _bezelShadow->SetSortingOrder(-3);
         UiMaterials::Tint(_bezelShadow, *_block, UiPalette::WithAlpha(UiPalette::Shadow, BezelShadowAlpha));
     }
-    UiMaterials::TintLit(_bezel, *_block, UiPalette::Ceramic, UiPalette::Plate, NoEmission);
+    UiMaterials::TintLit(_bezel, *_block, UiPalette::Ceramic, UiPalette::Plate, KeyLook::NoEmission);
 }
 
 void RailView::CreateKey(int32_t index)
@@ -180,7 +178,8 @@ void RailView::CreateKey(int32_t index)
 
     Platform::MeshFilter* holdFilter = nullptr;
     key->Body = UiObjects::CreateMeshObject("Body", key->Cap, nullptr, UiMaterials::Lit(), key->BodyFilter);
-    key->Glyph = UiObjects::CreateMeshObject("Glyph", key->Cap, nullptr, UiMaterials::Flat(), key->GlyphFilter);
+    key->Glyph =
+        UiObjects::CreateMeshObject("Glyph", key->Cap, nullptr, UiMaterials::Flat(), key->GlyphFilter);
     key->GlyphT = &key->Glyph->Node();
     if (!_holdMesh)
     {
@@ -188,7 +187,8 @@ void RailView::CreateKey(int32_t index)
         UiShapes::UnitBar(_builder);
         _holdMesh = _builder.ToMesh("RailHoldBar");
     }
-    key->Hold = UiObjects::CreateMeshObject("Hold", key->Cap, _holdMesh.get(), UiMaterials::Flat(), holdFilter);
+    key->Hold =
+        UiObjects::CreateMeshObject("Hold", key->Cap, _holdMesh.get(), UiMaterials::Flat(), holdFilter);
     key->Hold->SetEnabled(false);
     key->HoldT = &key->Hold->Node();
 
@@ -200,9 +200,10 @@ void RailView::CreateKey(int32_t index)
     key->Rim->SetEnabled(false);
     key->RimT = &key->Rim->Node();
 
-    key->Label = UiText::Create("Label", *key->Root, 0.04f, RailMetrics::LabelBoxDepth, RailMetrics::LabelCapMax,
-                                Platform::FontStyle::Bold, Platform::HorizontalAlignment::Center,
-                                Platform::VerticalAlignment::Middle, UiPalette::Ink, false);
+    key->Label =
+        UiText::Create("Label", *key->Root, 0.04f, RailMetrics::LabelBoxDepth, RailMetrics::LabelCapMax,
+                       Platform::FontStyle::Bold, Platform::HorizontalAlignment::Center,
+                       Platform::VerticalAlignment::Middle, UiPalette::Ink, false);
     key->Sublabel = UiText::Create("Sublabel", *key->Cap, 0.014f, 0.008f, RailMetrics::SublabelCap,
                                    Platform::FontStyle::Bold, Platform::HorizontalAlignment::Center,
                                    Platform::VerticalAlignment::Middle, UiPalette::Ink, false);
@@ -276,8 +277,8 @@ Platform::Mesh* RailView::BodyMesh(const KeyLayout& layout)
     }
     if (layout.Round)
     {
-        UiLitShapes::RoundCap(_builder, layout.Width / 2.0f, layout.BodyBottom, layout.CapTop, layout.BevelRadius,
-                              48);
+        UiLitShapes::RoundCap(_builder, layout.Width / 2.0f, layout.BodyBottom, layout.CapTop,
+                              layout.BevelRadius, 48);
     }
     else
     {
@@ -344,14 +345,15 @@ Platform::Mesh* RailView::ShadowMesh(const KeyLayout& layout)
 Platform::Mesh* RailView::PedestalMesh(const KeyLayout& layout)
 {
     const float h = layout.PedestalTop - layout.PedestalBottom;
-    const MeshKey key(MeshKind::Pedestal, layout.PedestalWidth, layout.PedestalDepth, layout.PedestalRadius, h);
+    const MeshKey key(MeshKind::Pedestal, layout.PedestalWidth, layout.PedestalDepth, layout.PedestalRadius,
+                      h);
     if (Platform::Mesh* mesh = Cached(key))
     {
         return mesh;
     }
-    UiLitShapes::BeadedSlab(_builder, 0.0f, 0.0f, layout.PedestalWidth, layout.PedestalDepth, layout.PedestalRadius,
-                            h, std::min(0.6f * h, 0.002f), RailMetrics::BeadBottom, RailMetrics::BeadTop,
-                            RailMetrics::BeadProtrusion, 6);
+    UiLitShapes::BeadedSlab(_builder, 0.0f, 0.0f, layout.PedestalWidth, layout.PedestalDepth,
+                            layout.PedestalRadius, h, std::min(0.6f * h, 0.002f), RailMetrics::BeadBottom,
+                            RailMetrics::BeadTop, RailMetrics::BeadProtrusion, 6);
     return Store(key, "RailPedestal");
 }
 
@@ -370,8 +372,8 @@ Platform::Mesh* RailView::HousingMesh(const KeyLayout& layout)
         authored->SetName("RailToggleHousing");
         return Store(key, std::move(authored));
     }
-    UiLitShapes::Housing(_builder, std::max(f - 0.002f, 0.001f), layout.RingOuter, o, RailMetrics::ToggleLipHeight,
-                         std::min(b, -0.0005f), 72);
+    UiLitShapes::Housing(_builder, std::max(f - 0.002f, 0.001f), layout.RingOuter, o,
+                         RailMetrics::ToggleLipHeight, std::min(b, -0.0005f), 72);
     return Store(key, "RailToggleHousing");
 }
 

@@ -28,7 +28,10 @@ void ExpectColour(Color expected, Color actual, const char* what, const std::str
     EXPECT_NEAR(expected.a, actual.a, 1e-6f) << what << " a, " << row;
 }
 
-Color Alpha(Color c, float a) { return UiPalette::WithAlpha(c, a); }
+Color Alpha(Color c, float a)
+{
+    return UiPalette::WithAlpha(c, a);
+}
 
 // Halfway between two colours, written out channel by channel.
 Color Mix(Color a, Color b, float t)
@@ -36,7 +39,10 @@ Color Mix(Color a, Color b, float t)
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-KeyState Enabled() { return KeyState{.Enabled = true}; }
+KeyState Enabled()
+{
+    return KeyState{.Enabled = true};
+}
 
 TEST(KeyLook, DisabledKeysAreGreyWhateverTheirStyleWithInkByPlateAndPlacement)
 {
@@ -53,8 +59,8 @@ TEST(KeyLook, DisabledKeysAreGreyWhateverTheirStyleWithInkByPlateAndPlacement)
          UiPalette::InkDisabled},
         {RailStyle::Primary, false, LabelPlacement::Cap, UiPalette::PlateDisabled, UiPalette::InkDisabled,
          UiPalette::InkDisabled},
-        {RailStyle::Danger, true, LabelPlacement::Table, UiPalette::PlateDisabled, UiPalette::PlateInkDisabled,
-         UiPalette::InkDisabled},
+        {RailStyle::Danger, true, LabelPlacement::Table, UiPalette::PlateDisabled,
+         UiPalette::PlateInkDisabled, UiPalette::InkDisabled},
         // A round toggle never has a plate, even where the lit shader exists.
         {RailStyle::ModeToggle, true, LabelPlacement::Cap, UiPalette::TrackDisabled, UiPalette::InkDisabled,
          UiPalette::InkDisabled},
@@ -64,8 +70,8 @@ TEST(KeyLook, DisabledKeysAreGreyWhateverTheirStyleWithInkByPlateAndPlacement)
         const std::string row = UI::ToString(r.Style) + (r.Plate ? " plate " : " flat ") +
                                 std::to_string(static_cast<int>(r.Placement));
         // Pressing, hovering and holding do not show on a disabled key.
-        const KeyState state{.Enabled = false, .Hovered = true, .Pressed = true, .Holding = true,
-                             .HoldComplete = true};
+        const KeyState state{
+            .Enabled = false, .Hovered = true, .Pressed = true, .Holding = true, .HoldComplete = true};
         const KeyLook look = KeyLook::For(state, r.Style, r.Placement, r.Plate, 1.0f);
         ExpectColour(Alpha(UiPalette::CeramicDisabled, 0.0f), look.Shell, "shell", row);
         ExpectColour(r.Accent, look.Accent, "accent", row);
@@ -87,13 +93,14 @@ TEST(KeyLook, AHighlightedDisabledKeyPulsesAFaintGreyRim)
     {
         float Pulse;
         float Alpha;
-    } rows[] = {{0.0f, 0.15f}, {0.5f, 0.275f}, {1.0f, 0.4f}, {3.0f, 0.4f}, {-2.0f, 0.15f},
-                {std::numeric_limits<float>::quiet_NaN(), 0.15f}};
+    } rows[] = {{0.0f, 0.15f}, {0.5f, 0.275f}, {1.0f, 0.4f},
+                {3.0f, 0.4f},  {-2.0f, 0.15f}, {std::numeric_limits<float>::quiet_NaN(), 0.15f}};
     for (const auto& r : rows)
     {
         const KeyState state{.Enabled = false, .Highlighted = true};
         const KeyLook look = KeyLook::For(state, RailStyle::Key, LabelPlacement::Bezel, true, r.Pulse);
-        ExpectColour(Alpha(UiPalette::GlowDisabled, r.Alpha), look.Rim, "rim", "pulse " + std::to_string(r.Pulse));
+        ExpectColour(Alpha(UiPalette::GlowDisabled, r.Alpha), look.Rim, "rim",
+                     "pulse " + std::to_string(r.Pulse));
     }
 }
 
@@ -106,8 +113,8 @@ TEST(KeyLook, EnabledKeysTakeTheirPlateInkAndHoldColourFromStylePlateAndPlacemen
         LabelPlacement Placement;
         Color Shell, Accent, Glyph, Label, Hold;
     } rows[] = {
-        {RailStyle::Key, true, LabelPlacement::Bezel, UiPalette::Ceramic, UiPalette::Plate, UiPalette::PlateInk,
-         UiPalette::Ink, UiPalette::TealBright},
+        {RailStyle::Key, true, LabelPlacement::Bezel, UiPalette::Ceramic, UiPalette::Plate,
+         UiPalette::PlateInk, UiPalette::Ink, UiPalette::TealBright},
         {RailStyle::Key, true, LabelPlacement::Cap, UiPalette::Ceramic, UiPalette::Plate, UiPalette::PlateInk,
          UiPalette::PlateInk, UiPalette::TealBright},
         {RailStyle::Key, false, LabelPlacement::Cap, UiPalette::Ceramic, UiPalette::Plate, UiPalette::Ink,
@@ -162,24 +169,70 @@ TEST(KeyLook, HoverHighlightPressAndHoldSetEmissionAndRim)
         {"resting primary", RailStyle::Primary, {.Enabled = true}, 0.0f, 0.05f, teal, 0.35f},
         {"hovered key", RailStyle::Key, {.Enabled = true, .Hovered = true}, 0.0f, 0.3f, teal, 0.85f},
         {"hovered primary", RailStyle::Primary, {.Enabled = true, .Hovered = true}, 0.0f, 0.3f, teal, 0.85f},
-        {"highlight, pulse low", RailStyle::Key, {.Enabled = true, .Highlighted = true}, 0.0f, 0.12f, teal, 0.45f},
-        {"highlight, pulse high", RailStyle::Key, {.Enabled = true, .Highlighted = true}, 1.0f, 0.4f,
-         Mix(teal, tealBright, 0.75f), 1.0f},
-        {"highlight, mid pulse", RailStyle::Key, {.Enabled = true, .Highlighted = true}, 0.5f, 0.26f,
-         Mix(teal, tealBright, 0.375f), 0.725f},
-        {"hovered highlight keeps the larger glow", RailStyle::Key,
-         {.Enabled = true, .Hovered = true, .Highlighted = true}, 0.0f, 0.3f, teal, 0.85f},
-        {"pressed", RailStyle::Key, {.Enabled = true, .Pressed = true}, 0.0f, 0.5f, tealBright, 1.0f},
-        {"pressed highlight at full pulse", RailStyle::Key,
-         {.Enabled = true, .Pressed = true, .Highlighted = true}, 1.0f, 0.5f, tealBright, 1.0f},
-        {"holding key keeps its rim", RailStyle::Key, {.Enabled = true, .Pressed = true, .Holding = true}, 0.0f,
-         0.5f, tealBright, 1.0f},
-        {"holding toggle hides its rim", RailStyle::ModeToggle,
-         {.Enabled = true, .Pressed = true, .Holding = true}, 0.0f, 0.5f, tealBright, 0.0f},
-        {"danger pressed", RailStyle::Danger, {.Enabled = true, .Pressed = true}, 0.0f, 0.5f, UiPalette::RustBright,
+        {"highlight, pulse low",
+         RailStyle::Key,
+         {.Enabled = true, .Highlighted = true},
+         0.0f,
+         0.12f,
+         teal,
+         0.45f},
+        {"highlight, pulse high",
+         RailStyle::Key,
+         {.Enabled = true, .Highlighted = true},
+         1.0f,
+         0.4f,
+         Mix(teal, tealBright, 0.75f),
          1.0f},
-        {"danger highlight", RailStyle::Danger, {.Enabled = true, .Highlighted = true}, 1.0f, 0.4f,
-         Mix(UiPalette::Rust, UiPalette::RustBright, 0.75f), 1.0f},
+        {"highlight, mid pulse",
+         RailStyle::Key,
+         {.Enabled = true, .Highlighted = true},
+         0.5f,
+         0.26f,
+         Mix(teal, tealBright, 0.375f),
+         0.725f},
+        {"hovered highlight keeps the larger glow",
+         RailStyle::Key,
+         {.Enabled = true, .Hovered = true, .Highlighted = true},
+         0.0f,
+         0.3f,
+         teal,
+         0.85f},
+        {"pressed", RailStyle::Key, {.Enabled = true, .Pressed = true}, 0.0f, 0.5f, tealBright, 1.0f},
+        {"pressed highlight at full pulse",
+         RailStyle::Key,
+         {.Enabled = true, .Pressed = true, .Highlighted = true},
+         1.0f,
+         0.5f,
+         tealBright,
+         1.0f},
+        {"holding key keeps its rim",
+         RailStyle::Key,
+         {.Enabled = true, .Pressed = true, .Holding = true},
+         0.0f,
+         0.5f,
+         tealBright,
+         1.0f},
+        {"holding toggle hides its rim",
+         RailStyle::ModeToggle,
+         {.Enabled = true, .Pressed = true, .Holding = true},
+         0.0f,
+         0.5f,
+         tealBright,
+         0.0f},
+        {"danger pressed",
+         RailStyle::Danger,
+         {.Enabled = true, .Pressed = true},
+         0.0f,
+         0.5f,
+         UiPalette::RustBright,
+         1.0f},
+        {"danger highlight",
+         RailStyle::Danger,
+         {.Enabled = true, .Highlighted = true},
+         1.0f,
+         0.4f,
+         Mix(UiPalette::Rust, UiPalette::RustBright, 0.75f),
+         1.0f},
     };
     for (const auto& r : rows)
     {
@@ -239,7 +292,8 @@ TEST(KeyLook, TheFillBrightensWhenTheHoldCompletes)
 TEST(KeyLook, APulseOutsideItsRangeIsClampedAndNaNIsRest)
 {
     const KeyState state{.Enabled = true, .Highlighted = true};
-    const auto rim = [&](float pulse) { return KeyLook::For(state, RailStyle::Key, LabelPlacement::Bezel, true, pulse).Rim; };
+    const auto rim = [&](float pulse)
+    { return KeyLook::For(state, RailStyle::Key, LabelPlacement::Bezel, true, pulse).Rim; };
     ExpectColour(rim(1.0f), rim(7.0f), "rim", "pulse above 1");
     ExpectColour(rim(0.0f), rim(-7.0f), "rim", "pulse below 0");
     ExpectColour(rim(0.0f), rim(std::numeric_limits<float>::quiet_NaN()), "rim", "NaN pulse");

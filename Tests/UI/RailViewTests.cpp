@@ -132,8 +132,11 @@ TEST_F(RailViewTest, TheRailSizeFallsBackWhenNotFiniteAndHasAFloor)
     const struct
     {
         float Width, Depth, WantWidth, WantDepth;
-    } rows[] = {{nan, 0.01f, 0.6f, 0.02f}, {0.03f, 0.07f, 0.05f, 0.07f}, {inf, nan, 0.6f, 0.07f},
-                {-1.0f, -inf, 0.05f, 0.07f}, {0.9f, 0.08f, 0.9f, 0.08f}};
+    } rows[] = {{nan, 0.01f, 0.6f, 0.02f},
+                {0.03f, 0.07f, 0.05f, 0.07f},
+                {inf, nan, 0.6f, 0.07f},
+                {-1.0f, -inf, 0.05f, 0.07f},
+                {0.9f, 0.08f, 0.9f, 0.08f}};
     for (const auto& r : rows)
     {
         view->Initialize(r.Width, r.Depth);
@@ -161,7 +164,8 @@ TEST_F(RailViewTest, TheFirstPageBuildsTheBezelAndSixteenInactiveKeysAtTheDefaul
         const char* Object;
         const char* Mesh;
         int32_t Sorting;
-    } parts[] = {{"BezelSlab", "RailBezel", -1}, {"BezelGlow", "RailBezelGlow", 0},
+    } parts[] = {{"BezelSlab", "RailBezel", -1},
+                 {"BezelGlow", "RailBezelGlow", 0},
                  {"BezelShadow", "RailBezelShadow", -3}};
     for (const auto& p : parts)
     {
@@ -270,7 +274,8 @@ TEST_F(RailViewTest, HoldProgressIsClampedAndUnknownIdsAreIgnored)
 
 TEST_F(RailViewTest, QueueKeysShowTheDigitOfTheirLabelUntilTheLabelLosesIt)
 {
-    const auto glyphVertices = [](RailIcon icon, int32_t digit) {
+    const auto glyphVertices = [](RailIcon icon, int32_t digit)
+    {
         UI::UiMeshBuilder builder;
         UI::RailGlyphs::Build(builder, icon, digit);
         return builder.VertexCount();
@@ -345,8 +350,10 @@ TEST_F(RailViewTest, MeshKeysQuantiseToTenMicrometresAndHashAsThe32BitFold)
     {
         EXPECT_EQ(MeshKey::Q(r.Value), r.Q) << r.Value;
     }
-    EXPECT_EQ(MeshKey(Kind::Body, 0.01f, 0.02f, 0.0f, 0.0f), MeshKey(Kind::Body, 0.010004f, 0.02f, 0.0f, 0.0f));
-    EXPECT_FALSE(MeshKey(Kind::Body, 0.01f, 0.02f, 0.0f, 0.0f) == MeshKey(Kind::Rim, 0.01f, 0.02f, 0.0f, 0.0f));
+    EXPECT_EQ(MeshKey(Kind::Body, 0.01f, 0.02f, 0.0f, 0.0f),
+              MeshKey(Kind::Body, 0.010004f, 0.02f, 0.0f, 0.0f));
+    EXPECT_FALSE(MeshKey(Kind::Body, 0.01f, 0.02f, 0.0f, 0.0f) ==
+                 MeshKey(Kind::Rim, 0.01f, 0.02f, 0.0f, 0.0f));
     EXPECT_EQ(MeshKey(Kind::Glyph, 12, 2), MeshKey(Kind::Glyph, 12, 2));
     // h = kind, then h x 397 xor each field, wrapping.
     uint32_t h = 4u;
@@ -472,7 +479,10 @@ TEST_F(RailViewTest, ARectangularKeysHoldBarGrowsWithItsProgress)
         float Progress;
         bool Shown;
         float ScaleX;
-    } rows[] = {{0.25f, true, 0.25f}, {0.2504f, true, 0.25f}, {0.5f, true, 0.5f}, {0.0005f, false, 0.5f},
+    } rows[] = {{0.25f, true, 0.25f},
+                {0.2504f, true, 0.25f},
+                {0.5f, true, 0.5f},
+                {0.0005f, false, 0.5f},
                 {1.0f, true, 1.0f}};
     for (const auto& r : rows)
     {
