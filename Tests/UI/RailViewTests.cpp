@@ -11,19 +11,25 @@
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Scene/Time.h"
 #include "Platform/Services/Log.h"
+#include "Platform/Services/Resources.h"
 #include "Platform/Text/TextLabel.h"
 #include "Support/AllocationScope.h"
 #include "UI/ProgressRing.h"
 #include "UI/RailGlyphs.h"
+#include "UI/RailLayout.h"
 #include "UI/RailMetrics.h"
+#include "UI/UiLitShapes.h"
 #include "UI/UiMaterials.h"
+#include "UI/UiMeshAssets.h"
 #include "UI/UiMeshBuilder.h"
 #include "UI/UiPalette.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +87,9 @@ protected:
     {
         RenderTest::SetUp();
         UiMaterials::Reset();
+        // The packed pieces of the repository, read afresh by each test.
+        Platform::Resources::SetDefaultRoot(std::string(DUSKVANE_SOURCE_DIR) + "/Resources");
+        UI::UiMeshAssets::ForgetHousing();
         Platform::Time::Reset();
         scene.MakeActive();
         rail = scene.CreateNode("Rail");
@@ -89,6 +98,8 @@ protected:
     void TearDown() override
     {
         scene.Unload();
+        UI::UiMeshAssets::ForgetHousing();
+        Platform::Resources::SetDefaultRoot(Platform::Resources::DefaultRoot());
         UiMaterials::Reset();
         RenderTest::TearDown();
     }
@@ -530,6 +541,84 @@ TEST_F(RailViewTest, LabelsSitByPlacementAndHideWhenEmpty)
     EXPECT_EQ(a.Sublabel->Text(), "120");
     EXPECT_FALSE(b.Label->Node().ActiveSelf());
     EXPECT_FALSE(b.Sublabel->Node().ActiveSelf());
+}
+
+TEST_F(RailViewTest, AToggleTakesTheAuthoredHousingWhereItFitsAndTheProceduralOneElsewhere)
+{
+    RailButtonSpec authored = Toggle(1, 0.1f);
+    authored.Width = 0.04f;
+    authored.Depth = 0.04f;
+    Show({authored, Toggle(2, 0.2f)});
+    const UI::KeyLayout& big = Shown(0).Layout;
+    const UI::KeyLayout& small = Shown(1).Layout;
+    const std::unique_ptr<Platform::Mesh> piece = UI::UiMeshAssets::CreateHousing(
+        big.Width / 2.0f, big.RingOuter, big.PedestalWidth / 2.0f, big.PedestalBottom - big.PedestalTop);
+    ASSERT_NE(piece, nullptr) << "face " << big.Width / 2.0f << ", groove " << big.RingOuter << ", outer "
+                              << big.PedestalWidth / 2.0f;
+    EXPECT_EQ(Shown(0).HousingFilter->SharedMesh()->VertexCount(), piece->VertexCount());
+
+    UI::UiMeshBuilder builder;
+    UI::UiLitShapes::Housing(builder, std::max(small.Width / 2.0f - 0.002f, 0.001f), small.RingOuter,
+                             small.PedestalWidth / 2.0f, 0.001f,
+                             std::min(small.PedestalBottom - small.PedestalTop, -0.0005f), 72);
+    EXPECT_EQ(Shown(1).HousingFilter->SharedMesh()->VertexCount(), builder.VertexCount());
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(Shown(i).HousingFilter->SharedMesh()->Name(), "RailToggleHousing") << i;
+    }
+}
+
+TEST_F(RailViewTest, APooledKeyReusedForAnotherShapeShowsOnlyThatShapesParts)
+{
+    Show({Toggle(1, 0.1f)});
+    Key& key = Shown(0);
+    ASSERT_NE(key.Fill, nullptr);
+    Show({});
+    // Off the bezel, towards the player: a table key on a pedestal.
+    RailButtonSpec table = Button(2, 0.1f);
+    table.CenterZ = -0.03f;
+    Show({table});
+    ASSERT_EQ(&Shown(0), &key);
+    ASSERT_FALSE(key.Layout.Round);
+    ASSERT_TRUE(key.Layout.HasPedestal);
+    EXPECT_FALSE(key.Housing->Node().ActiveSelf());
+    EXPECT_FALSE(key.Fill->Transform()->ActiveSelf());
+    EXPECT_FALSE(key.FillGlow->Transform()->ActiveSelf());
+    ASSERT_NE(key.Pedestal, nullptr);
+    EXPECT_TRUE(key.Pedestal->Node().ActiveSelf());
+    EXPECT_EQ(key.PedestalFilter->SharedMesh()->Name(), "RailPedestal");
+    EXPECT_FLOAT_EQ(key.Pedestal->Node().LocalPosition().y, key.Layout.PedestalBottom);
+    EXPECT_EQ(key.RimFilter->SharedMesh()->Name(), "RailKeyRim");
+    Frames(1);
+    EXPECT_EQ(TintOf(key.Pedestal), UiPalette::Ceramic);
+    view->SetButtonState(2, false, false, false, 0.0f);
+    Frames(1);
+    EXPECT_EQ(TintOf(key.Pedestal), UiPalette::WithAlpha(UiPalette::CeramicDisabled, 0.0f));
+
+    // Back on the bezel the pedestal goes.
+    Show({Button(2, 0.1f)});
+    EXPECT_FALSE(key.Pedestal->Node().ActiveSelf());
+}
+
+TEST_F(RailViewTest, ANewRailSizeRewritesTheBezelInPlaceAndRelaysThePage)
+{
+    Show({Button(1, 0.05f), Button(2, 0.1f)});
+    const Platform::Mesh* slab =
+        rail->FindChild("Bezel")->FindChild("BezelSlab")->GetComponent<Platform::MeshRenderer>()->DrawnMesh();
+    const float before = slab->Bounds().Size().x;
+    Key& a = Shown(0);
+    const std::string label = a.Label->Text();
+    view->Initialize(0.9f, 0.08f);
+    EXPECT_EQ(
+        rail->FindChild("Bezel")->FindChild("BezelSlab")->GetComponent<Platform::MeshRenderer>()->DrawnMesh(),
+        slab);
+    EXPECT_NEAR(slab->Bounds().Size().x - before, 0.3f, 0.002f);
+    EXPECT_EQ(view->ButtonCount(), 2);
+    EXPECT_EQ(&Shown(0), &a);
+    EXPECT_EQ(a.Label->Text(), label);
+    EXPECT_EQ(a.Layout.Label,
+              UI::RailLayout::Compute(a.Spec, 0.9f, 0.08f, a.LabelWidthParam, a.LabelStartParam).Label);
+    EXPECT_EQ(view->PoolCount(), 16);
 }
 
 TEST_F(RailViewTest, ASteadyFrameAllocatesNothing)
