@@ -621,6 +621,40 @@ TEST_F(RailViewTest, ANewRailSizeRewritesTheBezelInPlaceAndRelaysThePage)
     EXPECT_EQ(view->PoolCount(), 16);
 }
 
+// A steady key is left alone: a value written behind the view's back survives the next frame.
+TEST_F(RailViewTest, ASteadyKeyIsNotWrittenAgain)
+{
+    Show({Button(1, 0.05f, "BUILD", RailIcon::Build), Toggle(2, 0.2f)});
+    view->SetButtonState(1, true, false, true, 0.5f);
+    view->SetButtonState(2, true, false, true, 0.5f);
+    Frames(40);
+    const Color marker{0.1f, 0.2f, 0.3f, 0.4f};
+    Platform::PropertyBlock block;
+    Key& key = Shown(0);
+    Key& toggle = Shown(1);
+    UiMaterials::Tint(key.Body, block, marker);
+    UiMaterials::Tint(key.Glyph, block, marker);
+    UiMaterials::Tint(key.Rim, block, marker);
+    UiMaterials::Tint(toggle.Fill->Renderer(), block, marker);
+    key.Label->SetColor(marker);
+    key.Cap->SetLocalPosition({0.0f, 1.0f, 0.0f});
+    key.HoldT->SetLocalScale({1.0f, 1.0f, 1.0f});
+    Frames(1);
+    EXPECT_EQ(TintOf(key.Body), marker);
+    EXPECT_EQ(TintOf(key.Glyph), marker);
+    EXPECT_EQ(TintOf(key.Rim), marker);
+    EXPECT_EQ(TintOf(toggle.Fill->Renderer()), marker);
+    EXPECT_EQ(key.Label->GetColor(), marker);
+    EXPECT_EQ(key.Cap->LocalPosition().y, 1.0f);
+    EXPECT_EQ(key.HoldT->LocalScale().x, 1.0f);
+
+    // A change of state writes again.
+    view->SetButtonState(1, true, false, false, 0.0f);
+    Frames(1);
+    EXPECT_NE(TintOf(key.Body), marker);
+    EXPECT_NE(key.Cap->LocalPosition().y, 1.0f);
+}
+
 TEST_F(RailViewTest, ASteadyFrameAllocatesNothing)
 {
     Show({Button(1, 0.05f), Button(2, 0.1f, "SLOT 1", RailIcon::Queue), Toggle(3, 0.2f)});
