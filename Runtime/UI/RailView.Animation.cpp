@@ -95,7 +95,8 @@ void RailView::Animate(Key& key, float blend, float pulse)
 
     KeyState state;
     state.Enabled = key.Enabled;
-    state.Hovered = key.Enabled && key.Spec.Id == _hoveredId;
+    // -1 is no hover, even for a key whose id happens to be -1.
+    state.Hovered = key.Enabled && _hoveredId != -1 && key.Spec.Id == _hoveredId;
     state.Pressed = key.Pressed;
     state.Highlighted = key.Highlighted;
     state.Holding = key.HoldProgress > HoldingThreshold;

@@ -446,6 +446,12 @@ TEST_F(RailViewTest, HoverAndPressColourTheKeyAndItsRim)
     Frames(1);
     EXPECT_FALSE(a.Rim->Enabled());
     EXPECT_EQ(TintOf(a.Body), resting);
+
+    // No hover is no hover, whatever the keys' ids.
+    Show({Button(-1, 0.05f)});
+    Frames(1);
+    EXPECT_FALSE(Shown(0).Rim->Enabled());
+    EXPECT_EQ(TintOf(Shown(0).Body), resting);
 }
 
 TEST_F(RailViewTest, AHeldToggleFillsItsRingAndHidesItsRim)
