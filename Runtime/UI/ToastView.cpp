@@ -38,7 +38,7 @@ bool WorthApplying(float value, float shown, float step, float low, float high) 
 
 void ToastView::Show(std::string_view text, bool warning, float seconds)
 {
-    if (_content == nullptr)
+    if (!_content.Built())
     {
         Build();
     }
@@ -69,7 +69,7 @@ void ToastView::Show(std::string_view text, bool warning, float seconds)
     }
     UiText::SetColorIfChanged(*_text, _textColor, warning ? UiPalette::RustDeep : UiPalette::Ink);
 
-    _content->SetActive(true);
+    _content.SetVisible(true);
     _alpha = -1.0f;
     _fold = -1.0f;
     ApplyCurves(now - _start);
@@ -77,15 +77,7 @@ void ToastView::Show(std::string_view text, bool warning, float seconds)
 
 void ToastView::Hide()
 {
-    if (IsVisible())
-    {
-        _content->SetActive(false);
-    }
-}
-
-bool ToastView::IsVisible() const noexcept
-{
-    return _content != nullptr && _content->ActiveSelf();
+    _content.SetVisible(false);
 }
 
 void ToastView::SetSize(Platform::Vector2 size)
@@ -93,7 +85,7 @@ void ToastView::SetSize(Platform::Vector2 size)
     // The minimum comes first so that a size that is not a number takes it.
     width = std::max(MinWidth, size.x);
     height = std::max(MinHeight, size.y);
-    if (_content != nullptr)
+    if (_content.Built())
     {
         Build();
     }
@@ -108,7 +100,7 @@ void ToastView::LateUpdate()
     const float age = Platform::Time::UnscaledTime() - _start;
     if (age >= _duration)
     {
-        _content->SetActive(false);
+        _content.SetVisible(false);
         return;
     }
     ApplyCurves(age);
@@ -117,8 +109,7 @@ void ToastView::LateUpdate()
 void ToastView::OnDestroy()
 {
     // The content goes first: its renderers draw the meshes.
-    UiObjects::DestroySafe(_content);
-    _content = nullptr;
+    _content.Destroy();
     UiObjects::DestroySafe(_plateMesh);
     UiObjects::DestroySafe(_dotMesh);
     UiObjects::DestroySafe(_triangleMesh);
@@ -126,12 +117,12 @@ void ToastView::OnDestroy()
 
 void ToastView::Build()
 {
-    const bool wasActive = IsVisible();
-    UiObjects::DestroySafe(_content);
+    // The content goes first: its renderers draw the meshes.
+    const bool wasVisible = _content.Renew(Node(), "Toast");
     UiObjects::DestroySafe(_plateMesh);
     UiObjects::DestroySafe(_dotMesh);
     UiObjects::DestroySafe(_triangleMesh);
-    _content = GetScene().CreateNode("Toast", &Node());
+    Platform::SceneNode* content = _content.Node();
     Platform::MeshFilter* filter = nullptr;
 
     // The pill: ends fully round.
@@ -139,7 +130,7 @@ void ToastView::Build()
     UiLitShapes::FramedPanel(_builder, 0.0f, 0.0f, width, height, height / 2.0f,
                              FrameShape::For(PillHeight, FrameWidth, FrameRise, width, height), 8);
     _plateMesh = _builder.ToMesh("ToastPlate");
-    _plate = UiObjects::CreateMeshObject("Plate", _content, _plateMesh.get(), UiMaterials::LitCard(), filter);
+    _plate = UiObjects::CreateMeshObject("Plate", content, _plateMesh.get(), UiMaterials::LitCard(), filter);
     _plate->SetSortingOrder(-1);
     TintPlate();
 
@@ -148,7 +139,7 @@ void ToastView::Build()
     _builder.Clear();
     UiShapes::Disc(_builder, x0, 0.0f, 0.22f * height, MarkerY, 16);
     _dotMesh = _builder.ToMesh("ToastDot");
-    _dot = UiObjects::CreateMeshObject("Dot", _content, _dotMesh.get(), UiMaterials::Glow(), filter);
+    _dot = UiObjects::CreateMeshObject("Dot", content, _dotMesh.get(), UiMaterials::Glow(), filter);
     _dot->SetSortingOrder(1);
 
     const float f = 0.3f * height;
@@ -159,14 +150,14 @@ void ToastView::Build()
     const int32_t c = _builder.Add({x0 - f, MarkerY, -0.75f * f}, up, UiShapes::SolidUv);
     _builder.TriUp(a, b, c);
     _triangleMesh = _builder.ToMesh("ToastWarning");
-    _triangle = UiObjects::CreateMeshObject("Warning", _content, _triangleMesh.get(), UiMaterials::Glow(), filter);
+    _triangle = UiObjects::CreateMeshObject("Warning", content, _triangleMesh.get(), UiMaterials::Glow(), filter);
     _triangle->SetSortingOrder(1);
     _triangle->SetEnabled(false);
 
     // The text, right of the markers.
     _textWidth = width - 1.6f * height;
     _textHeight = 0.9f * height;
-    _text = UiText::Create("Text", *_content, _textWidth, _textHeight, TextMaxCap, Platform::FontStyle::Bold,
+    _text = UiText::Create("Text", *content, _textWidth, _textHeight, TextMaxCap, Platform::FontStyle::Bold,
                            Platform::HorizontalAlignment::Center, Platform::VerticalAlignment::Middle, UiPalette::Ink,
                            false);
     _text->Node().SetLocalPosition({0.35f * height, TextY, 0.0f});
@@ -178,7 +169,7 @@ void ToastView::Build()
     _alpha = -1.0f;
     _fold = -1.0f;
     _textColor = {-1.0f, -1.0f, -1.0f, -1.0f};
-    _content->SetActive(wasActive);
+    _content.SetVisible(wasVisible);
 }
 
 void ToastView::FitText()
@@ -210,7 +201,7 @@ void ToastView::Apply(float alpha, float fold)
     {
         // The pill and its text flatten towards the centre line, never to nothing.
         _fold = fold;
-        _content->SetLocalScale({1.0f, 1.0f, fold});
+        _content.Node()->SetLocalScale({1.0f, 1.0f, fold});
     }
     if (WorthApplying(alpha, _alpha, AlphaStep, 0.0f, 1.0f))
     {

@@ -10,6 +10,7 @@
 #include "Platform/Math/Vector2.h"
 #include "Platform/Render/PropertyBlock.h"
 #include "Platform/Scene/Component.h"
+#include "UI/UiContent.h"
 #include "UI/UiMeshBuilder.h"
 
 #include <memory>
@@ -57,7 +58,7 @@ public:
     // Hides it at once.
     void Hide();
     // The content exists and is active.
-    bool IsVisible() const noexcept;
+    bool IsVisible() const noexcept { return _content.IsVisible(); }
 
     // --- Size ----------------------------------------------------------------------------------
     // Width and depth; setting clamps to MinWidth x MinHeight and rebuilds a built toast.
@@ -66,7 +67,7 @@ public:
 
     // --- Inspection ----------------------------------------------------------------------------
     // The "Toast" child holding everything, or null before the first Show.
-    Platform::SceneNode* Content() const noexcept { return _content; }
+    Platform::SceneNode* Content() const noexcept { return _content.Node(); }
     Platform::TextLabel* Text() const noexcept { return _text; }
     bool IsWarning() const noexcept { return _warning; }
     float Duration() const noexcept { return _duration; }
@@ -88,7 +89,7 @@ private:
     float height = 0.017f;
 
     // What the toast made: the content, its meshes and renderers.
-    Platform::SceneNode* _content = nullptr;
+    UiContent _content;
     std::unique_ptr<Platform::Mesh> _plateMesh;
     std::unique_ptr<Platform::Mesh> _dotMesh;
     std::unique_ptr<Platform::Mesh> _triangleMesh;

@@ -31,14 +31,11 @@ constexpr float TextY = 0.0023f;
 
 void TutorialCardView::Show(std::string_view text, float pulse01)
 {
-    if (_content == nullptr)
+    if (!_content.Built())
     {
         Build();
     }
-    if (!_content->ActiveSelf())
-    {
-        _content->SetActive(true);
-    }
+    _content.SetVisible(true);
     if (UiText::SetIfChanged(*_text, _shownText, text))
     {
         FitText();
@@ -53,15 +50,7 @@ void TutorialCardView::Show(std::string_view text, float pulse01)
 
 void TutorialCardView::Hide()
 {
-    if (IsVisible())
-    {
-        _content->SetActive(false);
-    }
-}
-
-bool TutorialCardView::IsVisible() const noexcept
-{
-    return _content != nullptr && _content->ActiveSelf();
+    _content.SetVisible(false);
 }
 
 void TutorialCardView::SetSize(Platform::Vector2 size)
@@ -69,7 +58,7 @@ void TutorialCardView::SetSize(Platform::Vector2 size)
     // The minimum comes first so that a size that is not a number takes it.
     width = std::max(MinWidth, size.x);
     depth = std::max(MinDepth, size.y);
-    if (_content != nullptr)
+    if (_content.Built())
     {
         Build();
     }
@@ -83,19 +72,18 @@ float TutorialCardView::Corner() const noexcept
 void TutorialCardView::OnDestroy()
 {
     // The content goes first: its renderers draw the meshes.
-    UiObjects::DestroySafe(_content);
-    _content = nullptr;
+    _content.Destroy();
     UiObjects::DestroySafe(_slabMesh);
     UiObjects::DestroySafe(_glowMesh);
 }
 
 void TutorialCardView::Build()
 {
-    const bool wasActive = IsVisible();
-    UiObjects::DestroySafe(_content);
+    // The content goes first: its renderers draw the meshes.
+    const bool wasVisible = _content.Renew(Node(), "TutorialCard");
     UiObjects::DestroySafe(_slabMesh);
     UiObjects::DestroySafe(_glowMesh);
-    _content = GetScene().CreateNode("TutorialCard", &Node());
+    Platform::SceneNode* content = _content.Node();
     Platform::MeshFilter* filter = nullptr;
 
     const float corner = Corner();
@@ -103,7 +91,7 @@ void TutorialCardView::Build()
     UiLitShapes::FramedPanel(_builder, 0.0f, 0.0f, width, depth, corner,
                              FrameShape::For(CardHeight, FrameWidth, FrameRise, width, depth), 6);
     _slabMesh = _builder.ToMesh("TutorialCardSlab");
-    _slab = UiObjects::CreateMeshObject("Card", _content, _slabMesh.get(), UiMaterials::LitCard(), filter);
+    _slab = UiObjects::CreateMeshObject("Card", content, _slabMesh.get(), UiMaterials::LitCard(), filter);
     _slab->SetSortingOrder(-1);
     UiMaterials::TintLit(_slab, _block, UiPalette::Card, UiPalette::Plate, NoEmission);
 
@@ -112,11 +100,11 @@ void TutorialCardView::Build()
     UiShapes::FlatRoundedRing(_builder, 0.0f, 0.0f, width + 2.0f * GlowInset, depth + 2.0f * GlowInset,
                               corner + GlowInset, GlowY, GlowBand, 8);
     _glowMesh = _builder.ToMesh("TutorialCardGlow");
-    _glow = UiObjects::CreateMeshObject("Glow", _content, _glowMesh.get(), UiMaterials::Glow(), filter);
+    _glow = UiObjects::CreateMeshObject("Glow", content, _glowMesh.get(), UiMaterials::Glow(), filter);
 
     _textWidth = width - 0.02f;
     _textHeight = depth - 0.015f;
-    _text = UiText::Create("Text", *_content, _textWidth, _textHeight, TextMaxCap, Platform::FontStyle::Normal,
+    _text = UiText::Create("Text", *content, _textWidth, _textHeight, TextMaxCap, Platform::FontStyle::Normal,
                            Platform::HorizontalAlignment::Center, Platform::VerticalAlignment::Middle,
                            UiPalette::CardInk, true);
     _text->Node().SetLocalPosition({0.0f, TextY, 0.0f});
@@ -126,7 +114,7 @@ void TutorialCardView::Build()
 
     _shownPulse = -1.0f;
     UiMaterials::Tint(_glow, _block, UiPalette::WithAlpha(UiPalette::Teal, RestGlowAlpha));
-    _content->SetActive(wasActive);
+    _content.SetVisible(wasVisible);
 }
 
 void TutorialCardView::FitText()

@@ -8,6 +8,7 @@
 #include "Platform/Math/Vector2.h"
 #include "Platform/Render/PropertyBlock.h"
 #include "Platform/Scene/Component.h"
+#include "UI/UiContent.h"
 #include "UI/UiMeshBuilder.h"
 
 #include <memory>
@@ -51,7 +52,7 @@ public:
     void Show(std::string_view text, float pulse01);
     void Hide();
     // The content exists and is active.
-    bool IsVisible() const noexcept;
+    bool IsVisible() const noexcept { return _content.IsVisible(); }
 
     // --- Size ----------------------------------------------------------------------------------
     // Width and depth; setting clamps to MinWidth x MinDepth and rebuilds a built card.
@@ -60,7 +61,7 @@ public:
 
     // --- Inspection ----------------------------------------------------------------------------
     // The "TutorialCard" child holding everything, or null before the first Show.
-    Platform::SceneNode* Content() const noexcept { return _content; }
+    Platform::SceneNode* Content() const noexcept { return _content.Node(); }
     Platform::TextLabel* Text() const noexcept { return _text; }
     // The corner radius of the card at its size.
     float Corner() const noexcept;
@@ -79,7 +80,7 @@ private:
     float depth = 0.075f;
 
     // What the card made: the content, its meshes, renderers and text.
-    Platform::SceneNode* _content = nullptr;
+    UiContent _content;
     std::unique_ptr<Platform::Mesh> _slabMesh;
     std::unique_ptr<Platform::Mesh> _glowMesh;
     Platform::MeshRenderer* _slab = nullptr;
