@@ -256,7 +256,7 @@ private:
     std::vector<RailButtonSpec> _specScratch;
     std::unordered_map<MeshKey, std::unique_ptr<Platform::Mesh>, MeshKeyHash> _meshes;
     UiMeshBuilder _builder;
-    // Per spec of the page: the label's width and band start; grown by doubling.
+    // For each key of the page: the label's width and band start; grown by doubling.
     std::vector<float> _labelWidths;
     std::vector<float> _labelStarts;
     // Reused for every tint.
