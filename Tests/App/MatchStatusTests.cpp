@@ -213,6 +213,14 @@ TEST(HudModel, ObjectiveByTutorialContestAndOpponent)
 
 std::string_view TextOf(Hint hint) { return MatchHints::Text(hint).value(); }
 
+MatchHints BegunOn(const ISimulationView& view)
+{
+    MatchHints hints;
+    hints.Reset();
+    hints.BeginMatch(&view);
+    return hints;
+}
+
 TEST(MatchHints, FreshBattleAsksForAnExtractor)
 {
     auto sim = Battle("harbour-delta");
@@ -243,9 +251,7 @@ TEST(MatchHints, AStandingExtractorIsSkippedAfterTheGap)
 {
     StatusView view;
     view.Put(Side::Player, EntityType::Extractor);
-    MatchHints hints;
-    hints.Reset();
-    hints.BeginMatch(&view);
+    MatchHints hints = BegunOn(view);
     EXPECT_EQ(hints.Update(&view, 3.0f), std::nullopt);
     EXPECT_EQ(hints.Current, Hint::Foundry);
     EXPECT_EQ(hints.Update(&view, 4.99f), std::nullopt);
@@ -256,9 +262,7 @@ TEST(MatchHints, TeachesEachStepInTurn)
 {
     StatusView view;
     view.Put(Side::Player, EntityType::Skimmer);
-    MatchHints hints;
-    hints.Reset();
-    hints.BeginMatch(&view);
+    MatchHints hints = BegunOn(view);
 
     EXPECT_EQ(hints.Update(&view, 1.0f), TextOf(Hint::Extractor));
     view.Put(Side::Player, EntityType::Extractor, true); // a site counts as soon as it stands
@@ -307,9 +311,7 @@ TEST(MatchHints, MoreCombatUnitsThanAtTheStartCountAsProduced)
     view.Put(Side::Player, EntityType::Foundry);
     view.Put(Side::Player, EntityType::Bulwark);
     view.Put(Side::Player, EntityType::Wright);
-    MatchHints hints;
-    hints.Reset();
-    hints.BeginMatch(&view);
+    MatchHints hints = BegunOn(view);
     hints.Update(&view, 0.0f);
     hints.Update(&view, 2.0f);
     ASSERT_EQ(hints.Current, Hint::Produce);
@@ -328,9 +330,7 @@ TEST(MatchHints, RelayHintGoesTwentyFiveSecondsAfterItFirstShowed)
     view.Put(Side::Player, EntityType::Extractor);
     view.Put(Side::Player, EntityType::Foundry);
     view.Put(Side::Player, EntityType::Skimmer);
-    MatchHints hints;
-    hints.Reset();
-    hints.BeginMatch(&view);
+    MatchHints hints = BegunOn(view);
     view.Put(Side::Player, EntityType::Skimmer);
     for (float t : {0.0f, 2.0f, 4.0f})
     {
