@@ -62,7 +62,7 @@ public:
     // The shorter form of a label text; none for an empty or unlisted text.
     static std::optional<std::string> CompactFor(std::string_view label);
 
-    // The spec with its empty fields filled from the name's entry (label when empty, sublabel
+    // The key with its empty fields filled from the name's entry (label when empty, sublabel
     // when none, icon when None, style when Key); an unlisted name only fills an empty label.
     static RailButtonSpec ApplyDefaults(std::string_view name, RailButtonSpec spec);
 };

@@ -4,6 +4,8 @@
 
 #include "UI/RailView.h"
 
+#include "UI/UiColor.h"
+
 #include "Platform/Render/MeshRenderer.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Scene/Time.h"
@@ -26,16 +28,6 @@ constexpr float PressedDisabledTravel = -0.0024f;
 constexpr float HoldingThreshold = 0.001f;
 constexpr float HoldCompleteThreshold = 0.999f;
 constexpr float HoldBarStep = 0.0005f;
-
-// Colours count as changed at a squared distance of 1e-10.
-bool Differs(Platform::Color a, Platform::Color b) noexcept
-{
-    const float dr = a.r - b.r;
-    const float dg = a.g - b.g;
-    const float db = a.b - b.b;
-    const float da = a.a - b.a;
-    return dr * dr + dg * dg + db * db + da * da >= 1e-10f;
-}
 
 float TargetTravel(bool pressed, bool enabled) noexcept
 {
@@ -131,8 +123,8 @@ void RailView::ApplyLook(Key& key, const KeyLook& look)
     const KeyLook& was = key.Look;
     Platform::PropertyBlock& block = *_block;
 
-    if (all || Differs(look.Shell, was.Shell) || Differs(look.Accent, was.Accent) ||
-        Differs(look.Emission, was.Emission))
+    if (all || UiColor::Differs(look.Shell, was.Shell) || UiColor::Differs(look.Accent, was.Accent) ||
+        UiColor::Differs(look.Emission, was.Emission))
     {
         UiMaterials::TintLit(key.Body, block, look.Shell, look.Accent, look.Emission);
         if (key.Layout.Round)
@@ -150,27 +142,27 @@ void RailView::ApplyLook(Key& key, const KeyLook& look)
             UiMaterials::Tint(key.Track, block, key.Enabled ? UiPalette::Track : UiPalette::TrackDisabled);
         }
     }
-    if (all || Differs(look.Glyph, was.Glyph))
+    if (all || UiColor::Differs(look.Glyph, was.Glyph))
     {
         UiMaterials::Tint(key.Glyph, block, look.Glyph);
     }
-    if (all || Differs(look.Label, was.Label))
+    if (all || UiColor::Differs(look.Label, was.Label))
     {
         key.Label->SetColor(look.Label);
     }
-    if (all || Differs(look.Sublabel, was.Sublabel))
+    if (all || UiColor::Differs(look.Sublabel, was.Sublabel))
     {
         key.Sublabel->SetColor(look.Sublabel);
     }
-    if (all || Differs(look.Shadow, was.Shadow))
+    if (all || UiColor::Differs(look.Shadow, was.Shadow))
     {
         UiMaterials::Tint(key.Shadow, block, look.Shadow);
     }
-    if (all || Differs(look.Hold, was.Hold))
+    if (all || UiColor::Differs(look.Hold, was.Hold))
     {
         UiMaterials::Tint(key.Hold, block, look.Hold);
     }
-    if (all || Differs(look.Rim, was.Rim))
+    if (all || UiColor::Differs(look.Rim, was.Rim))
     {
         const bool rim = look.Rim.a > 0.001f && HasMaterial(key.Rim);
         ShowRenderer(key.Rim, rim);
@@ -181,11 +173,11 @@ void RailView::ApplyLook(Key& key, const KeyLook& look)
     }
     if (key.Layout.Round)
     {
-        if (all || Differs(look.Fill, was.Fill))
+        if (all || UiColor::Differs(look.Fill, was.Fill))
         {
             UiMaterials::Tint(key.Fill->Renderer(), block, look.Fill);
         }
-        if (all || Differs(look.FillGlow, was.FillGlow))
+        if (all || UiColor::Differs(look.FillGlow, was.FillGlow))
         {
             UiMaterials::Tint(key.FillGlow->Renderer(), block, look.FillGlow);
         }

@@ -30,6 +30,16 @@ public:
     static float Contrast(Platform::Color a, Platform::Color b) noexcept;
     // Contrast of the text against the albedo lit by a light factor, each lit channel
     // saturating at 1.
+    // Colours count as changed when the sum of their squared channel differences is at least
+    // 1e-10, so a view writes a tint only when it really moved.
+    static bool Differs(Platform::Color a, Platform::Color b) noexcept
+    {
+        const float dr = a.r - b.r;
+        const float dg = a.g - b.g;
+        const float db = a.b - b.b;
+        const float da = a.a - b.a;
+        return dr * dr + dg * dg + db * db + da * da >= 1e-10f;
+    }
     static float ContrastOnLit(Platform::Color text, Platform::Color albedo, float light) noexcept;
 };
 

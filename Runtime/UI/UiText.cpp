@@ -6,6 +6,7 @@
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Text/TextLabel.h"
+#include "UI/UiColor.h"
 
 #include <cmath>
 #include <utility>
@@ -18,7 +19,6 @@ namespace
 {
 
 constexpr float RectChangeSquared = 1e-10f;
-constexpr float ColorChangeSquared = 1e-10f;
 
 // The measures kept for the process (main thread only): the built-in one and that of the last
 // font asked for.
@@ -182,11 +182,7 @@ bool UiText::SetIfChanged(Platform::TextLabel& text, std::string& cached, std::s
 
 void UiText::SetColorIfChanged(Platform::TextLabel& text, Platform::Color& cached, Platform::Color colour) noexcept
 {
-    const float dr = cached.r - colour.r;
-    const float dg = cached.g - colour.g;
-    const float db = cached.b - colour.b;
-    const float da = cached.a - colour.a;
-    if (dr * dr + dg * dg + db * db + da * da < ColorChangeSquared)
+    if (!UiColor::Differs(cached, colour))
     {
         return;
     }
