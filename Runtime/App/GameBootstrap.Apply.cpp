@@ -68,8 +68,8 @@ void GameBootstrap::ApplyCalibration(const Interaction::CalibrationResult& resul
     // 13.
     const bool flatten = View::ViewFeatures::ScreenFlatten();
     const float deskMapScale = _seams.Input.ContainedDeskMapScale ? _seams.Input.ContainedDeskMapScale(layout) : 1.0f;
-    CallSeam(_seams.TableUi.Place, frame, layout, flatten ? 0.02 : 0.0, flatten, deskMapScale);
-    CallSeam(_seams.TableUi.SetVisible, true);
+    _ui.Place(frame, layout, flatten ? 0.02f : 0.0f, flatten, deskMapScale);
+    _ui.SetVisible(true);
     // 14. The ambience sounds from the board's centre, just above the table.
     CallSeam(_seams.Ambience.PlaceOnBoard, *_boardRoot,
              Platform::Vector3(static_cast<float>(layout.BoardSizeU() / 2.0), 0.02f,

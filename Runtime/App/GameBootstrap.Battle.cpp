@@ -140,7 +140,11 @@ void GameBootstrap::EnsureBattle()
     CallSeam(_seams.TutorialV3.OnBattleBuilt);
     // 11.
     _builtGeneration = generation;
-    CallSeam(_seams.Stats.Reset);
+    _stats.Reset();
+    _ticker.Clear();
+    _resultsSummary.clear();
+    _resultsSummaryComposed = false;
+    _hintShown = {};
     _alerts.Reset();
     _barrageWasReady = false;
     _resultsTitle.clear();
@@ -149,7 +153,8 @@ void GameBootstrap::EnsureBattle()
     // 12.
     if (_session.Stage() == SessionStage::Match)
     {
-        CallSeam(_seams.Stats.BeginMatch, *_sim);
+        _hints.Reset();
+        _hints.BeginMatch(_sim.get());
     }
     // 13.
     _sink.Target = _sim.get();
@@ -197,7 +202,7 @@ void GameBootstrap::ConsumeTickEvents()
         const SimEvent event = _sim->GetLastTickEvent(i);
         CallSeam(_seams.Board.ConsumeEvent, event);
         CallSeam(_seams.Feedback.EventCue, event);
-        CallSeam(_seams.Stats.Consume, event);
+        _stats.Consume(event);
         switch (event.Type)
         {
         case SimEventType::Damaged:

@@ -10,6 +10,7 @@
 #include "Interaction/Deck/DeckModel.h"
 #include "Interaction/Geometry/TableFrame.h"
 #include "Platform/Scene/Time.h"
+#include "UI/RailView.h"
 #include "View/ViewFeatures.h"
 
 #include <cmath>
@@ -37,7 +38,7 @@ void GameBootstrap::LateUpdate()
 void GameBootstrap::UpdateContactRings()
 {
     const SessionStage stage = _session.Stage();
-    const bool placed = _seams.TableUi.IsPlaced && _seams.TableUi.IsPlaced();
+    const bool placed = _ui.IsPlaced();
     const bool show = View::ViewFeatures::ScreenFlatten() && _hands != nullptr && _surface != nullptr &&
                       _contacts != nullptr && _interpreter != nullptr && placed && _placementAppFocused &&
                       _placementHeadMounted && stage != SessionStage::AwaitingHands &&
@@ -73,7 +74,7 @@ bool GameBootstrap::OverControl(const Interaction::TablePoint& point) const
             return true;
         }
     }
-    if (active(_seams.Controls.RailViewActive) && !_interpreter->RailHidden())
+    if (_ui.Rail() != nullptr && _ui.Rail()->Node().ActiveInHierarchy() && !_interpreter->RailHidden())
     {
         Interaction::RailButtonLayout scratch;
         if (RailKeyAt(point, scratch) != nullptr)

@@ -21,6 +21,7 @@
 #include "Platform/Scene/Time.h"
 #include "Platform/Services/Log.h"
 #include "View/ViewFeatures.h"
+#include "UI/ToastView.h"
 
 #include <cmath>
 #include <limits>
@@ -109,7 +110,7 @@ void GameBootstrap::AttachInterpreter(Handedness dominantHand)
         _interpreter->SetArbiter(_contacts.get());
     }
     _interpreter->SetDominantHand(dominantHand);
-    CallSeam(_seams.RailDeck.ForceRailRebuild);
+    ForceRailRebuild();
     if (first && !_beaconCreated)
     {
         _beaconCreated = true;
@@ -132,7 +133,7 @@ void GameBootstrap::BindBattleInput()
             break;
         }
     }
-    CallSeam(_seams.RailDeck.ForceRailRebuild);
+    ForceRailRebuild();
 }
 
 const Interaction::PalmDetector* GameBootstrap::GetPalmDetector(Handedness hand) const noexcept
@@ -328,7 +329,8 @@ void GameBootstrap::UpdateInput(const Interaction::HandSample& left, const Inter
     // 13.
     UpdateR2Tutorial();
     SyncCandidatesAndLasso();
-    CallSeam(_seams.RailDeck.UpdateKeys);
+    SyncRail();
+    SyncDeckPressed();
     UpdateFingerCursor(left, right);
 }
 
@@ -616,7 +618,7 @@ void GameBootstrap::OnRailRecalibrate()
     {
         _boardRoot->SetActive(false);
     }
-    CallSeam(_seams.TableUi.SetVisible, false);
+    _ui.SetVisible(false);
     CallSeam(_seams.Ambience.SetOn, false);
     Platform::Log::Info("[Duskvane] Recalibration requested from the rail (battle kept, paused)");
 }
@@ -662,10 +664,12 @@ void GameBootstrap::RequestScreenSize(int32_t inches)
 
 void GameBootstrap::ShowToast(std::string_view text, bool warning)
 {
-    if (text.empty() || !_seams.TableUi.ShowToast || !_seams.TableUi.ShowToast(text, warning, ToastSeconds))
+    UI::ToastView* toast = _ui.Toast();
+    if (text.empty() || toast == nullptr)
     {
         return;
     }
+    toast->Show(text, warning, static_cast<float>(ToastSeconds));
     if (_logContacts)
     {
         Platform::Log::Info("[Toast] " + std::string(text));
@@ -730,7 +734,7 @@ std::string GameBootstrap::DebugInputGestures(bool on)
     _interpreterTuning->BoxSelect = on;
     _interpreterTuning->DoubleTapSelectsType = on;
     _interpreterTuning->AllKey = on;
-    CallSeam(_seams.RailDeck.ForceRailRebuild);
+    ForceRailRebuild();
     return line;
 }
 

@@ -6,6 +6,9 @@
 
 #include "App/GameBootstrap.h"
 
+#include "App/ScreenFrame.h"
+#include "App/TickerView.h"
+
 #include "App/AppMath.h"
 #include "App/ViewRig.h"
 #include "Interaction/Command/InputFeatures.h"
@@ -112,7 +115,7 @@ void GameBootstrap::SyncViewDeckFlag()
         const bool gestures = deck || Interaction::InputFeatures::Gestures();
         _interpreterTuning->BoxSelect = gestures;
         _interpreterTuning->DoubleTapSelectsType = gestures;
-        CallSeam(_seams.RailDeck.ForceRailRebuild);
+        ForceRailRebuild();
     }
     if (deck != _deckAutoShown)
     {
@@ -410,7 +413,32 @@ void GameBootstrap::ViewOnBoardPlaced()
 
 void GameBootstrap::PlaceScreenFrame(const Interaction::BoardLayout* layout)
 {
-    CallSeam(_seams.View.PlaceScreenFrame, View::ViewFeatures::ScreenFlatten() ? layout : nullptr);
+    if (!View::ViewFeatures::ScreenFlatten() || layout == nullptr || _boardRoot == nullptr)
+    {
+        if (_screenFrame != nullptr)
+        {
+            _screenFrame->SetVisible(false);
+        }
+        return;
+    }
+    const float width = static_cast<float>(layout->BoardSizeU());
+    const float depth = static_cast<float>(layout->BoardSizeV());
+    const float nearClear = static_cast<float>(layout->RailGapM());
+    if (_screenFrame == nullptr)
+    {
+        _screenFrame = ScreenFrame::Create(*_boardRoot, width, depth, nearClear);
+    }
+    else
+    {
+        _screenFrame->Place(width, depth, nearClear);
+    }
+    if (_tickerView == nullptr)
+    {
+        _tickerView = TickerView::Create(_screenFrame->Node(), &_ticker);
+    }
+    _tickerView->Place(width, depth);
+    _screenFrame->SetVisible(!(_seams.Dive.EnvironmentActive && _seams.Dive.EnvironmentActive()));
+    _screenFrame->PowerOn();
 }
 
 bool GameBootstrap::SimToBoardLocal(LogicalPoint point, double lift, double& x, double& y, double& z) const

@@ -33,6 +33,7 @@ GameBootstrap::GameBootstrap()
       _alerts(Side::Player),
       _panSink(std::make_shared<ViewportPanSink>())
 {
+    _railSpecs.reserve(24);
     _feedback.reserve(16);
     _idScratch.reserve(16);
     _lassoScratch.reserve(64);
@@ -91,7 +92,10 @@ void GameBootstrap::Start()
         _sceneTable->BeginStartupQuery();
     }
     // 6. The table UI.
-    CallSeam(_seams.TableUi.Build);
+    _ui.DeskMapToastFootV = [this](const Interaction::BoardLayout& layout, float scale) {
+        return _seams.Deck.DeskMapToastFootV ? _seams.Deck.DeskMapToastFootV(layout, scale) : std::nullopt;
+    };
+    _ui.Build(GetScene());
     // 7. The board root, inactive until a placement is applied, with the presenter's world.
     _boardRoot = GetScene().CreateNode("Board");
     _boardRoot->SetActive(false);
@@ -368,16 +372,16 @@ void GameBootstrap::StageWork(const Interaction::HandSample& left, const Interac
         CallSeam(_seams.TutorialV3.Update);
         StepBattle(delta);
         ShowOverlayPrompt();
-        CallSeam(_seams.TableUi.UpdateTableUi);
+        UpdateTableUi();
         return;
     case SessionStage::TutorialComplete:
         UpdateInput(left, right);
-        CallSeam(_seams.TableUi.UpdateTableUi);
+        UpdateTableUi();
         ShowTutorialCompletePrompt();
         return;
     case SessionStage::Results:
         UpdateInput(left, right);
-        CallSeam(_seams.TableUi.UpdateTableUi);
+        UpdateTableUi();
         ShowResultsPrompt();
         return;
     }
@@ -435,7 +439,7 @@ void GameBootstrap::OnRecentered()
         _clock.Pause();
         RestartCalibration(false, std::nullopt);
         _boardRoot->SetActive(false);
-        CallSeam(_seams.TableUi.SetVisible, false);
+        _ui.SetVisible(false);
         CallSeam(_seams.Ambience.SetOn, false);
     }
 }

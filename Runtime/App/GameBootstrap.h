@@ -17,8 +17,12 @@
 #include "App/CalibrationGuide.h"
 #include "App/GameSeams.h"
 #include "App/HeightFieldAdapter.h"
+#include "App/MatchHints.h"
+#include "App/MatchStats.h"
 #include "App/PerfProbe.h"
 #include "App/PromptPanel.h"
+#include "App/TableUi.h"
+#include "App/TickerModel.h"
 #include "Contracts/Enums.h"
 #include "Contracts/ISimulation.h"
 #include "Interaction/Calibration/CalibrationResult.h"
@@ -54,6 +58,7 @@
 #include "View/ViewLadder.h"
 #include "View/ViewTarget.h"
 #include "View/ViewTransition.h"
+#include "UI/RailButtonSpec.h"
 
 #include <array>
 #include <cstdint>
@@ -84,7 +89,9 @@ namespace Duskvane::App
 
 class BoardDebugOutline;
 class PlacementView;
+class ScreenFrame;
 class TableContactFeedbackView;
+class TickerView;
 class ViewPerformance;
 class ViewRig;
 
@@ -217,6 +224,38 @@ public:
     // Development switches; each answers its status line.
     std::string DebugInputGestures(bool on);
     std::string DebugInputDeck(bool on);
+
+    // --- The table UI (GameBootstrap.TableUi.cpp and GameBootstrap.Rail.cpp) --------------------
+    // The slot names a production queue key shows while it holds nothing.
+    static constexpr std::array<std::string_view, 3> QueueSlotLabels = {"SLOT 1", "SLOT 2", "SLOT 3"};
+    // The page last drawn that forces the next redraw.
+    static constexpr Interaction::RailPage RailPageForceRebuild = static_cast<Interaction::RailPage>(255);
+    const TableUi& Ui() const noexcept { return _ui; }
+    TableUi& Ui() noexcept { return _ui; }
+    const TickerModel& Ticker() const noexcept { return _ticker; }
+    TickerModel& Ticker() noexcept { return _ticker; }
+    // The frame around the SCREEN picture and its ticker; null before the first placement.
+    App::ScreenFrame* ScreenFrame() const noexcept { return _screenFrame; }
+    App::TickerView* TickerViewComponent() const noexcept { return _tickerView; }
+    const MatchStats& Stats() const noexcept { return _stats; }
+    const MatchHints& Hints() const noexcept { return _hints; }
+    // The results summary of the battle, composed once in Results; empty before.
+    const std::string& ResultsSummary() const noexcept { return _resultsSummary; }
+    // The HUD from the battle and the card's text of the stage, every frame of the battle stages.
+    void UpdateTableUi();
+    // The card's pulse for a text shown since `since`: brighter for the first four seconds.
+    static float CardPulse(double now, double since) noexcept;
+    // The rail page, its labels and every key's state; then the pressed deck key.
+    void SyncRail();
+    void SyncDeckPressed();
+    // The drawn page is rebuilt on the next rail sync.
+    void ForceRailRebuild() noexcept;
+    // The key specs of a page with the labels this moment asks for.
+    void BuildRailPage(const Interaction::RailLayout& layout, Interaction::RailPage page);
+    // A production queue key's unit name and progress; false while its slot holds nothing live.
+    bool SyncQueueKey(int32_t slot, Interaction::RailButtonId id, float& progress);
+    static std::string UnitLabel(EntityType type);
+    const std::vector<UI::RailButtonSpec>& RailSpecs() const noexcept { return _railSpecs; }
 
     // --- View development hooks (GameBootstrap.ViewDebug.cpp) ------------------------------------
     std::string DebugScreenFlatten(bool on);
@@ -407,6 +446,8 @@ private:
     void UpdateR2Tutorial();
     void SlowSampleDiagnostics(const Interaction::HandSample& left, const Interaction::HandSample& right, double now);
     void LogContactEvents() const;
+    void LogRailPage(const Interaction::RailLayout& layout, Interaction::RailPage page) const;
+    void LogDeckKeys();
     std::string MapPointText(const Interaction::TablePoint& point) const;
 
     // --- View state (GameBootstrap.View.cpp) ------------------------------------------------------
@@ -533,6 +574,36 @@ private:
     std::vector<Interaction::ContactEvent> _palmContactEvents;
     std::vector<Interaction::ContactEvent> _contactEvents;
     std::unique_ptr<TableContactFeedbackView> _tableContactFeedback;
+
+    // --- Table UI -------------------------------------------------------------------------------------
+    TableUi _ui;
+    MatchStats _stats;
+    MatchHints _hints;
+    TickerModel _ticker;
+    App::ScreenFrame* _screenFrame = nullptr;
+    App::TickerView* _tickerView = nullptr;
+    std::string _resultsSummary;
+    bool _resultsSummaryComposed = false;
+    // The hint or prompt on the card, and when its pulse restarted.
+    std::string_view _hintShown;
+    std::string_view _cardPromptShown;
+    uint8_t _cardStep = 255;
+    double _cardPulseSince = -100.0;
+    std::vector<UI::RailButtonSpec> _railSpecs;
+    Interaction::RailPage _railPageShown = RailPageForceRebuild;
+    int32_t _railLabelKey = -1;
+    // The layout drawn from, by identity: a rebuilt layout reuses the interpreter's storage but
+    // always comes with a tuning of its own.
+    const Interaction::RailLayout* _railLayoutShown = nullptr;
+    const void* _railTuningShown = nullptr;
+    Interaction::RailButtonId _lastPressed = Interaction::RailButtonId::None;
+    std::array<EntityType, 3> _queueLabelType{EntityType::Core, EntityType::Core, EntityType::Core};
+    std::array<bool, 3> _queueLabelSet{};
+    Interaction::DeckKey _deckPressedShown = Interaction::DeckKey::None;
+    bool _railHiddenShown = false;
+    const Interaction::DeckLayout* _deckLoggedLayout = nullptr;
+    int32_t _deckLoggedPage = -1;
+    bool _deckLoggedPowers = false;
 
     // --- View state ---------------------------------------------------------------------------------
     App::ViewRig* _viewRig = nullptr;

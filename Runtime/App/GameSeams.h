@@ -8,6 +8,7 @@
 #include "Contracts/ISimulationView.h"
 #include "Contracts/LogicalPoint.h"
 #include "Contracts/SimEvent.h"
+#include "Interaction/Deck/DeckKey.h"
 #include "Interaction/Calibration/CalibrationResult.h"
 #include "Interaction/Calibration/HandSample.h"
 #include "Interaction/Geometry/BoardLayout.h"
@@ -92,39 +93,21 @@ struct BoardPresenterSeam
     std::function<bool()> BuiltForFlatten;
 };
 
-// The table UI: rail, status wall, HUD, card and toasts, and its per-frame model update.
-struct TableUiSeam
-{
-    std::function<void()> Build;
-    std::function<void()> UpdateTableUi;
-    std::function<void(bool visible)> SetVisible;
-    // Poses the rail, the status wall and the desk map around a placed board.
-    std::function<void(const Interaction::TableFrame& frame, const Interaction::BoardLayout& layout, double wallRaiseM,
-                       bool clearDeskMap, float deskMapScale)>
-        Place;
-    // The table UI exists and is placed on the table.
-    std::function<bool()> IsPlaced;
-    // A toast on the current toast view (the wall or the deck); false when none exists.
-    std::function<bool(std::string_view text, bool warning, double seconds)> ShowToast;
-};
-
-// The DIVE step, the screen frame and the dive's desk window.
+// The DIVE step and the dive's desk window.
 struct ViewStateSeam
 {
     std::function<void()> UpdateDive;
-    // The screen frame (with the ticker) placed for a table layout, or hidden (null).
-    std::function<void(const Interaction::BoardLayout* layout)> PlaceScreenFrame;
     // The DIVE desk window around a placed board.
     std::function<void(const Interaction::TableFrame& frame, const Interaction::BoardLayout& layout)> PlaceDeskWindow;
 };
 
-// The rail and deck key binding.
+// The command deck's binding to the table.
 struct RailDeckSeam
 {
-    // The rail is laid out and labelled again on the next update.
-    std::function<void()> ForceRailRebuild;
-    // The rail and deck key states, and the pressed deck key, after the interpreter's frame.
-    std::function<void()> UpdateKeys;
+    // The deck lies inside the marked table area, and the full deck is wanted: together they
+    // take the menu pages off the rail.
+    std::function<bool()> HasContainedDeck;
+    std::function<bool()> DeckFullWanted;
     // Shows or hides the full command deck; answers its status line.
     std::function<std::string(bool show)> DeckShowFull;
     // The radar, desk-map and deck rectangles of the board layout from the views on the table.
@@ -150,6 +133,10 @@ struct DiveSeam
     std::function<void(LogicalPoint point)> OnVantageJump;
     // Flips the rig's preferred style between Swoop and Blink; answers the new style.
     std::function<View::DiveStyle()> FlipStyle;
+    // The rig's preferred style; Swoop while unset.
+    std::function<View::DiveStyle()> PreferredStyle;
+    // The dive environment is up (the screen frame then stays hidden).
+    std::function<bool()> EnvironmentActive;
 };
 
 // The r2 tutorial's beacon pillar on the board root.
@@ -166,6 +153,11 @@ struct DeckViewsSeam
     std::function<void()> DeckUpdate;
     std::function<void()> UpdateHandAdornment;
     std::function<void()> DestroyHandAdornment;
+    // Presses or releases a key of the full deck view (when it exists).
+    std::function<void(Interaction::DeckKey key, bool pressed)> SetPressed;
+    // The table V of the desk map's far edge plus the deck toast's gap, for a board layout and
+    // desk-map scale; none without a desk map.
+    std::function<std::optional<double>(const Interaction::BoardLayout& layout, float scale)> DeskMapToastFootV;
 };
 
 // Battle feedback: event cues, incoming-shell cues, the under-attack toast and the alert update.
@@ -179,19 +171,14 @@ struct BattleFeedbackSeam
     std::function<void(std::string_view cue)> PlayModeCue;
 };
 
-// Match statistics and hints.
-struct MatchStatsSeam
-{
-    std::function<void(const SimEvent& event)> Consume;
-    std::function<void()> Reset;
-    std::function<void(const ISimulationView& battle)> BeginMatch;
-};
-
 // The v3 tutorial driver.
 struct TutorialV3Seam
 {
     std::function<void()> OnBattleBuilt;
     std::function<void()> Update;
+    // A v3 tutorial script runs, and it shows its own card on the status wall this frame.
+    std::function<bool()> Active;
+    std::function<bool()> ShowsCard;
     // The completed tutorial's done text; empty while it has none.
     std::function<std::optional<std::string>()> DoneText;
 };
@@ -208,7 +195,6 @@ struct AmbienceSeam
 struct ControlViewsSeam
 {
     std::function<bool()> DeckViewActive;
-    std::function<bool()> RailViewActive;
     std::function<bool()> DeskMapViewActive;
 };
 
@@ -218,11 +204,9 @@ struct GameSeams
     PlacementSeam Placement;
     InputRoutingSeam Input;
     BoardPresenterSeam Board;
-    TableUiSeam TableUi;
     ViewStateSeam View;
     DeckViewsSeam Deck;
     BattleFeedbackSeam Feedback;
-    MatchStatsSeam Stats;
     TutorialV3Seam TutorialV3;
     AmbienceSeam Ambience;
     RailDeckSeam RailDeck;

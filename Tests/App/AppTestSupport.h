@@ -7,6 +7,8 @@
 #include "App/HandScript.h"
 #include "App/HeadlessGame.h"
 #include "App/ProductSwitch.h"
+#include "Interaction/Calibration/CalibrationResult.h"
+#include "Interaction/Calibration/TablePlacementDraft.h"
 #include "Platform/Scene/Application.h"
 #include "Platform/Services/Preferences.h"
 #include "Platform/Services/Resources.h"
@@ -98,6 +100,24 @@ inline const App::HandScript& BothHandsScript()
                                                                  "0 right tracked tip 0.10 0.85 0.40\n"
                                                                  "0 left tracked tip -0.10 0.85 0.40\n");
     return script;
+}
+
+// A clear area of width x depth metres, 0.75 m up and 0.4 m in front of the head, solved into a
+// calibration as the four-corner placement would.
+inline Interaction::CalibrationResult SolvedTable(double width, double depth)
+{
+    Interaction::TablePlacementDraft draft;
+    EXPECT_TRUE(draft.BeginManual(Interaction::Vec3d(1, 0, 0), Interaction::Vec3d(0, 0, 1)));
+    EXPECT_TRUE(draft.AddSurfaceCorner({-width / 2, 0.75, 0.4}));
+    EXPECT_TRUE(draft.AddSurfaceCorner({width / 2, 0.75, 0.4}));
+    EXPECT_TRUE(draft.AddSurfaceCorner({-width / 2, 0.75, 0.4 + depth}));
+    EXPECT_TRUE(draft.AddSurfaceCorner({width / 2, 0.75, 0.4 + depth}));
+    std::shared_ptr<Interaction::CalibrationResult> result;
+    Interaction::CalibrationTuning tuning;
+    tuning.V3ScreenSizes = true;
+    tuning.AllowCompactV3 = true;
+    EXPECT_TRUE(draft.TryBuild(&tuning, Interaction::Handedness::Right, 0.009, result)) << draft.Error();
+    return result != nullptr ? *result : Interaction::CalibrationResult{};
 }
 
 // How a test game is set up before its first frame.

@@ -6,7 +6,6 @@
 
 #include "App/AppMath.h"
 #include "Contracts/Text.h"
-#include "Interaction/Calibration/TablePlacementDraft.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Services/Log.h"
 
@@ -29,23 +28,6 @@ int CountStarting(const std::vector<std::string>& lines, std::string_view prefix
                                           [&](const std::string& line) { return line.starts_with(prefix); }));
 }
 
-// A clear area of width x depth metres solved into a calibration.
-Interaction::CalibrationResult Solved(double width, double depth)
-{
-    Interaction::TablePlacementDraft draft;
-    EXPECT_TRUE(draft.BeginManual(Interaction::Vec3d(1, 0, 0), Interaction::Vec3d(0, 0, 1)));
-    EXPECT_TRUE(draft.AddSurfaceCorner({-width / 2, 0.75, 0.4}));
-    EXPECT_TRUE(draft.AddSurfaceCorner({width / 2, 0.75, 0.4}));
-    EXPECT_TRUE(draft.AddSurfaceCorner({-width / 2, 0.75, 0.4 + depth}));
-    EXPECT_TRUE(draft.AddSurfaceCorner({width / 2, 0.75, 0.4 + depth}));
-    std::shared_ptr<Interaction::CalibrationResult> result;
-    Interaction::CalibrationTuning tuning;
-    tuning.V3ScreenSizes = true;
-    tuning.AllowCompactV3 = true;
-    EXPECT_TRUE(draft.TryBuild(&tuning, Interaction::Handedness::Right, 0.009, result)) << draft.Error();
-    return result != nullptr ? *result : Interaction::CalibrationResult{};
-}
-
 GameOptions Waiting()
 {
     GameOptions options;
@@ -58,19 +40,10 @@ TEST(ApplyCalibration, BeforeAnyScenarioPlacesTheBoardForTheDefaultMapAndSignals
     Log::Capture log;
     TestGame game(Waiting());
     int initialized = 0;
-    int placed = 0;
-    double wallRaise = -1.0;
-    bool clearDeskMap = false;
     game.Game().Seams().Board.Initialize = [&](const ISimulationView&, float) { ++initialized; };
-    game.Game().Seams().TableUi.Place = [&](const Interaction::TableFrame&, const Interaction::BoardLayout&, double raise,
-                                            bool clear, float) {
-        ++placed;
-        wallRaise = raise;
-        clearDeskMap = clear;
-    };
     ASSERT_TRUE(game.RunUntil(SessionStage::Calibrating, 0.5));
 
-    const Interaction::CalibrationResult result = Solved(1.0, 0.6);
+    const Interaction::CalibrationResult result = SolvedTable(1.0, 0.6);
     ASSERT_TRUE(result.Success());
     game.Game().ApplyCalibration(result);
     EXPECT_EQ(SessionStage::Tutorial, game.Stage());
@@ -80,9 +53,9 @@ TEST(ApplyCalibration, BeforeAnyScenarioPlacesTheBoardForTheDefaultMapAndSignals
     EXPECT_EQ(result.Calibration, game.Game().Surface());
     ASSERT_NE(nullptr, game.Game().Contacts());
     EXPECT_EQ(0, initialized) << "no battle, no presenter";
-    EXPECT_EQ(1, placed);
-    EXPECT_DOUBLE_EQ(0.02, wallRaise);
-    EXPECT_TRUE(clearDeskMap);
+    EXPECT_TRUE(game.Game().Ui().IsPlaced());
+    EXPECT_TRUE(game.Game().Ui().RailRoot()->ActiveSelf()) << "the table UI is shown on the table";
+    EXPECT_FLOAT_EQ(static_cast<float>(result.Layout->RailRect().SizeU()), game.Game().Ui().RailWidth());
     ASSERT_NE(nullptr, game.Game().Interpreter()) << "the interpreter attached";
     EXPECT_EQ(game.Game().Contacts(), game.Game().Interpreter()->Arbiter());
     EXPECT_EQ(Interaction::Handedness::Right, game.Game().Interpreter()->DominantHand());
@@ -115,7 +88,7 @@ TEST(ApplyCalibration, ADuringABattleRebuildsTheBoardOnlyWhenTheScaleChanges)
     game.Game().Seams().Board.Initialize = [&](const ISimulationView&, float scale) { scales.push_back(scale); };
     game.Game().Seams().Board.SetSelection = [&](std::span<const int32_t>) { ++synced; };
     ASSERT_TRUE(game.RunUntil(SessionStage::Calibrating, 0.5));
-    const Interaction::CalibrationResult first = Solved(1.0, 0.6);
+    const Interaction::CalibrationResult first = SolvedTable(1.0, 0.6);
     game.Game().ApplyCalibration(first);
     game.Frame();
     game.Frame();
@@ -128,7 +101,7 @@ TEST(ApplyCalibration, ADuringABattleRebuildsTheBoardOnlyWhenTheScaleChanges)
     EXPECT_EQ(0, CountStarting(log.Texts(LogLevel::Info), "[Duskvane] Board rebuilt"));
     EXPECT_NE(firstArbiter, game.Game().Contacts()) << "a new arbiter for every applied calibration";
 
-    const Interaction::CalibrationResult wider = Solved(1.25, 0.75);
+    const Interaction::CalibrationResult wider = SolvedTable(1.25, 0.75);
     ASSERT_GT(wider.Layout->BoardSizeU(), first.Layout->BoardSizeU() * 1.05);
     game.Game().ApplyCalibration(wider);
     ASSERT_EQ(2u, scales.size());
@@ -173,7 +146,7 @@ TEST(ApplyCalibration, OnlyDebugBuildsGetTheTapAccuracyCheck)
             EXPECT_EQ(game.Game().BoardRoot(), &root);
         };
         ASSERT_TRUE(game.RunUntil(SessionStage::Calibrating, 0.5));
-        game.Game().ApplyCalibration(Solved(1.0, 0.6));
+        game.Game().ApplyCalibration(SolvedTable(1.0, 0.6));
         EXPECT_EQ(debug ? 1 : 0, checks) << debug;
     }
 }

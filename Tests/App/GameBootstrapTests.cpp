@@ -7,7 +7,9 @@
 #include "Interaction/Geometry/BoardLayout.h"
 #include "Interaction/Geometry/TableFrame.h"
 #include "Platform/Services/Log.h"
+#include "Platform/Text/TextLabel.h"
 #include "Platform/XR/HeadsetRuntime.h"
+#include "UI/ToastView.h"
 
 #include <gtest/gtest.h>
 
@@ -148,8 +150,6 @@ TEST(GameBootstrap, RecentringHidesThePlacedBoardAndRestartsCalibration)
 {
     Log::Capture log;
     TestGame game;
-    bool uiVisible = true;
-    game.Game().Seams().TableUi.SetVisible = [&](bool visible) { uiVisible = visible; };
     ASSERT_TRUE(game.RunUntil(SessionStage::Tutorial, 1.0));
 
     // Without a placed table a recentre changes nothing.
@@ -158,12 +158,14 @@ TEST(GameBootstrap, RecentringHidesThePlacedBoardAndRestartsCalibration)
 
     game.Game().SetSurface(TableSurface());
     game.Game().BoardRoot()->SetActive(true);
+    game.Game().Ui().SetVisible(true);
     game.Game().Seams().Placement.UpdatePlacement = nullptr;
     game.Host().Headset().Recenter();
     EXPECT_EQ(SessionStage::Calibrating, game.Stage());
     EXPECT_TRUE(game.Game().Clock().IsPaused());
     EXPECT_FALSE(game.Game().BoardRoot()->ActiveSelf());
-    EXPECT_FALSE(uiVisible);
+    EXPECT_FALSE(game.Game().Ui().RailRoot()->ActiveSelf());
+    EXPECT_FALSE(game.Game().Ui().StatusRoot()->ActiveSelf());
     EXPECT_EQ(1, CountStarting(log.Texts(LogLevel::Info),
                                "[Duskvane] Recenter detected: board hidden, recalibration required"));
 
@@ -216,11 +218,6 @@ TEST(GameBootstrap, ATutorialThatRunsOutOfTimeStartsAgain)
     GameOptions options;
     options.Resources = resources.Resources();
     TestGame game(options);
-    std::vector<std::string> toasts;
-    game.Game().Seams().TableUi.ShowToast = [&](std::string_view text, bool warning, double seconds) {
-        toasts.push_back(std::string(text) + (warning ? " warning " : " ") + std::to_string(seconds));
-        return true;
-    };
     ASSERT_TRUE(game.RunUntil(SessionStage::Tutorial, 1.0));
     game.Frame();
     const int32_t first = game.Game().Session().Generation();
@@ -228,8 +225,13 @@ TEST(GameBootstrap, ATutorialThatRunsOutOfTimeStartsAgain)
     EXPECT_EQ(SessionStage::Tutorial, game.Stage());
     EXPECT_GT(game.Game().Session().Generation(), first);
     EXPECT_EQ(game.Game().Session().Generation(), game.Game().BuiltGeneration()) << "a fresh battle is built";
-    ASSERT_FALSE(toasts.empty());
-    EXPECT_EQ("Time's up - the practice starts again warning 2.000000", toasts[0]);
+    // The wall toast carries the warning for its two seconds.
+    const UI::ToastView* toast = game.Game().Ui().Toast();
+    ASSERT_NE(nullptr, toast);
+    ASSERT_NE(nullptr, toast->Text());
+    EXPECT_EQ("Time's up - the practice starts again", toast->Text()->Text());
+    EXPECT_TRUE(toast->IsWarning());
+    EXPECT_FLOAT_EQ(2.0f, toast->Duration());
 }
 
 TEST(GameBootstrap, AGiftGreetsForSixSecondsAndSetsItsScenariosBattle)

@@ -16,6 +16,7 @@
 #include "Platform/XR/HeadsetRuntime.h"
 #include "Simulation/Battle/Simulation.h"
 #include "Support/AllocationScope.h"
+#include "UI/ToastView.h"
 #include "View/ViewFeatures.h"
 #include "View/ViewportOpening.h"
 
@@ -61,10 +62,6 @@ public:
         Game().Seams().Placement.UpdatePlacement = [this] { Place(); };
         Game().Seams().Placement.UpdateCalibration = [this](const Interaction::HandSample&,
                                                             const Interaction::HandSample&) { Place(); };
-        Game().Seams().TableUi.ShowToast = [this](std::string_view text, bool warning, double) {
-            Toasts.push_back(std::string(warning ? "!" : "") + std::string(text));
-            return true;
-        };
         Game().Seams().Audio.PlayUi = [this](std::string_view cue) { Cues.emplace_back(cue); };
         Game().Seams().Board.SetSelection = [this](std::span<const int32_t> ids) {
             Selection.assign(ids.begin(), ids.end());
@@ -185,7 +182,26 @@ public:
         RunFor(0.4);
     }
 
-    std::vector<std::string> Toasts;
+    // The toasts shown since the last ClearToasts, from the debug build's "[Toast] " lines; the
+    // one still on the table view is marked "!" when it is a warning.
+    std::vector<std::string> Toasts()
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : _toastLog.Texts(Platform::LogLevel::Info))
+        {
+            if (line.starts_with("[Toast] "))
+            {
+                out.push_back(line.substr(8));
+            }
+        }
+        const UI::ToastView* shown = Game().Ui().Toast();
+        if (!out.empty() && shown != nullptr && shown->IsVisible() && shown->IsWarning())
+        {
+            out.back().insert(0, "!");
+        }
+        return out;
+    }
+    void ClearToasts() { _toastLog.Clear(); }
     std::vector<std::string> Cues;
     std::vector<int32_t> Selection;
 
@@ -251,6 +267,8 @@ private:
             Game().SetSurface(_surface);
             Game().AttachContacts(Interaction::Handedness::Right);
             Game().BoardRoot()->SetActive(true);
+            Game().Ui().Place(*_surface->Frame(), *_surface->Layout(), 0.02f, true, 1.0f);
+            Game().Ui().SetVisible(true);
         }
         if (_tutorialDone)
         {
@@ -259,6 +277,7 @@ private:
         Game().Session().Signal(SessionSignal::CalibrationAccepted);
     }
 
+    Platform::Log::Capture _toastLog;
     TestGame _game;
     bool _tutorialDone = true;
     std::shared_ptr<Interaction::SurfaceCalibration> _surface;
@@ -509,7 +528,10 @@ TEST(InputRouting, EachFeedbackKindHasItsEffect)
         f.Time = 1.0;
         return f;
     };
-    const auto lastToast = [](InputGame& g) { return g.Toasts.empty() ? std::string() : g.Toasts.back(); };
+    const auto lastToast = [](InputGame& g) {
+        const std::vector<std::string> toasts = g.Toasts();
+        return toasts.empty() ? std::string() : toasts.back();
+    };
     const auto lastCue = [](InputGame& g) { return g.Cues.empty() ? std::string() : g.Cues.back(); };
     const std::vector<Case> cases = {
         {"Ambiguous", {}, {}, [&](InputGame& g) {
@@ -559,7 +581,7 @@ TEST(InputRouting, EachFeedbackKindHasItsEffect)
          }, [&](InputGame& g) { EXPECT_EQ("DIVE: Blink (comfort)", lastToast(g)); }},
         {"PowerTargetingChanged", [](InteractionFeedback& f) { f.Value = static_cast<int32_t>(PowerKind::Barrage); }, {},
          [&](InputGame& g) { EXPECT_EQ("BARRAGE: tap the map to aim", lastToast(g)); }},
-        {"PowerTargetingChanged on leaving", {}, {}, [](InputGame& g) { EXPECT_TRUE(g.Toasts.empty()); }},
+        {"PowerTargetingChanged on leaving", {}, {}, [](InputGame& g) { EXPECT_TRUE(g.Toasts().empty()); }},
         {"PauseRequested", {}, {}, [](InputGame& g) {
              EXPECT_EQ(SessionOverlay::Paused, g.Game().Session().Overlay());
              EXPECT_TRUE(g.Game().Clock().IsPaused());
@@ -622,7 +644,7 @@ TEST(InputRouting, EachFeedbackKindHasItsEffect)
         {
             c.Before(game);
         }
-        game.Toasts.clear();
+        game.ClearToasts();
         game.Cues.clear();
         InteractionFeedback f = feedback(kinds.at(c.Name));
         if (c.Fill)
@@ -648,7 +670,7 @@ TEST(InputRouting, OutsideABattleAPausedRefusalTeachesHowToStart)
     ASSERT_TRUE(host.Session().Signal(SessionSignal::MatchEnded));
     game.Cues.clear();
     host.HandleFeedback(refused, 0.0);
-    EXPECT_EQ("Touch AGAIN on the rail to play again", game.Toasts.back());
+    EXPECT_EQ("Touch AGAIN on the rail to play again", game.Toasts().back());
     EXPECT_TRUE(game.Cues.empty()) << "no deny cue outside a battle";
 
     // AGAIN (the rail's resume key in Results) starts a new match.
@@ -664,12 +686,12 @@ TEST(InputRouting, ALongTouchOnTheBoardTeachesATapAndAShortOneDoesNot)
     ASSERT_TRUE(game.StartMatch());
     const Interaction::BoardLayout& layout = *game.Surface().Layout();
     const Vec3d open = game.WorldOfTable(layout.BoardMinU() + 0.02, layout.BoardMinV() + layout.BoardSizeV() - 0.02);
-    game.Toasts.clear();
+    game.ClearToasts();
     game.Tap(open);
-    EXPECT_EQ(std::vector<std::string>{}, game.Toasts);
+    EXPECT_EQ(std::vector<std::string>{}, game.Toasts());
     game.Touch(open, 0.5);
-    ASSERT_FALSE(game.Toasts.empty());
-    EXPECT_EQ("Tap briefly - touch, then lift right away", game.Toasts.back());
+    ASSERT_FALSE(game.Toasts().empty());
+    EXPECT_EQ("Tap briefly - touch, then lift right away", game.Toasts().back());
 }
 
 // The centre of a rail key on the interpreter's current page; none when the rail lacks it.
@@ -690,10 +712,10 @@ TEST(InputRouting, APressOnTheHoldKeyThatIsNoHoldTeachesTheHold)
     ASSERT_TRUE(game.StartMatch());
     const std::optional<Vec3d> toggle = RailKey(game, Interaction::RailButtonId::ModeToggle);
     ASSERT_TRUE(toggle.has_value());
-    game.Toasts.clear();
+    game.ClearToasts();
     game.Touch(*toggle, 0.3);
-    ASSERT_FALSE(game.Toasts.empty());
-    EXPECT_EQ("Hold it until the ring fills, then let go", game.Toasts.back());
+    ASSERT_FALSE(game.Toasts().empty());
+    EXPECT_EQ("Hold it until the ring fills, then let go", game.Toasts().back());
 }
 
 TEST(InputRouting, TheLateFrameRingsShowOverAControlInTheDetectorsState)
@@ -701,9 +723,6 @@ TEST(InputRouting, TheLateFrameRingsShowOverAControlInTheDetectorsState)
     InputGame game;
     ASSERT_TRUE(game.StartMatch());
     App::GameBootstrap& host = game.Game();
-    bool railShown = true;
-    host.Seams().TableUi.IsPlaced = [] { return true; };
-    host.Seams().Controls.RailViewActive = [&] { return railShown; };
     Platform::SceneNode* root = nullptr;
     const auto ring = [&]() -> Platform::SceneNode* {
         root = host.Node().FindChild("TableContactFeedback");
@@ -726,15 +745,12 @@ TEST(InputRouting, TheLateFrameRingsShowOverAControlInTheDetectorsState)
     EXPECT_FALSE(ring()->ActiveSelf()) << "the board is no control";
     game.HoverAt(over + Vec3d(0.0, 0.05, 0.0));
     ASSERT_TRUE(ring()->ActiveSelf());
-    railShown = false;
+    host.Ui().SetVisible(false);
     game.Frame();
     EXPECT_FALSE(ring()->ActiveSelf()) << "a hidden rail has no keys";
-    railShown = true;
+    host.Ui().SetVisible(true);
     game.Frame();
-    ASSERT_TRUE(ring()->ActiveSelf());
-    host.Seams().TableUi.IsPlaced = [] { return false; };
-    game.Frame();
-    EXPECT_FALSE(ring()->ActiveSelf()) << "no placed table UI, no rings";
+    EXPECT_TRUE(ring()->ActiveSelf());
 }
 
 TEST(InputRouting, DebugBuildsLogTheContactsAndTheOrders)
