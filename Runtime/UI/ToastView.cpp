@@ -22,6 +22,9 @@
 namespace Duskvane::UI
 {
 
+ToastView::ToastView() = default;
+ToastView::~ToastView() = default;
+
 namespace
 {
 

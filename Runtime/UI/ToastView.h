@@ -32,6 +32,10 @@ namespace Duskvane::UI
 class ToastView : public Platform::Component
 {
 public:
+    // Out of line: the meshes it owns are only declared here.
+    ToastView();
+    ~ToastView() override;
+
     // --- Timing and proportions --------------------------------------------------------------
     static constexpr float FadeIn = 0.15f;
     static constexpr float FadeOut = 0.35f;

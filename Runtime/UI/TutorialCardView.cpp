@@ -20,6 +20,9 @@
 namespace Duskvane::UI
 {
 
+TutorialCardView::TutorialCardView() = default;
+TutorialCardView::~TutorialCardView() = default;
+
 namespace
 {
 

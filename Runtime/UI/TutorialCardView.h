@@ -29,6 +29,10 @@ namespace Duskvane::UI
 class TutorialCardView : public Platform::Component
 {
 public:
+    // Out of line: the meshes it owns are only declared here.
+    TutorialCardView();
+    ~TutorialCardView() override;
+
     // --- Proportions ---------------------------------------------------------------------------
     static constexpr float CardHeight = 0.002f;
     static constexpr float FrameWidth = 0.0022f;

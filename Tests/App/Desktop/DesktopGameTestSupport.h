@@ -4,15 +4,22 @@
 
 #include "../../Platform/Desktop/DesktopTestSupport.h"
 
+#include "App/Desktop/DesktopGame.h"
 #include "App/GameBootstrap.h"
 #include "Contracts/EntityView.h"
+#include "Platform/Desktop/Screenshot.h"
 #include "Platform/Math/Color.h"
 #include "Platform/Math/Matrix4x4.h"
 #include "Platform/Math/Vector4.h"
 #include "Platform/Render/Material.h"
 #include "Platform/Render/Mesh.h"
+#include "Platform/Render/Camera.h"
 #include "Platform/Render/RenderFrame.h"
 #include "Platform/Render/ShaderGlobals.h"
+#include "Platform/Scene/SceneNode.h"
+#include "Platform/Services/Preferences.h"
+#include "Presentation/BoardPresenter.h"
+#include "Presentation/EntityVisual.h"
 #include "Presentation/View/ViewUniforms.h"
 #include "View/MapViewport.h"
 #include "View/ViewportOpening.h"
@@ -23,10 +30,16 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace Duskvane::Tests
 {
@@ -174,5 +187,115 @@ inline bool ReadPng(const std::string& path, Picture& out)
     out.Rgba.resize(PNG_IMAGE_SIZE(image));
     return png_image_finish_read(&image, nullptr, out.Rgba.data(), 0, nullptr) != 0;
 }
+
+// A returning player's whole game in the window, with the picture read back.
+class DesktopViewTest : public GameWindowTest
+{
+protected:
+    static constexpr float Step = 1.0f / 72.0f;
+
+    // A returning player's game (the tutorial done) in the window.
+    void StartGame()
+    {
+        Platform::Resources::SetDefaultRoot(DesktopResources()->Root());
+        preferences.SetInt(App::GameBootstrap::TutorialDonePref, 1);
+        game.emplace(App::ProductKind::V3, [this](App::GameBootstrap& host) {
+            host.resources = DesktopResources();
+            host.preferences = &preferences;
+        });
+    }
+
+    void Frame() { game->Frame(Step, input, GameShotWidth, GameShotHeight); }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            Frame();
+        }
+    }
+
+    // The window's last frame as a picture, also written to a file kept on failure (or always,
+    // with DUSKVANE_KEEP_PICTURES set) for a look.
+    Picture Shoot(const std::string& name)
+    {
+        Picture picture;
+        window->ReadPixels(pixels);
+        const std::string file = (std::filesystem::temp_directory_path() /
+                                  ("dv-" + name + "-" + std::to_string(::getpid()) + ".png"))
+                                     .string();
+        std::string error;
+        EXPECT_TRUE(Platform::WritePng(file, pixels, window->Width(), window->Height(), error)) << error;
+        EXPECT_TRUE(ReadPng(file, picture));
+        files.push_back(file);
+        return picture;
+    }
+
+    void TearDown() override
+    {
+        const bool keep = HasFailure() || std::getenv("DUSKVANE_KEEP_PICTURES") != nullptr;
+        for (const std::string& file : files)
+        {
+            if (keep)
+            {
+                std::cout << "picture kept: " << file << '\n';
+            }
+            else
+            {
+                std::filesystem::remove(file);
+            }
+        }
+        game.reset();
+        GameWindowTest::TearDown();
+    }
+
+    App::GameBootstrap& Host() { return game->Game(); }
+
+    // Where the window shows a world point of the map (window pixels from the bottom-left).
+    Platform::Vector3 Drawn(Platform::Vector3 world) { return game->HeadCamera().WorldToPixel(ViewedWorldPoint(world)); }
+    Platform::Vector3 DrawnTable(double u, double v)
+    {
+        const Platform::SceneNode& board = *Host().BoardRoot();
+        return game->HeadCamera().WorldToPixel(
+            board.TransformPoint({static_cast<float>(u), 0.0f, static_cast<float>(v)}));
+    }
+    // Where the window draws an entity's miniature standing on the ground.
+    std::optional<Platform::Vector3> DrawnEntity(int32_t id)
+    {
+        const Presentation::EntityVisual* visual = Host().Presenter()->FindVisual(id);
+        if (visual == nullptr || visual->SceneTransform == nullptr)
+        {
+            return std::nullopt;
+        }
+        return Drawn(visual->SceneTransform->Position());
+    }
+
+    // A quick click with the pointer on a window pixel, then half a second of rest.
+    void ClickAt(Platform::Vector3 pixel)
+    {
+        input.PointerX = pixel.x;
+        input.PointerY = pixel.y;
+        Frames(24);
+        input.PrimaryButton = true;
+        Frame();
+        input.PrimaryButton = false;
+        Frames(36);
+    }
+
+    static std::array<int, 3> At(const Picture& picture, float x, float y)
+    {
+        const int32_t px = std::clamp(static_cast<int32_t>(x), 0, picture.Width - 1);
+        const int32_t py = std::clamp(picture.Height - 1 - static_cast<int32_t>(y), 0, picture.Height - 1);
+        return picture.At(px, py);
+    }
+    static int Difference(const std::array<int, 3>& a, const std::array<int, 3>& b)
+    {
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    }
+
+    Platform::Preferences preferences{std::filesystem::path()};
+    std::optional<App::DesktopGame> game;
+    Platform::DesktopInput input;
+    std::vector<std::string> files;
+};
 
 } // namespace Duskvane::Tests

@@ -1,0 +1,370 @@
+// The table UI in the running game: a harbour-delta match on a placed table, from the placement to
+// the results and on to the next battle. The rail draws the pages each stage gives it, with the
+// labels the stage asks for; the HUD shows the battle's own numbers; the card teaches the first
+// match's hints in order with their gaps and ends with the results summary.
+
+#include "AppTestSupport.h"
+
+#include "App/HudModel.h"
+#include "App/MatchHints.h"
+#include "Contracts/GameCommand.h"
+#include "Interaction/Rail/RailLayout.h"
+#include "Platform/Scene/SceneNode.h"
+#include "Platform/Services/Log.h"
+#include "Platform/Text/TextLabel.h"
+#include "Simulation/Battle/Simulation.h"
+#include "UI/HudView.h"
+#include "UI/RailView.h"
+#include "UI/TutorialCardView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Duskvane::Tests
+{
+namespace
+{
+
+using App::HudModel;
+using App::MatchHints;
+using Interaction::RailButtonId;
+using Interaction::RailPage;
+using Platform::Log;
+using Platform::LogLevel;
+
+// A harbour-delta match with the tutorial done, on a 1 m x 0.6 m table placed for real.
+class PlacedMatch
+{
+public:
+    explicit PlacedMatch(int32_t timeoutTicks = 0) : _game(Options(timeoutTicks)) {}
+
+    bool Start()
+    {
+        if (!_game.RunUntil(SessionStage::Calibrating, 1.0))
+        {
+            return false;
+        }
+        Game().Session().MarkTutorialDone();
+        Game().ApplyCalibration(SolvedTable(1.0, 0.6));
+        return _game.RunUntil(SessionStage::Match, 1.0) && Game().Sim() != nullptr;
+    }
+
+    App::GameBootstrap& Game() noexcept { return _game.Game(); }
+    TestGame& Host() noexcept { return _game; }
+    const Simulation& Battle() { return dynamic_cast<const Simulation&>(*Game().Sim()); }
+
+    // The ids and labels of the keys the rail view shows, in page order.
+    std::vector<std::pair<int32_t, std::string>> RailKeys()
+    {
+        std::vector<std::pair<int32_t, std::string>> keys;
+        for (const UI::RailView::Key* key : Game().Ui().Rail()->ActiveKeys())
+        {
+            keys.emplace_back(key->Spec.Id, key->Label != nullptr ? key->Label->Text() : std::string());
+        }
+        return keys;
+    }
+    std::optional<std::string> LabelOf(RailButtonId id)
+    {
+        for (const auto& [key, label] : RailKeys())
+        {
+            if (key == static_cast<int32_t>(id))
+            {
+                return label;
+            }
+        }
+        return std::nullopt;
+    }
+    // The ids of the interpreter's page in layout order.
+    std::vector<int32_t> PageIds()
+    {
+        const Interaction::RailLayout& rail = *Game().Interpreter()->Rail();
+        const RailPage page = Game().Interpreter()->Page();
+        std::vector<int32_t> ids;
+        for (int i = 0; i < rail.GetButtonCount(page); ++i)
+        {
+            ids.push_back(static_cast<int32_t>(rail.GetButton(page, i).Id));
+        }
+        return ids;
+    }
+    std::vector<int32_t> ShownIds()
+    {
+        std::vector<int32_t> ids;
+        for (const auto& [id, label] : RailKeys())
+        {
+            ids.push_back(id);
+        }
+        return ids;
+    }
+
+    // The card's text while it shows, else none.
+    std::optional<std::string> Card()
+    {
+        const UI::TutorialCardView* card = Game().Ui().Card();
+        if (card == nullptr || !card->IsVisible() || card->Text() == nullptr)
+        {
+            return std::nullopt;
+        }
+        return card->Text()->Text();
+    }
+
+    // Player orders straight into the battle.
+    RejectReason Submit(std::shared_ptr<const GameCommand> command) { return Game().Sink().Submit(std::move(command)); }
+    std::string NextId() { return "t-" + std::to_string(++_orders); }
+    int32_t Sequence() const noexcept { return 1000 + _orders; }
+
+private:
+    GameOptions Options(int32_t timeoutTicks)
+    {
+        if (timeoutTicks > 0)
+        {
+            _resources.SetTimeout("harbour-delta", timeoutTicks);
+        }
+        GameOptions options;
+        options.Resources = _resources.Resources();
+        options.AcceptCalibration = false;
+        options.DebugBuild = true;
+        return options;
+    }
+
+    ResourceFixture _resources;
+    TestGame _game;
+    int32_t _orders = 0;
+};
+
+std::string Clock(int32_t seconds)
+{
+    seconds = std::max(seconds, 0);
+    const int32_t s = seconds % 60;
+    return std::to_string(seconds / 60) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
+}
+
+TEST(TableUiGame, TheRailDrawsEachStagesPageWithItsLabels)
+{
+    PlacedMatch match(20 * 12);
+    ASSERT_TRUE(match.Start());
+    App::GameBootstrap& game = match.Game();
+    ASSERT_TRUE(game.Ui().IsPlaced());
+    EXPECT_TRUE(game.Ui().RailRoot()->ActiveSelf());
+    match.Host().Frame();
+
+    // The battle's menu page, drawn key for key from the interpreter's layout.
+    EXPECT_EQ(RailPage::Main, game.Interpreter()->Page());
+    EXPECT_EQ(match.PageIds(), match.ShownIds());
+    EXPECT_EQ("PAUSE", match.LabelOf(RailButtonId::Pause));
+    const Interaction::RailLayout& rail = *game.Interpreter()->Rail();
+    Interaction::RailButtonLayout pause;
+    ASSERT_TRUE(rail.TryGetButton(RailPage::Main, RailButtonId::Pause, pause));
+    const UI::RailButtonSpec& spec = game.RailSpecs().front();
+    EXPECT_EQ(static_cast<int32_t>(RailButtonId::Pause), spec.Id);
+    EXPECT_NEAR(pause.Center().U - rail.RailRect().MinU, spec.CenterX, 1e-6) << "centred in the rail's frame";
+    EXPECT_NEAR(pause.Center().V - rail.RailRect().MinV, spec.CenterZ, 1e-6);
+    EXPECT_NEAR(pause.Rect.SizeU(), spec.Width, 1e-6);
+
+    // Paused: the page of the pause menu; resumed: the menu again.
+    ASSERT_TRUE(game.RequestPause());
+    match.Host().Frame();
+    EXPECT_EQ(RailPage::Paused, game.Interpreter()->Page());
+    EXPECT_EQ(match.PageIds(), match.ShownIds());
+    EXPECT_EQ("RESUME", match.LabelOf(RailButtonId::Resume));
+    ASSERT_TRUE(game.RequestResume());
+    match.Host().Frame();
+    EXPECT_EQ(match.PageIds(), match.ShownIds());
+    EXPECT_EQ("PAUSE", match.LabelOf(RailButtonId::Pause));
+
+    // The battle times out: Results relabels the resume key at once.
+    ASSERT_TRUE(match.Host().RunUntil(SessionStage::Results, 20.0));
+    match.Host().Frame();
+    EXPECT_EQ(match.PageIds(), match.ShownIds());
+    EXPECT_EQ("AGAIN", match.LabelOf(RailButtonId::Resume));
+
+    // AGAIN does what it says: a second battle, and the rail's menu back.
+    const int32_t generation = game.Session().Generation();
+    ASSERT_TRUE(game.RequestResume());
+    ASSERT_TRUE(match.Host().RunUntil(SessionStage::Match, 1.0));
+    match.Host().Frame();
+    EXPECT_GT(game.Session().Generation(), generation);
+    EXPECT_EQ(game.Session().Generation(), game.BuiltGeneration());
+    EXPECT_EQ(match.PageIds(), match.ShownIds());
+    EXPECT_EQ("PAUSE", match.LabelOf(RailButtonId::Pause));
+    EXPECT_TRUE(game.ResultsSummary().empty()) << "the next battle clears the summary";
+}
+
+TEST(TableUiGame, AWholeMatchFeedsTheHudTheHintsAndTheResults)
+{
+    // Two and a half minutes, stepped a tick per frame.
+    constexpr float Step = 0.05f;
+    PlacedMatch match(20 * 150);
+    ASSERT_TRUE(match.Start());
+    App::GameBootstrap& game = match.Game();
+    Log::Capture log;
+
+    struct Shown
+    {
+        std::string Text;
+        double From;
+        double To;
+    };
+    std::vector<Shown> hints;
+    int32_t hudChecks = 0;
+    std::string hudMismatch;
+    std::optional<std::string> firstAlloy;
+    bool alloyChanged = false;
+    bool extractorOrdered = false;
+    bool foundryOrdered = false;
+    bool produced = false;
+
+    while (game.Session().Stage() == SessionStage::Match && match.Host().Host().Now() < 400.0)
+    {
+        match.Host().Frame(Step);
+        const double now = match.Host().Host().Now();
+        const Simulation& battle = match.Battle();
+
+        // The HUD against the battle's own numbers, every frame.
+        const HudModel model = HudModel::From(&battle);
+        const UI::HudView& hud = *game.Ui().Hud();
+        const std::string alloy = hud.AlloyValueText()->Text();
+        const std::string units = hud.UnitsValueText()->Text();
+        const std::string time = hud.TimeValueText()->Text();
+        const std::string rate = hud.AlloyRateText()->Text();
+        ++hudChecks;
+        if (hudMismatch.empty() &&
+            (alloy != std::to_string(model.Alloy) ||
+             units != std::to_string(model.UnitsUsed) + "/" + std::to_string(model.UnitCap) ||
+             time != Clock(model.SecondsLeft) || rate != "+" + std::to_string(model.AlloyPerMinute) + "/min"))
+        {
+            hudMismatch = "at " + std::to_string(now) + ": " + alloy + " " + rate + " " + units + " " + time;
+        }
+        firstAlloy = firstAlloy.value_or(alloy);
+        alloyChanged = alloyChanged || alloy != *firstAlloy;
+
+        // The hints as the card shows them.
+        const std::optional<std::string> card = match.Card();
+        if (card.has_value())
+        {
+            if (hints.empty() || hints.back().Text != *card)
+            {
+                hints.push_back({*card, now, now});
+            }
+            hints.back().To = now;
+        }
+
+        // A player who does what the card says.
+        const auto hint = [&](MatchHints::Hint h) { return card == MatchHints::Text(h); };
+        if (hint(MatchHints::Hint::Extractor) && !extractorOrdered)
+        {
+            int32_t wright = 0;
+            for (int32_t i = 0; i < battle.EntityCount() && wright == 0; ++i)
+            {
+                const EntityView e = battle.GetEntityByIndex(i);
+                wright = e.Side == Side::Player && e.Type == EntityType::Wright ? e.Id : 0;
+            }
+            for (const GridCell& deposit : *battle.Scenario()->Deposits)
+            {
+                if (!extractorOrdered &&
+                    battle.CheckPlacement(Side::Player, EntityType::Extractor, deposit) == RejectReason::None)
+                {
+                    extractorOrdered =
+                        match.Submit(GameCommand::Build(match.NextId(), Issuer::Player, match.Sequence(),
+                                                        battle.Tick(), EntityType::Extractor, deposit, wright)) ==
+                        RejectReason::None;
+                }
+            }
+            ASSERT_TRUE(extractorOrdered) << "no deposit took an Extractor";
+        }
+        if (hint(MatchHints::Hint::Foundry) && !foundryOrdered)
+        {
+            const ScenarioDef& s = *battle.Scenario();
+            const LogicalPoint core = s.FootprintCenter(s.Player->CoreCell, 3);
+            std::optional<GridCell> site;
+            int64_t best = 0;
+            for (int32_t z = 0; z + 3 <= s.GridDepth; ++z)
+            {
+                for (int32_t x = 0; x + 3 <= s.GridWidth; ++x)
+                {
+                    const GridCell cell{x, z};
+                    if (battle.CheckPlacement(Side::Player, EntityType::Foundry, cell) != RejectReason::None)
+                    {
+                        continue;
+                    }
+                    const LogicalPoint c = s.FootprintCenter(cell, 3);
+                    const int64_t dx = c.X - core.X;
+                    const int64_t dz = c.Z - core.Z;
+                    if (!site || dx * dx + dz * dz < best)
+                    {
+                        site = cell;
+                        best = dx * dx + dz * dz;
+                    }
+                }
+            }
+            ASSERT_TRUE(site.has_value()) << "no Foundry site";
+            foundryOrdered = match.Submit(GameCommand::Build(match.NextId(), Issuer::Player, match.Sequence(),
+                                                             battle.Tick(), EntityType::Foundry, *site)) ==
+                             RejectReason::None;
+            ASSERT_TRUE(foundryOrdered);
+        }
+        if (hint(MatchHints::Hint::Produce) && !produced)
+        {
+            for (int32_t i = 0; i < battle.EntityCount() && !produced; ++i)
+            {
+                const EntityView e = battle.GetEntityByIndex(i);
+                if (e.Side == Side::Player && e.Type == EntityType::Foundry && !e.UnderConstruction)
+                {
+                    produced = match.Submit(GameCommand::Produce(match.NextId(), Issuer::Player, match.Sequence(),
+                                                                 battle.Tick(), e.Id, EntityType::Bulwark)) ==
+                               RejectReason::None;
+                }
+            }
+            ASSERT_TRUE(produced);
+        }
+    }
+
+    // The HUD followed the battle all along and its numbers moved.
+    EXPECT_GT(hudChecks, 1000);
+    EXPECT_EQ("", hudMismatch);
+    EXPECT_TRUE(alloyChanged) << "the Alloy never changed";
+
+    // Four hints in order, each after a gap of two seconds at least.
+    std::vector<std::string> texts;
+    for (const Shown& shown : hints)
+    {
+        texts.push_back(shown.Text);
+    }
+    ASSERT_EQ(SessionStage::Results, game.Session().Stage());
+    const std::vector<std::string> expected = {std::string(*MatchHints::Text(MatchHints::Hint::Extractor)),
+                                               std::string(*MatchHints::Text(MatchHints::Hint::Foundry)),
+                                               std::string(*MatchHints::Text(MatchHints::Hint::Produce)),
+                                               std::string(*MatchHints::Text(MatchHints::Hint::Relay))};
+    ASSERT_GE(texts.size(), expected.size());
+    EXPECT_EQ(expected, std::vector<std::string>(texts.begin(), texts.begin() + 4));
+    for (std::size_t i = 1; i < 4; ++i)
+    {
+        EXPECT_GE(hints[i].From - hints[i - 1].To, 2.0 - Step) << "gap before " << hints[i].Text;
+    }
+    EXPECT_NEAR(25.0, hints[3].To - hints[3].From, 0.2) << "the relay hint stays 25 s without a capture";
+    EXPECT_EQ(MatchHints::Hint::Done, game.Hints().Current);
+
+    // Results: the summary composed once, on the card and in the log.
+    match.Host().Frame(Step);
+    const MatchResult result = match.Battle().Result();
+    const bool won = result == MatchResult::PlayerWonRelay || result == MatchResult::PlayerWonCore;
+    const std::string summary = game.Stats().Summary(won, result);
+    EXPECT_EQ(summary, game.ResultsSummary());
+    EXPECT_EQ(summary, match.Card());
+    EXPECT_GE(game.Stats().StructuresBuilt, 1) << "the Extractor was counted";
+    std::string flat = summary;
+    for (std::size_t at = flat.find('\n'); at != std::string::npos; at = flat.find('\n', at))
+    {
+        flat.replace(at, 1, " / ");
+    }
+    match.Host().Host().RunFor(1.0, Step);
+    const std::vector<std::string> lines = log.Texts(LogLevel::Info);
+    EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "[Results] " + flat));
+    EXPECT_EQ("Match over - touch AGAIN to play again", game.Ui().Hud()->ObjectiveText()->Text());
+}
+
+} // namespace
+} // namespace Duskvane::Tests
