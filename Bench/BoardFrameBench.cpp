@@ -3,7 +3,8 @@
 // session, the battle's ticks of that frame, and the presenter's frame in the flattened view (the
 // entity merge with interpolated motion, the culling pass against the view window with its
 // widened bounds and clip materials, and the refill of its three overlay batches). The table is
-// placed at once, so the board is built and drawn from the first battle frame, and the view update
+// placed at once (with the table UI: rail, status wall, screen frame and ticker), so the board is
+// built and drawn from the first battle frame, and the view update
 // composes the view frame, places the world root and publishes the view's globals every frame, as
 // in the game. Reported are the mean (the
 // benchmark's time), the worst frame, the presenter's mean and its share of the frame, the
@@ -17,7 +18,8 @@
 #include "App/GameBootstrap.h"
 #include "App/HandScript.h"
 #include "App/HeadlessGame.h"
-#include "Interaction/Calibration/SurfaceCalibration.h"
+#include "Interaction/Calibration/CalibrationResult.h"
+#include "Interaction/Calibration/TablePlacementDraft.h"
 #include "Interaction/Geometry/BoardLayout.h"
 #include "Interaction/Geometry/TableFrame.h"
 #include "Platform/Render/ShaderLibrary.h"
@@ -63,14 +65,24 @@ std::filesystem::path ResourcesRoot()
     throw std::runtime_error("no Resources folder found: set DUSKVANE_RESOURCES");
 }
 
-std::shared_ptr<Interaction::SurfaceCalibration> PlacedTable()
+// A 1 m x 0.6 m clear area 0.75 m up, solved as the four-corner placement solves it.
+std::shared_ptr<Interaction::CalibrationResult> PlacedTable()
 {
-    auto frame = std::make_shared<const Interaction::TableFrame>(
-        Interaction::Vec3d(-0.3, 0.75, 0.3), Interaction::Vec3d(1, 0, 0), Interaction::Vec3d(0, 0, 1),
-        Interaction::Vec3d(0, 1, 0));
-    auto layout = std::make_shared<Interaction::BoardLayout>(0.0, 0.1, 0.6, 0.4);
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    return std::make_shared<Interaction::SurfaceCalibration>(frame, layout, nan, false, nan, false);
+    Interaction::TablePlacementDraft draft;
+    draft.BeginManual(Interaction::Vec3d(1, 0, 0), Interaction::Vec3d(0, 0, 1));
+    draft.AddSurfaceCorner({-0.5, 0.75, 0.4});
+    draft.AddSurfaceCorner({0.5, 0.75, 0.4});
+    draft.AddSurfaceCorner({-0.5, 0.75, 1.0});
+    draft.AddSurfaceCorner({0.5, 0.75, 1.0});
+    std::shared_ptr<Interaction::CalibrationResult> result;
+    Interaction::CalibrationTuning tuning;
+    tuning.V3ScreenSizes = true;
+    tuning.AllowCompactV3 = true;
+    if (!draft.TryBuild(&tuning, Interaction::Handedness::Right, 0.009, result) || result == nullptr)
+    {
+        throw std::runtime_error("the bench's table did not solve: " + draft.Error());
+    }
+    return result;
 }
 
 void BM_BoardFrameHarbourDeltaPeak(benchmark::State& state)
@@ -82,16 +94,16 @@ void BM_BoardFrameHarbourDeltaPeak(benchmark::State& state)
     const App::HandScript hands = App::HandScript::Parse("duskvane-hands 1\n"
                                                          "0 right tracked tip 0.10 0.85 0.40\n"
                                                          "0 left tracked tip -0.10 0.85 0.40\n");
+    const std::shared_ptr<Interaction::CalibrationResult> table = PlacedTable();
     const auto makeGame = [&] {
         return std::make_unique<App::HeadlessGame>(App::ProductKind::V3, &hands, [&](App::GameBootstrap& bootstrap) {
             bootstrap.preferences = &preferences;
             bootstrap.difficulty = Difficulty::Standard;
-            // Stands in for the table placement: the table is placed and accepted at once.
-            bootstrap.Seams().Placement.UpdatePlacement = [&bootstrap] {
-                bootstrap.SetSurface(PlacedTable());
-                bootstrap.BoardRoot()->SetActive(true);
+            // Stands in for the placement gesture: the table is solved and applied at once, with
+            // the table UI around it.
+            bootstrap.Seams().Placement.UpdatePlacement = [&bootstrap, table] {
                 bootstrap.Session().MarkTutorialDone();
-                bootstrap.Session().Signal(SessionSignal::CalibrationAccepted);
+                bootstrap.ApplyCalibration(*table);
             };
         });
     };

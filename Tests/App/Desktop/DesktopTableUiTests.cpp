@@ -6,6 +6,7 @@
 #include "DesktopGameTestSupport.h"
 
 #include "App/AppMath.h"
+#include "App/Desktop/PlacementScript.h"
 #include "App/HudModel.h"
 #include "App/ScreenFrame.h"
 #include "App/TickerModel.h"
@@ -13,6 +14,7 @@
 #include "Interaction/Geometry/BoardLayout.h"
 #include "Interaction/Geometry/TableFrame.h"
 #include "Interaction/Rail/RailLayout.h"
+#include "Platform/Scene/Time.h"
 #include "Platform/Text/TextLabel.h"
 #include "Session/SessionEnums.h"
 #include "UI/HudView.h"
