@@ -95,17 +95,23 @@ void BM_BoardFrameHarbourDeltaPeak(benchmark::State& state)
                                                          "0 right tracked tip 0.10 0.85 0.40\n"
                                                          "0 left tracked tip -0.10 0.85 0.40\n");
     const std::shared_ptr<Interaction::CalibrationResult> table = PlacedTable();
-    const auto makeGame = [&] {
-        return std::make_unique<App::HeadlessGame>(App::ProductKind::V3, &hands, [&](App::GameBootstrap& bootstrap) {
-            bootstrap.preferences = &preferences;
-            bootstrap.difficulty = Difficulty::Standard;
-            // Stands in for the placement gesture: the table is solved and applied at once, with
-            // the table UI around it.
-            bootstrap.Seams().Placement.UpdatePlacement = [&bootstrap, table] {
-                bootstrap.Session().MarkTutorialDone();
-                bootstrap.ApplyCalibration(*table);
-            };
-        });
+    const auto makeGame = [&]
+    {
+        return std::make_unique<App::HeadlessGame>(App::ProductKind::V3, &hands,
+                                                   [&](App::GameBootstrap& bootstrap)
+                                                   {
+                                                       bootstrap.preferences = &preferences;
+                                                       bootstrap.difficulty = Difficulty::Standard;
+                                                       // Stands in for the placement gesture: the table is
+                                                       // solved and applied at once, with the table UI around
+                                                       // it.
+                                                       bootstrap.Seams().Placement.UpdatePlacement =
+                                                           [&bootstrap, table]
+                                                       {
+                                                           bootstrap.Session().MarkTutorialDone();
+                                                           bootstrap.ApplyCalibration(*table);
+                                                       };
+                                                   });
     };
     auto first = makeGame();
     App::HeadlessGame& game = *first;
@@ -118,15 +124,17 @@ void BM_BoardFrameHarbourDeltaPeak(benchmark::State& state)
         game.Game().Presenter() == nullptr)
     {
         const std::string why = game.Game().Sim() == nullptr ? "no battle"
-                                : game.Game().Presenter() == nullptr ? "no presenter"
-                                                                     : "scenario " + game.Game().Sim()->Scenario()->Id;
+                                : game.Game().Presenter() == nullptr
+                                    ? "no presenter"
+                                    : "scenario " + game.Game().Sim()->Scenario()->Id;
         state.SkipWithError(("the match did not start with the presenter: " + why).c_str());
         return;
     }
     // The peak: the frame of the most entities within the first three minutes of the match.
     int32_t peak = 0;
     double peakAt = game.Now();
-    for (const double end = game.Now() + 180.0; game.Now() < end && game.Game().Session().Stage() == SessionStage::Match;)
+    for (const double end = game.Now() + 180.0;
+         game.Now() < end && game.Game().Session().Stage() == SessionStage::Match;)
     {
         game.Frame();
         if (game.Game().Sim()->EntityCount() > peak)
@@ -151,7 +159,8 @@ void BM_BoardFrameHarbourDeltaPeak(benchmark::State& state)
     }
     double presenterSeconds = 0.0;
     auto inner = host.Seams().Board.Render;
-    host.Seams().Board.Render = [&presenterSeconds, inner](double alpha) {
+    host.Seams().Board.Render = [&presenterSeconds, inner](double alpha)
+    {
         const auto begin = Clock::now();
         inner(alpha);
         presenterSeconds += std::chrono::duration<double>(Clock::now() - begin).count();

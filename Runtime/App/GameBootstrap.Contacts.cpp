@@ -64,10 +64,12 @@ void GameBootstrap::UpdateContactRings()
 bool GameBootstrap::OverControl(const Interaction::TablePoint& point) const
 {
     const auto active = [](const std::function<bool()>& seam) { return seam && seam(); };
-    if (active(_seams.Controls.DeckViewActive) && Interaction::InputFeatures::Deck() && _seams.RailDeck.DeckTouchLayout)
+    if (active(_seams.Controls.DeckViewActive) && Interaction::InputFeatures::Deck() &&
+        _seams.RailDeck.DeckTouchLayout)
     {
         const Interaction::DeckLayout* deck = _seams.RailDeck.DeckTouchLayout();
-        const Interaction::DeckModel* model = _seams.RailDeck.DeckModel ? _seams.RailDeck.DeckModel() : nullptr;
+        const Interaction::DeckModel* model =
+            _seams.RailDeck.DeckModel ? _seams.RailDeck.DeckModel() : nullptr;
         if (deck != nullptr &&
             TableContactFeedbackView::IsDeckTarget(deck->HitTest(point, model != nullptr ? model->Page : 0)))
         {
@@ -83,7 +85,8 @@ bool GameBootstrap::OverControl(const Interaction::TablePoint& point) const
         }
     }
     const Interaction::BoardLayout& layout = *_surface->Layout();
-    return active(_seams.Controls.DeskMapViewActive) && layout.HasDeskMapRect() && layout.DeskMapRect().Contains(point);
+    return active(_seams.Controls.DeskMapViewActive) && layout.HasDeskMapRect() &&
+           layout.DeskMapRect().Contains(point);
 }
 
 void GameBootstrap::UpdateContactRing(Handedness hand, const Interaction::HandPoseSample& sample, double now)
@@ -96,15 +99,17 @@ void GameBootstrap::UpdateContactRing(Handedness hand, const Interaction::HandPo
     if (!diagnostics.Tracked || !finite ||
         !TableContactFeedbackView::CanShow(sample.Tracked, sample.AimSuppressed, over, diagnostics.RawHeightM,
                                            now - sample.FrameTime) ||
-        !TableContactFeedbackView::CanShow(diagnostics.Tracked, sample.AimSuppressed, over, diagnostics.RawHeightM,
-                                           now - diagnostics.Time))
+        !TableContactFeedbackView::CanShow(diagnostics.Tracked, sample.AimSuppressed, over,
+                                           diagnostics.RawHeightM, now - diagnostics.Time))
     {
         _tableContactFeedback->Hide(index);
         return;
     }
     const Interaction::TableFrame& frame = *_surface->Frame();
-    const Platform::Vector3 position = ToVector(frame.FromTable(point, TableContactFeedbackView::SurfaceLiftM));
-    const Platform::Quaternion rotation = Platform::Quaternion::LookRotation(ToVector(frame.V()), ToVector(frame.N()));
+    const Platform::Vector3 position =
+        ToVector(frame.FromTable(point, TableContactFeedbackView::SurfaceLiftM));
+    const Platform::Quaternion rotation =
+        Platform::Quaternion::LookRotation(ToVector(frame.V()), ToVector(frame.N()));
     _tableContactFeedback->Show(index, position, rotation, diagnostics.State);
 }
 

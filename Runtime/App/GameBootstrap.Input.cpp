@@ -4,8 +4,8 @@
 // requests and viewport jumps. Also the pause and resume paths, the screen-size request, the
 // command latency, the r2 tutorial's observation and the contact diagnostics.
 
-#include "App/AppMath.h"
 #include "App/GameBootstrap.h"
+#include "App/AppMath.h"
 
 #include "Contracts/Text.h"
 #include "Interaction/Calibration/CalibrationSolver.h"
@@ -20,8 +20,8 @@
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Scene/Time.h"
 #include "Platform/Services/Log.h"
-#include "View/ViewFeatures.h"
 #include "UI/ToastView.h"
+#include "View/ViewFeatures.h"
 
 #include <cmath>
 #include <limits>
@@ -102,7 +102,7 @@ void GameBootstrap::AttachInterpreter(Handedness dominantHand)
         std::shared_ptr<Interaction::ICommandSink> sink(std::shared_ptr<void>(), &_sink);
         _interpreterTuning = std::make_shared<Interaction::InterpreterTuning>();
         _interpreter = std::make_unique<Interaction::CommandInterpreter>(std::move(sink), _interpreterTuning,
-                                                                          _contacts.get(), 0);
+                                                                         _contacts.get(), 0);
     }
     else
     {
@@ -138,7 +138,9 @@ void GameBootstrap::BindBattleInput()
 
 const Interaction::PalmDetector* GameBootstrap::GetPalmDetector(Handedness hand) const noexcept
 {
-    return hand == Handedness::Left ? _leftPalm.get() : hand == Handedness::Right ? _rightPalm.get() : nullptr;
+    return hand == Handedness::Left    ? _leftPalm.get()
+           : hand == Handedness::Right ? _rightPalm.get()
+                                       : nullptr;
 }
 
 bool GameBootstrap::WasPalmSince(Handedness hand, double time) const noexcept
@@ -253,7 +255,8 @@ void GameBootstrap::UpdateInput(const Interaction::HandSample& left, const Inter
     // 1.
     ViewStateTick();
     // 2.
-    if (_contacts == nullptr || _interpreter == nullptr || _sim == nullptr || _mapping == nullptr || _surface == nullptr)
+    if (_contacts == nullptr || _interpreter == nullptr || _sim == nullptr || _mapping == nullptr ||
+        _surface == nullptr)
     {
         _palmContactEvents.clear();
         return;
@@ -289,11 +292,13 @@ void GameBootstrap::UpdateInput(const Interaction::HandSample& left, const Inter
     }
     // 8.
     Interaction::TablePoint hover;
-    const bool hasHover =
-        Interaction::HoverProbe::TryGetHoverPoint(_contacts.get(), _interpreter->DominantHand(), HoverMaxHeightM, hover);
+    const bool hasHover = Interaction::HoverProbe::TryGetHoverPoint(
+        _contacts.get(), _interpreter->DominantHand(), HoverMaxHeightM, hover);
     // 9.
-    Interaction::InteractionContext context(_sim.get(), _mapping, &_view, paused, recovery, now, hasHover, hover);
-    if (View::ViewFeatures::ScreenFlatten() && _viewProjections != nullptr && _viewProjections->Mapping() == _mapping)
+    Interaction::InteractionContext context(_sim.get(), _mapping, &_view, paused, recovery, now, hasHover,
+                                            hover);
+    if (View::ViewFeatures::ScreenFlatten() && _viewProjections != nullptr &&
+        _viewProjections->Mapping() == _mapping)
     {
         context = context.WithViews(&_ladder, _viewProjections.get(), _viewport.get());
         if (Interaction::InputFeatures::Deck() && _seams.RailDeck.DeckTouchLayout)
@@ -379,12 +384,14 @@ void GameBootstrap::HandleFeedback(const InteractionFeedback& feedback, double n
         return;
     case FeedbackKind::Rejected:
     {
-        const std::string_view text = feedback.Text.has_value() ? std::string_view(*feedback.Text) : std::string_view();
+        const std::string_view text =
+            feedback.Text.has_value() ? std::string_view(*feedback.Text) : std::string_view();
         if (text == PausedRejection && !BattleStage(_session.Stage()))
         {
             // Outside a battle a board tap is not a mistake: say how to start one.
-            ShowToast(_session.Stage() == SessionStage::Results ? "Touch AGAIN on the rail to play again"
-                                                               : "Touch PLAY on the rail to start the battle");
+            ShowToast(_session.Stage() == SessionStage::Results
+                          ? "Touch AGAIN on the rail to play again"
+                          : "Touch PLAY on the rail to start the battle");
             return;
         }
         PlayUi("ui_deny");
@@ -394,8 +401,8 @@ void GameBootstrap::HandleFeedback(const InteractionFeedback& feedback, double n
     case FeedbackKind::BuildPreviewChanged:
     {
         const Interaction::BuildPreview preview = _interpreter->BuildPreview();
-        CallSeam(_seams.Board.SetBuildPreview, preview.Active && preview.HasCell, preview.Structure, preview.Cell,
-                 preview.Reason == RejectReason::None);
+        CallSeam(_seams.Board.SetBuildPreview, preview.Active && preview.HasCell, preview.Structure,
+                 preview.Cell, preview.Reason == RejectReason::None);
         return;
     }
     case FeedbackKind::LassoChanged:
@@ -475,21 +482,24 @@ void GameBootstrap::HandleFeedback(const InteractionFeedback& feedback, double n
         }
         if (_logContacts)
         {
-            Platform::Log::Info("[ViewDebug] requested " + View::ToString(static_cast<View::ViewTarget>(feedback.Value)) +
+            Platform::Log::Info("[ViewDebug] requested " +
+                                View::ToString(static_cast<View::ViewTarget>(feedback.Value)) +
                                 (feedback.Count == 1 ? "" : " (app)"));
         }
         return;
     case FeedbackKind::ViewportJumpRequested:
         if (feedback.Count == 0 && _viewport != nullptr)
         {
-            _viewport->JumpTo(feedback.Position.X / 1000.0, feedback.Position.Z / 1000.0, feedback.Value / 1000.0);
+            _viewport->JumpTo(feedback.Position.X / 1000.0, feedback.Position.Z / 1000.0,
+                              feedback.Value / 1000.0);
         }
         return;
     case FeedbackKind::VantageJumpRequested:
         if (_logContacts)
         {
-            Platform::Log::Info("[ViewDebug] vantage jump requested x=" + Fixed(feedback.Position.X / 1000.0, 2) +
-                                " z=" + Fixed(feedback.Position.Z / 1000.0, 2));
+            Platform::Log::Info(
+                "[ViewDebug] vantage jump requested x=" + Fixed(feedback.Position.X / 1000.0, 2) +
+                " z=" + Fixed(feedback.Position.Z / 1000.0, 2));
         }
         RaiseVantageJump(feedback.Position);
         return;
@@ -513,8 +523,9 @@ void GameBootstrap::HandleFeedback(const InteractionFeedback& feedback, double n
     case FeedbackKind::ViewportZoomRequested:
         if (_logContacts)
         {
-            Platform::Log::Info("[ViewDebug] deck zoom " + (feedback.Count == 1 ? "zeta=" + Fixed(feedback.Value / 1000.0, 2)
-                                                                                : "step " + std::to_string(feedback.Value)));
+            Platform::Log::Info("[ViewDebug] deck zoom " + (feedback.Count == 1
+                                                                ? "zeta=" + Fixed(feedback.Value / 1000.0, 2)
+                                                                : "step " + std::to_string(feedback.Value)));
         }
         return;
     case FeedbackKind::PowerTargetingChanged:
@@ -630,10 +641,12 @@ void GameBootstrap::RequestScreenSize(int32_t inches)
         return;
     }
     const std::shared_ptr<Interaction::CalibrationResult>& layoutResized =
-        _resizedCalibration != nullptr && _resizedCalibration->Layout == _surface->Layout() ? _resizedCalibration
-                                                                                            : nullptr;
+        _resizedCalibration != nullptr && _resizedCalibration->Layout == _surface->Layout()
+            ? _resizedCalibration
+            : nullptr;
     const std::shared_ptr<Interaction::CalibrationResult> solved =
-        layoutResized != nullptr ? layoutResized : (_calibration != nullptr ? _calibration->Result() : nullptr);
+        layoutResized != nullptr ? layoutResized
+                                 : (_calibration != nullptr ? _calibration->Result() : nullptr);
     if (solved == nullptr || !solved->Success() || solved->Layout != _surface->Layout())
     {
         ShowToast("Recalibrate the table first", true);
@@ -656,7 +669,8 @@ void GameBootstrap::RequestScreenSize(int32_t inches)
         ShowToast("Screen " + size + " inch");
         return;
     }
-    Platform::Log::Info("[Calibration] SIZE " + size + " refused: " + (resized != nullptr ? resized->Message : std::string()));
+    Platform::Log::Info("[Calibration] SIZE " + size +
+                        " refused: " + (resized != nullptr ? resized->Message : std::string()));
     ShowToast("Not enough table for " + size + " inch", true);
 }
 
@@ -805,8 +819,8 @@ void GameBootstrap::TeachLongTouches()
             continue;
         }
         const ModalKind modal = _interpreter->Modal();
-        if (_session.SimulationShouldRun() && modal != ModalKind::GroupLasso && modal != ModalKind::BuildPlacement &&
-            _surface->Layout()->BoardRect().Contains(e.DownPosition))
+        if (_session.SimulationShouldRun() && modal != ModalKind::GroupLasso &&
+            modal != ModalKind::BuildPlacement && _surface->Layout()->BoardRect().Contains(e.DownPosition))
         {
             ShowToast("Tap briefly - touch, then lift right away");
         }
@@ -865,7 +879,8 @@ void GameBootstrap::SyncCandidatesAndLasso()
     CallSeam(_seams.Board.SetLasso, std::span<const LogicalPoint>(_lassoScratch));
 }
 
-void GameBootstrap::UpdateFingerCursor(const Interaction::HandSample& left, const Interaction::HandSample& right)
+void GameBootstrap::UpdateFingerCursor(const Interaction::HandSample& left,
+                                       const Interaction::HandSample& right)
 {
     const Interaction::HandSample& sample = right.Tracked ? right : left;
     if (!sample.Tracked)
@@ -886,7 +901,8 @@ void GameBootstrap::UpdateFingerCursor(const Interaction::HandSample& left, cons
     {
         onMap = _mapping->TryTableToSim(point, logical);
     }
-    CallSeam(_seams.Board.SetFingerCursor, onMap, logical, height, _contacts->GetDetector(sample.Hand).InContact());
+    CallSeam(_seams.Board.SetFingerCursor, onMap, logical, height,
+             _contacts->GetDetector(sample.Hand).InContact());
 }
 
 // --- The r2 tutorial ------------------------------------------------------------------------------------
@@ -946,8 +962,8 @@ bool GameBootstrap::ViewBoardLocal(LogicalPoint point, double lift, double& x, d
     const double xl = point.X / 1000.0;
     const double zl = point.Z / 1000.0;
     const double kbase = _stateFrame.KBase;
-    const View::ViewVec3 board =
-        _stateFrame.ForwardBoard(View::ViewVec3(xl * kbase, (_viewHeights.HeightAt(xl, zl) + lift) * kbase, zl * kbase));
+    const View::ViewVec3 board = _stateFrame.ForwardBoard(
+        View::ViewVec3(xl * kbase, (_viewHeights.HeightAt(xl, zl) + lift) * kbase, zl * kbase));
     x = board.X;
     y = board.Y;
     z = board.Z;
@@ -956,8 +972,8 @@ bool GameBootstrap::ViewBoardLocal(LogicalPoint point, double lift, double& x, d
 
 // --- Diagnostics ------------------------------------------------------------------------------------------
 
-void GameBootstrap::SlowSampleDiagnostics(const Interaction::HandSample& left, const Interaction::HandSample& right,
-                                          double now)
+void GameBootstrap::SlowSampleDiagnostics(const Interaction::HandSample& left,
+                                          const Interaction::HandSample& right, double now)
 {
     const Interaction::ContactTuning& tuning = *_contacts->Tuning();
     const Interaction::HandSample* samples[2] = {&right, &left};
@@ -986,7 +1002,8 @@ void GameBootstrap::SlowSampleDiagnostics(const Interaction::HandSample& left, c
     }
     if ((_gapCount > 0 || _gapLosses > 0) && now - _gapLoggedAt >= GapLogWindowS)
     {
-        Platform::Log::Info("[ContactGap] slow=" + std::to_string(_gapCount) + " worst=" + Fixed(_gapWorstS, 3) +
+        Platform::Log::Info("[ContactGap] slow=" + std::to_string(_gapCount) +
+                            " worst=" + Fixed(_gapWorstS, 3) +
                             "s (dwells need samples <= " + Fixed(tuning.MaxContinuousGapS, 3) +
                             "s apart) losses=" + std::to_string(_gapLosses) +
                             " right=" + Interaction::ToString(_contacts->Right().State()) +
@@ -1011,10 +1028,11 @@ void GameBootstrap::LogContactEvents() const
 {
     for (const ContactEvent& e : _contactEvents)
     {
-        std::string line = "[Contact] " + Interaction::ToString(e.Type) + " hand=" + Interaction::ToString(e.Hand) +
-                           " class=" + Interaction::ToString(e.Classification) + " uv=" + Fixed(e.Position.U, 4) + "," +
-                           Fixed(e.Position.V, 4) + " sim=" + MapPointText(e.Position) +
-                           " dur=" + Fixed(e.DurationSeconds, 3);
+        std::string line = "[Contact] " + Interaction::ToString(e.Type) +
+                           " hand=" + Interaction::ToString(e.Hand) +
+                           " class=" + Interaction::ToString(e.Classification) +
+                           " uv=" + Fixed(e.Position.U, 4) + "," + Fixed(e.Position.V, 4) +
+                           " sim=" + MapPointText(e.Position) + " dur=" + Fixed(e.DurationSeconds, 3);
         if (e.Type == ContactEventType::Cancelled)
         {
             line += " reason=" + Interaction::ToString(e.CancelReason);

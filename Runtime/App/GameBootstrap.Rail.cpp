@@ -70,14 +70,15 @@ void GameBootstrap::SyncRail()
     const RailPage page = _interpreter->Page();
     const View::ViewTarget target = CurrentViewTarget();
     const SessionStage stage = _session.Stage();
-    const View::DiveStyle style = _seams.Dive.PreferredStyle ? _seams.Dive.PreferredStyle() : View::DiveStyle::Swoop;
+    const View::DiveStyle style =
+        _seams.Dive.PreferredStyle ? _seams.Dive.PreferredStyle() : View::DiveStyle::Swoop;
 
     // With the deck inside the screen the full deck replaces the menu pages and the rail goes;
     // otherwise the interpreter decides, and a hidden rail still stands with an empty page.
     const bool contained = _seams.RailDeck.HasContainedDeck && _seams.RailDeck.HasContainedDeck();
-    const bool hidden = contained ? DeckMenuPage(page) && _seams.RailDeck.DeckFullWanted &&
-                                        _seams.RailDeck.DeckFullWanted()
-                                  : _interpreter->RailHidden();
+    const bool hidden =
+        contained ? DeckMenuPage(page) && _seams.RailDeck.DeckFullWanted && _seams.RailDeck.DeckFullWanted()
+                  : _interpreter->RailHidden();
     const bool active = !(hidden && contained);
     if (view->Node().ActiveSelf() != active)
     {
@@ -215,7 +216,7 @@ void GameBootstrap::BuildRailPage(const RailLayout& layout, RailPage page)
             break;
         case RailButtonId::DiveStyle:
             spec.Label = std::string(DiveStyleLabel(_seams.Dive.PreferredStyle ? _seams.Dive.PreferredStyle()
-                                                                                 : View::DiveStyle::Swoop));
+                                                                               : View::DiveStyle::Swoop));
             spec.Icon = UI::RailIcon::ViewDive;
             break;
         default:

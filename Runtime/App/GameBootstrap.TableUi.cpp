@@ -126,7 +126,8 @@ void GameBootstrap::UpdateTableUi()
     }
 
     // 6. The r2 tutorial's prompt, pulsing again whenever the step or its wording changes.
-    const bool unitSelected = _tutorialUnitId != 0 && _interpreter != nullptr && _interpreter->IsSelected(_tutorialUnitId);
+    const bool unitSelected =
+        _tutorialUnitId != 0 && _interpreter != nullptr && _interpreter->IsSelected(_tutorialUnitId);
     const std::string_view prompt = _tutorial->PromptFor(unitSelected);
     const uint8_t step = static_cast<uint8_t>(_tutorial->Step());
     if (step != _cardStep || prompt.data() != _cardPromptShown.data())

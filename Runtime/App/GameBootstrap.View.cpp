@@ -76,8 +76,9 @@ void GameBootstrap::ViewStateTick()
     }
     _viewport->Tick(now);
     // 9.
-    _stateFrame = View::ViewFrame::FromViewport(_viewport.get(), _ladder.Lambda(), ViewStateYOffset, &_viewHeights,
-                                                _viewHeights.PlainHeight(), ViewStateTallestM());
+    _stateFrame =
+        View::ViewFrame::FromViewport(_viewport.get(), _ladder.Lambda(), ViewStateYOffset, &_viewHeights,
+                                      _viewHeights.PlainHeight(), ViewStateTallestM());
     _hasViewFrame = true;
     // 10.
     if (_surface != nullptr)
@@ -94,7 +95,8 @@ void GameBootstrap::ViewStateTick()
 void GameBootstrap::SyncViewMapping()
 {
     if (_mapping != nullptr && _scenario != nullptr && _scenario->WidthMm() > 0 && _scenario->DepthMm() > 0 &&
-        (_mapping->LogicalWidthMm() != _scenario->WidthMm() || _mapping->LogicalDepthMm() != _scenario->DepthMm()))
+        (_mapping->LogicalWidthMm() != _scenario->WidthMm() ||
+         _mapping->LogicalDepthMm() != _scenario->DepthMm()))
     {
         _mapping = std::make_shared<const Interaction::BoardMapping>(_mapping->Layout(), _scenario->WidthMm(),
                                                                      _scenario->DepthMm());
@@ -102,7 +104,8 @@ void GameBootstrap::SyncViewMapping()
     if (View::ViewFeatures::ScreenFlatten() && _mapping != nullptr &&
         (_viewProjections == nullptr || _viewProjections->Mapping() != _mapping))
     {
-        _viewProjections = std::make_unique<Interaction::ViewProjections>(_mapping, &_viewHeights, ViewSampleSpacingL);
+        _viewProjections =
+            std::make_unique<Interaction::ViewProjections>(_mapping, &_viewHeights, ViewSampleSpacingL);
     }
 }
 
@@ -120,7 +123,8 @@ void GameBootstrap::SyncViewDeckFlag()
     if (deck != _deckAutoShown)
     {
         _deckAutoShown = deck;
-        const std::string status = _seams.RailDeck.DeckShowFull ? _seams.RailDeck.DeckShowFull(deck) : std::string();
+        const std::string status =
+            _seams.RailDeck.DeckShowFull ? _seams.RailDeck.DeckShowFull(deck) : std::string();
         if (_logContacts)
         {
             Platform::Log::Info(std::string("[Input] deck ") + (deck ? "on: " : "off: ") + status);
@@ -161,15 +165,16 @@ void GameBootstrap::SyncViewport()
     const Interaction::BoardLayout& layout = *_mapping->Layout();
     if (_viewport != nullptr && _viewport->MapWidthM() == mapWidthM && _viewport->MapDepthM() == mapDepthM)
     {
-        if (_viewport->WindowWidthM() != layout.BoardSizeU() || _viewport->WindowDepthM() != layout.BoardSizeV())
+        if (_viewport->WindowWidthM() != layout.BoardSizeU() ||
+            _viewport->WindowDepthM() != layout.BoardSizeV())
         {
             _viewport->SetWindow(layout.BoardSizeU(), layout.BoardSizeV());
         }
     }
     else
     {
-        _viewport = std::make_unique<View::MapViewport>(mapWidthM, mapDepthM, layout.BoardSizeU(), layout.BoardSizeV(),
-                                                        View::MapViewport::DefaultZeta);
+        _viewport = std::make_unique<View::MapViewport>(mapWidthM, mapDepthM, layout.BoardSizeU(),
+                                                        layout.BoardSizeV(), View::MapViewport::DefaultZeta);
         _viewGeneration = -1;
     }
     if (_builtGeneration == _viewGeneration)
@@ -187,8 +192,8 @@ void GameBootstrap::SyncViewport()
         }
         double x = 0.0;
         double z = 0.0;
-        View::ViewportOpening::Centre(entity.Position.X / 1000.0, entity.Position.Z / 1000.0, mapWidthM, mapDepthM,
-                                      _viewport->VisibleWidth(), _viewport->VisibleDepth(), x, z);
+        View::ViewportOpening::Centre(entity.Position.X / 1000.0, entity.Position.Z / 1000.0, mapWidthM,
+                                      mapDepthM, _viewport->VisibleWidth(), _viewport->VisibleDepth(), x, z);
         _viewport->JumpTo(x, z, 0.0);
         return;
     }
@@ -221,7 +226,8 @@ void GameBootstrap::LogCalibrationLine()
     {
         result = _resizedCalibration.get();
     }
-    else if (_calibration != nullptr && _calibration->Result() != nullptr && _calibration->Result()->Layout.get() == layout)
+    else if (_calibration != nullptr && _calibration->Result() != nullptr &&
+             _calibration->Result()->Layout.get() == layout)
     {
         result = _calibration->Result().get();
     }
@@ -299,7 +305,8 @@ void GameBootstrap::RebuildPresenterForView()
     {
         return;
     }
-    CallSeam(_seams.Board.Initialize, *_sim, _presenterScale > 0.0f ? _presenterScale : static_cast<float>(DefaultPresenterScale));
+    CallSeam(_seams.Board.Initialize, *_sim,
+             _presenterScale > 0.0f ? _presenterScale : static_cast<float>(DefaultPresenterScale));
     if (_interpreter != nullptr)
     {
         SyncSelection();

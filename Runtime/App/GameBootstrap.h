@@ -36,11 +36,11 @@
 #include "Interaction/Command/ViewProjections.h"
 #include "Interaction/Contact/ContactArbiter.h"
 #include "Interaction/Contact/ContactEvent.h"
+#include "Interaction/Contact/IHandPoseSource.h"
 #include "Interaction/Contact/IPanSink.h"
 #include "Interaction/Contact/PalmDetector.h"
 #include "Interaction/Contact/PalmEvent.h"
 #include "Interaction/Contact/PalmPanDriver.h"
-#include "Interaction/Contact/IHandPoseSource.h"
 #include "Interaction/Geometry/BoardMapping.h"
 #include "Platform/Scene/Component.h"
 #include "Platform/Services/Preferences.h"
@@ -53,12 +53,12 @@
 #include "Session/TutorialScript.h"
 #include "Simulation/Battle/Simulation.h"
 #include "Simulation/Determinism/SimulationClock.h"
+#include "UI/RailButtonSpec.h"
 #include "View/MapViewport.h"
 #include "View/ViewFrame.h"
 #include "View/ViewLadder.h"
 #include "View/ViewTarget.h"
 #include "View/ViewTransition.h"
-#include "UI/RailButtonSpec.h"
 
 #include <array>
 #include <cstdint>
@@ -288,7 +288,8 @@ public:
     void ViewStateTick();
     bool TryGetViewStateFrame(View::ViewFrame& frame, double& lambda);
     // The frame used while no state frame exists; false without a surface or a scenario.
-    bool FallbackViewFrame(View::ViewFrame& frame, double plainL, double minL, double maxL, double tallestM) const;
+    bool FallbackViewFrame(View::ViewFrame& frame, double plainL, double minL, double maxL,
+                           double tallestM) const;
     void ViewOff();
     void RebuildPresenterForView();
     void BindViewHeights();
@@ -352,7 +353,10 @@ public:
     static std::optional<std::string> CalibrationHint(Interaction::CalibrationError error, bool handVisible);
     const Interaction::ContactArbiter* Contacts() const noexcept { return _contacts.get(); }
     const CalibrationGuide* Guide() const noexcept { return _guide.get(); }
-    const std::vector<Platform::SceneNode*>& CalibrationMarkers() const noexcept { return _calibrationMarkers; }
+    const std::vector<Platform::SceneNode*>& CalibrationMarkers() const noexcept
+    {
+        return _calibrationMarkers;
+    }
     const Interaction::CalibrationSampler* Calibration() const noexcept { return _calibration.get(); }
     // The four-corner placement (created on the first calibrating frame of the default product).
     const Interaction::TablePlacementFlow* Placement() const noexcept { return _placement.get(); }
@@ -444,7 +448,8 @@ private:
     void SyncCandidatesAndLasso();
     void UpdateFingerCursor(const Interaction::HandSample& left, const Interaction::HandSample& right);
     void UpdateR2Tutorial();
-    void SlowSampleDiagnostics(const Interaction::HandSample& left, const Interaction::HandSample& right, double now);
+    void SlowSampleDiagnostics(const Interaction::HandSample& left, const Interaction::HandSample& right,
+                               double now);
     void LogContactEvents() const;
     void LogRailPage(const Interaction::RailLayout& layout, Interaction::RailPage page) const;
     void LogDeckKeys();
@@ -461,7 +466,8 @@ private:
 
     // --- The contact rings of the late frame (GameBootstrap.Contacts.cpp) ------------------------
     void UpdateContactRings();
-    void UpdateContactRing(Interaction::Handedness hand, const Interaction::HandPoseSample& sample, double now);
+    void UpdateContactRing(Interaction::Handedness hand, const Interaction::HandPoseSample& sample,
+                           double now);
     bool OverControl(const Interaction::TablePoint& point) const;
     // Logs a failure of one generation and scenario id once.
     void ReportBuildFailure(std::string_view scenarioId, std::string_view line, bool warning);
@@ -520,7 +526,8 @@ private:
     bool _calibrationNeedsTravel = false;
     bool _travelStartKnown[2] = {false, false};
     Interaction::Vec3d _travelFrom[2];
-    float _approachPeakY[2] = {-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    float _approachPeakY[2] = {-std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity()};
     float _approachPeakAt[2] = {-100.0f, -100.0f};
     bool _sawBelowPointZero = false;
     double _belowPointZeroSince = -1.0;
@@ -559,7 +566,8 @@ private:
     std::vector<int32_t> _idScratch;
     std::vector<LogicalPoint> _lassoScratch;
     std::map<std::string, double, std::less<>> _pendingAcks;
-    double _gapLastUsable[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    double _gapLastUsable[2] = {std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::quiet_NaN()};
     int32_t _gapLossesSeen[2] = {0, 0};
     int32_t _gapCount = 0;
     int32_t _gapLosses = 0;

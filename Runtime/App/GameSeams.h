@@ -8,9 +8,9 @@
 #include "Contracts/ISimulationView.h"
 #include "Contracts/LogicalPoint.h"
 #include "Contracts/SimEvent.h"
-#include "Interaction/Deck/DeckKey.h"
 #include "Interaction/Calibration/CalibrationResult.h"
 #include "Interaction/Calibration/HandSample.h"
+#include "Interaction/Deck/DeckKey.h"
 #include "Interaction/Geometry/BoardLayout.h"
 #include "Interaction/Geometry/Handedness.h"
 #include "Interaction/Geometry/TableFrame.h"
@@ -51,7 +51,8 @@ namespace Duskvane::App
 struct PlacementSeam
 {
     std::function<void()> UpdatePlacement;
-    std::function<void(const Interaction::HandSample& left, const Interaction::HandSample& right)> UpdateCalibration;
+    std::function<void(const Interaction::HandSample& left, const Interaction::HandSample& right)>
+        UpdateCalibration;
 };
 
 // What an applied calibration sets up for the command layer beyond the interpreter: whether the
@@ -59,7 +60,8 @@ struct PlacementSeam
 struct InputRoutingSeam
 {
     std::function<void(const Interaction::CalibrationResult& result)> ConfigureContainedDeck;
-    std::function<void(const Interaction::BoardLayout& layout, Platform::SceneNode& boardRoot)> ReplaceContactCheck;
+    std::function<void(const Interaction::BoardLayout& layout, Platform::SceneNode& boardRoot)>
+        ReplaceContactCheck;
     // The scale of the desk map beside a contained deck; 1 while unset.
     std::function<float(const Interaction::BoardLayout& layout)> ContainedDeskMapScale;
 };
@@ -98,7 +100,8 @@ struct ViewStateSeam
 {
     std::function<void()> UpdateDive;
     // The DIVE desk window around a placed board.
-    std::function<void(const Interaction::TableFrame& frame, const Interaction::BoardLayout& layout)> PlaceDeskWindow;
+    std::function<void(const Interaction::TableFrame& frame, const Interaction::BoardLayout& layout)>
+        PlaceDeskWindow;
 };
 
 // The command deck's binding to the table.
@@ -157,7 +160,8 @@ struct DeckViewsSeam
     std::function<void(Interaction::DeckKey key, bool pressed)> SetPressed;
     // The table V of the desk map's far edge plus the deck toast's gap, for a board layout and
     // desk-map scale; none without a desk map.
-    std::function<std::optional<double>(const Interaction::BoardLayout& layout, float scale)> DeskMapToastFootV;
+    std::function<std::optional<double>(const Interaction::BoardLayout& layout, float scale)>
+        DeskMapToastFootV;
 };
 
 // Battle feedback: event cues, incoming-shell cues, the under-attack toast and the alert update.

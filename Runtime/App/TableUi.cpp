@@ -45,8 +45,8 @@ void TableUi::Build(Platform::Scene& scene)
     SetVisible(false);
 }
 
-void TableUi::Place(const Interaction::TableFrame& frame, const Interaction::BoardLayout& layout, float wallRaiseM,
-                    bool clearDeskMap, float deskMapScale)
+void TableUi::Place(const Interaction::TableFrame& frame, const Interaction::BoardLayout& layout,
+                    float wallRaiseM, bool clearDeskMap, float deskMapScale)
 {
     if (_railRoot == nullptr)
     {
@@ -70,7 +70,8 @@ void TableUi::Place(const Interaction::TableFrame& frame, const Interaction::Boa
 
     // 3. The status wall stands behind the board's far edge, tilted up toward the player.
     const Platform::Pose board = AppMath::BoardPose(frame, layout);
-    const Quaternion wallRotation = board.rotation * Quaternion::AngleAxis(-StatusTiltDegrees, Vector3(1.0f, 0.0f, 0.0f));
+    const Quaternion wallRotation =
+        board.rotation * Quaternion::AngleAxis(-StatusTiltDegrees, Vector3(1.0f, 0.0f, 0.0f));
     Vector3 wallPosition =
         board.position +
         board.rotation * Vector3(0.0f, StatusLiftM, static_cast<float>(layout.BoardSizeV()) + StatusGapM);
@@ -155,7 +156,8 @@ void TableUi::RouteToastsToDeck(bool deck)
     }
 }
 
-void TableUi::TableToRailLocal(const Interaction::BoardLayout& layout, double u, double v, float& x, float& z) noexcept
+void TableUi::TableToRailLocal(const Interaction::BoardLayout& layout, double u, double v, float& x,
+                               float& z) noexcept
 {
     const Interaction::TableRect rail = layout.RailRect();
     x = static_cast<float>(u - rail.MinU);

@@ -45,7 +45,8 @@ public:
 
     // The table V of the desk map's far edge plus the toast gap, for a board layout and desk-map
     // scale; none while there is no desk map. Consulted only when a placement clears the map.
-    using DeskMapFoot = std::function<std::optional<double>(const Interaction::BoardLayout& layout, float scale)>;
+    using DeskMapFoot =
+        std::function<std::optional<double>(const Interaction::BoardLayout& layout, float scale)>;
     DeskMapFoot DeskMapToastFootV;
 
     // --- Building and placing -------------------------------------------------------------------
@@ -62,7 +63,8 @@ public:
     // Toasts go to the deck toast or back to the wall; the one no longer used is hidden.
     void RouteToastsToDeck(bool deck);
     // A table point in the rail root's frame.
-    static void TableToRailLocal(const Interaction::BoardLayout& layout, double u, double v, float& x, float& z) noexcept;
+    static void TableToRailLocal(const Interaction::BoardLayout& layout, double u, double v, float& x,
+                                 float& z) noexcept;
 
     // --- Reading ----------------------------------------------------------------------------------
     UI::RailView* Rail() const noexcept { return _rail; }
@@ -71,7 +73,10 @@ public:
     UI::ToastView* WallToast() const noexcept { return _wallToast; }
     UI::ToastView* DeckToast() const noexcept { return _deckToast; }
     // The toast the game writes to now.
-    UI::ToastView* Toast() const noexcept { return _toastsOnDeck && _deckToast != nullptr ? _deckToast : _wallToast; }
+    UI::ToastView* Toast() const noexcept
+    {
+        return _toastsOnDeck && _deckToast != nullptr ? _deckToast : _wallToast;
+    }
     bool ToastsOnDeck() const noexcept { return _toastsOnDeck; }
     // Set by the first placement and never cleared: the table UI has a position.
     bool IsPlaced() const noexcept { return _placed; }

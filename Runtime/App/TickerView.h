@@ -69,6 +69,11 @@ public:
     // The strip's width (0 before the first Place).
     float Width() const noexcept { return _width; }
     TickerModel* Model() const noexcept { return _model; }
+    // A line's text (line 0 the newest); null outside 0..2 or before the strip is built.
+    Platform::TextLabel* LineText(int32_t line) const noexcept
+    {
+        return line >= 0 && line < TickerModel::Lines ? _texts[static_cast<std::size_t>(line)] : nullptr;
+    }
 
 protected:
     // --- Component hooks -----------------------------------------------------------------------

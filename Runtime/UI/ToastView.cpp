@@ -153,7 +153,8 @@ void ToastView::Build()
     const int32_t c = _builder.Add({x0 - f, MarkerY, -0.75f * f}, up, UiShapes::SolidUv);
     _builder.TriUp(a, b, c);
     _triangleMesh = _builder.ToMesh("ToastWarning");
-    _triangle = UiObjects::CreateMeshObject("Warning", content, _triangleMesh.get(), UiMaterials::Glow(), filter);
+    _triangle =
+        UiObjects::CreateMeshObject("Warning", content, _triangleMesh.get(), UiMaterials::Glow(), filter);
     _triangle->SetSortingOrder(1);
     _triangle->SetEnabled(false);
 
@@ -161,8 +162,8 @@ void ToastView::Build()
     _textWidth = width - 1.6f * height;
     _textHeight = 0.9f * height;
     _text = UiText::Create("Text", *content, _textWidth, _textHeight, TextMaxCap, Platform::FontStyle::Bold,
-                           Platform::HorizontalAlignment::Center, Platform::VerticalAlignment::Middle, UiPalette::Ink,
-                           false);
+                           Platform::HorizontalAlignment::Center, Platform::VerticalAlignment::Middle,
+                           UiPalette::Ink, false);
     _text->Node().SetLocalPosition({0.35f * height, TextY, 0.0f});
     _text->SetOverflow(Platform::TextOverflow::Ellipsis);
     _textRenderer = _text->GetRenderer();
@@ -188,13 +189,14 @@ void ToastView::FitText()
 
 void ToastView::TintPlate()
 {
-    UiMaterials::TintLit(_plate, _block, _warning ? UiPalette::CeramicDanger : UiPalette::Card, UiPalette::Plate,
-                         NoEmission);
+    UiMaterials::TintLit(_plate, _block, _warning ? UiPalette::CeramicDanger : UiPalette::Card,
+                         UiPalette::Plate, NoEmission);
 }
 
 void ToastView::ApplyCurves(float age)
 {
-    Apply(ToastTiming::TextAlpha(age, _duration, FadeIn, FadeOut), ToastTiming::Fold(age, _duration, FadeIn, FadeOut));
+    Apply(ToastTiming::TextAlpha(age, _duration, FadeIn, FadeOut),
+          ToastTiming::Fold(age, _duration, FadeIn, FadeOut));
 }
 
 void ToastView::Apply(float alpha, float fold)

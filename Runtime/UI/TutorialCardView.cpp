@@ -124,7 +124,8 @@ void TutorialCardView::FitText()
 {
     const auto measure = UiText::Measure(_text->GetFontShared());
     bool fits = false;
-    const float cap = measure->FitWrapped(_shownText, false, _textWidth, _textHeight, TextMinCap, TextMaxCap, fits);
+    const float cap =
+        measure->FitWrapped(_shownText, false, _textWidth, _textHeight, TextMinCap, TextMaxCap, fits);
     UiText::FixedSize(*_text, cap, false);
     UiText::Place(*_text, _text->Node().LocalPosition(), _textWidth,
                   UiText::RectHeight(*measure, _textHeight, cap, 1));

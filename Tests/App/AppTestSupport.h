@@ -9,9 +9,12 @@
 #include "App/ProductSwitch.h"
 #include "Interaction/Calibration/CalibrationResult.h"
 #include "Interaction/Calibration/TablePlacementDraft.h"
+#include "Platform/Render/ShaderLibrary.h"
 #include "Platform/Scene/Application.h"
 #include "Platform/Services/Preferences.h"
 #include "Platform/Services/Resources.h"
+#include "UI/BezelMesh.h"
+#include "UI/UiMaterials.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +78,10 @@ public:
         return _root / "Scenarios" / (std::string(id) + ".json");
     }
     std::string Scenario(std::string_view id) const { return ReadWholeFile(ScenarioFile(id)); }
-    void WriteScenario(std::string_view id, std::string_view text) const { WriteWholeFile(ScenarioFile(id), text); }
+    void WriteScenario(std::string_view id, std::string_view text) const
+    {
+        WriteWholeFile(ScenarioFile(id), text);
+    }
     void RemoveScenario(std::string_view id) const { std::filesystem::remove(ScenarioFile(id)); }
     // Replaces the scenario's "timeout_ticks" value.
     void SetTimeout(std::string_view id, int ticks) const
@@ -87,7 +93,10 @@ public:
         text.replace(start, end - start, std::to_string(ticks));
         WriteScenario(id, text);
     }
-    void Write(std::string_view relative, std::string_view text) const { WriteWholeFile(_root / relative, text); }
+    void Write(std::string_view relative, std::string_view text) const
+    {
+        WriteWholeFile(_root / relative, text);
+    }
 
 private:
     std::filesystem::path _root;
@@ -139,34 +148,38 @@ class TestGame
 {
 public:
     explicit TestGame(const GameOptions& options = {})
-        : _preferences(std::filesystem::path()),
-          _game(options.Product, options.Script, [this, options](App::GameBootstrap& game) {
-              game.preferences = &_preferences;
-              game.resources = options.Resources != nullptr
-                                   ? options.Resources
-                                   : std::make_shared<Platform::Resources>(RepositoryResourceRoot());
-              game.difficulty = options.Difficulty;
-              Platform::Application::SetDebugBuild(options.DebugBuild);
-              if (options.AcceptCalibration)
-              {
-                  game.Seams().Placement.UpdatePlacement = [&game, done = options.TutorialDone] {
-                      if (done)
-                      {
-                          game.Session().MarkTutorialDone();
-                      }
-                      game.Session().Signal(SessionSignal::CalibrationAccepted);
-                  };
-                  game.Seams().Placement.UpdateCalibration = [&game, done = options.TutorialDone](
-                                                                 const Interaction::HandSample&,
-                                                                 const Interaction::HandSample&) {
-                      if (done)
-                      {
-                          game.Session().MarkTutorialDone();
-                      }
-                      game.Session().Signal(SessionSignal::CalibrationAccepted);
-                  };
-              }
-          })
+        : _preferences((UseRepositoryResources(), std::filesystem::path())),
+          _game(options.Product, options.Script,
+                [this, options](App::GameBootstrap& game)
+                {
+                    game.preferences = &_preferences;
+                    game.resources = options.Resources != nullptr
+                                         ? options.Resources
+                                         : std::make_shared<Platform::Resources>(RepositoryResourceRoot());
+                    game.difficulty = options.Difficulty;
+                    Platform::Application::SetDebugBuild(options.DebugBuild);
+                    if (options.AcceptCalibration)
+                    {
+                        game.Seams().Placement.UpdatePlacement = [&game, done = options.TutorialDone]
+                        {
+                            if (done)
+                            {
+                                game.Session().MarkTutorialDone();
+                            }
+                            game.Session().Signal(SessionSignal::CalibrationAccepted);
+                        };
+                        game.Seams().Placement.UpdateCalibration =
+                            [&game, done = options.TutorialDone](const Interaction::HandSample&,
+                                                                 const Interaction::HandSample&)
+                        {
+                            if (done)
+                            {
+                                game.Session().MarkTutorialDone();
+                            }
+                            game.Session().Signal(SessionSignal::CalibrationAccepted);
+                        };
+                    }
+                })
     {
     }
 
@@ -188,6 +201,16 @@ public:
     Platform::Preferences& Preferences() noexcept { return _preferences; }
 
 private:
+    // The program's packed resources are the default ones, as in the game: the UI kit's shaders
+    // and authored pieces are read from there, afresh for each game.
+    static void UseRepositoryResources()
+    {
+        Platform::Resources::SetDefaultRoot(RepositoryResourceRoot());
+        Platform::ShaderLibrary::Reset();
+        UI::UiMaterials::Reset();
+        UI::BezelMesh::ForgetPieces();
+    }
+
     Platform::Preferences _preferences;
     App::HeadlessGame _game;
 };

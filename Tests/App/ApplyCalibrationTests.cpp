@@ -66,12 +66,13 @@ TEST(ApplyCalibration, BeforeAnyScenarioPlacesTheBoardForTheDefaultMapAndSignals
     EXPECT_FALSE(game.Game().Prompt()->Visible());
 
     const Interaction::BoardLayout& layout = *result.Layout;
-    const std::string line = "[Board] origin=" + App::AppMath::F3(result.Frame->Origin()) +
-                             " u=" + App::AppMath::F3(result.Frame->U()) + " v=" + App::AppMath::F3(result.Frame->V()) +
-                             " n=" + App::AppMath::F3(result.Frame->N()) + " boardMinU=" + Fixed(layout.BoardMinU(), 4) +
-                             " boardMinV=" + Fixed(layout.BoardMinV(), 4) + " sizeU=" + Fixed(layout.BoardSizeU(), 4) +
-                             " sizeV=" + Fixed(layout.BoardSizeV(), 4) + " railMinV=" + Fixed(layout.RailRect().MinV, 4) +
-                             " railMaxV=" + Fixed(layout.RailRect().MaxV, 4) + " hand=Right";
+    const std::string line =
+        "[Board] origin=" + App::AppMath::F3(result.Frame->Origin()) +
+        " u=" + App::AppMath::F3(result.Frame->U()) + " v=" + App::AppMath::F3(result.Frame->V()) +
+        " n=" + App::AppMath::F3(result.Frame->N()) + " boardMinU=" + Fixed(layout.BoardMinU(), 4) +
+        " boardMinV=" + Fixed(layout.BoardMinV(), 4) + " sizeU=" + Fixed(layout.BoardSizeU(), 4) +
+        " sizeV=" + Fixed(layout.BoardSizeV(), 4) + " railMinV=" + Fixed(layout.RailRect().MinV, 4) +
+        " railMaxV=" + Fixed(layout.RailRect().MaxV, 4) + " hand=Right";
     EXPECT_EQ(1, CountStarting(log.Texts(LogLevel::Info), line));
 
     // Applied again, the outline is rebuilt, not added to.
@@ -85,7 +86,8 @@ TEST(ApplyCalibration, ADuringABattleRebuildsTheBoardOnlyWhenTheScaleChanges)
     TestGame game(Waiting());
     std::vector<float> scales;
     int synced = 0;
-    game.Game().Seams().Board.Initialize = [&](const ISimulationView&, float scale) { scales.push_back(scale); };
+    game.Game().Seams().Board.Initialize = [&](const ISimulationView&, float scale)
+    { scales.push_back(scale); };
     game.Game().Seams().Board.SetSelection = [&](std::span<const int32_t>) { ++synced; };
     ASSERT_TRUE(game.RunUntil(SessionStage::Calibrating, 0.5));
     const Interaction::CalibrationResult first = SolvedTable(1.0, 0.6);
@@ -110,8 +112,8 @@ TEST(ApplyCalibration, ADuringABattleRebuildsTheBoardOnlyWhenTheScaleChanges)
     EXPECT_FLOAT_EQ(expected, scales[1]);
     EXPECT_FLOAT_EQ(expected, game.Game().PresenterScale());
     EXPECT_EQ(1, synced);
-    EXPECT_EQ(1, CountStarting(log.Texts(LogLevel::Info),
-                               "[Duskvane] Board rebuilt at scale " + Fixed(expected, 4) + " after re-placement"));
+    EXPECT_EQ(1, CountStarting(log.Texts(LogLevel::Info), "[Duskvane] Board rebuilt at scale " +
+                                                              Fixed(expected, 4) + " after re-placement"));
     EXPECT_EQ(game.Game().Sim()->Scenario()->WidthMm(), game.Game().Mapping()->LogicalWidthMm());
 }
 
@@ -141,7 +143,9 @@ TEST(ApplyCalibration, OnlyDebugBuildsGetTheTapAccuracyCheck)
         options.DebugBuild = debug;
         TestGame game(options);
         int checks = 0;
-        game.Game().Seams().Input.ReplaceContactCheck = [&](const Interaction::BoardLayout&, Platform::SceneNode& root) {
+        game.Game().Seams().Input.ReplaceContactCheck =
+            [&](const Interaction::BoardLayout&, Platform::SceneNode& root)
+        {
             ++checks;
             EXPECT_EQ(game.Game().BoardRoot(), &root);
         };

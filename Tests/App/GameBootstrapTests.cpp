@@ -58,7 +58,8 @@ TEST(GameBootstrap, GoesFromTheHandsThroughCalibrationToTheTutorialBattle)
     EXPECT_EQ(nullptr, game.Game().Sim());
 
     // The placement flow stands in through its seam.
-    game.Game().Seams().Placement.UpdatePlacement = [&] { game.Game().Session().Signal(SessionSignal::CalibrationAccepted); };
+    game.Game().Seams().Placement.UpdatePlacement = [&]
+    { game.Game().Session().Signal(SessionSignal::CalibrationAccepted); };
     game.Frame();
     EXPECT_EQ(SessionStage::Tutorial, game.Stage());
     game.Frame();
@@ -67,7 +68,8 @@ TEST(GameBootstrap, GoesFromTheHandsThroughCalibrationToTheTutorialBattle)
     EXPECT_EQ(20261003u, game.Game().Sim()->Seed());
 
     const std::vector<std::string> info = log.Texts(LogLevel::Info);
-    EXPECT_EQ(1, CountStarting(info, "[Product] v3 flatten=on keys=on palm=on scenarios=v3 deck=on rules=v3"));
+    EXPECT_EQ(1,
+              CountStarting(info, "[Product] v3 flatten=on keys=on palm=on scenarios=v3 deck=on rules=v3"));
     EXPECT_EQ(1, CountStarting(info, "[Duskvane] Boot: provider=Duskvane.HandTracking 1.0 synthetic=False"));
     EXPECT_EQ(1, CountStarting(info, "[Duskvane] Stage Boot -> AwaitingHands"));
     EXPECT_EQ(1, CountStarting(info, "[Duskvane] Stage Calibrating -> Tutorial"));
@@ -104,7 +106,8 @@ TEST(GameBootstrap, AOneSecondStallPausesAfterAHitch)
     game.Frame(1.0f);
     EXPECT_EQ(SessionOverlay::DiagnosticPause, game.Game().Session().Overlay());
     EXPECT_EQ("Paused after a hitch", game.Game().Prompt()->Title());
-    EXPECT_EQ("The battle paused instead of skipping time.\nTouch RESUME to continue.", game.Game().Prompt()->Body());
+    EXPECT_EQ("The battle paused instead of skipping time.\nTouch RESUME to continue.",
+              game.Game().Prompt()->Body());
     game.RunFor(1.0);
     EXPECT_EQ(tick, game.Game().Sim()->Tick()) << "the lost time is not skipped through";
     EXPECT_EQ(1, CountStarting(log.Texts(LogLevel::Warning), "[Duskvane] Diagnostic pause: "));
@@ -197,7 +200,8 @@ TEST(GameBootstrap, AMatchEndsInResultsWithTheResultsPrompt)
     EXPECT_EQ(title, game.Game().Prompt()->Title());
     EXPECT_EQ(body, game.Game().Prompt()->Body());
     EXPECT_TRUE(body.ends_with(".\nTouch AGAIN on the rail to play another battle.")) << body;
-    EXPECT_TRUE(game.Game().Prompt()->Globe()->Node().ActiveSelf()) << "the harbour globe stands on the results";
+    EXPECT_TRUE(game.Game().Prompt()->Globe()->Node().ActiveSelf())
+        << "the harbour globe stands on the results";
     EXPECT_NE(MatchPhase::Running, game.Game().Sim()->Phase());
     const std::vector<std::string> info = log.Texts(LogLevel::Info);
     EXPECT_EQ(1, CountStarting(info, "[Sim] MatchEnded"));
@@ -246,7 +250,8 @@ TEST(GameBootstrap, AGiftGreetsForSixSecondsAndSetsItsScenariosBattle)
     TestGame game(options);
     game.Frame();
     EXPECT_EQ("A gift for Ada", game.Game().Prompt()->Title());
-    EXPECT_EQ("Happy birthday!\nHold the harbour.\n\nHold your hands in front of you to begin.\nControllers are not used.",
+    EXPECT_EQ("Happy birthday!\nHold the harbour.\n\nHold your hands in front of you to begin.\nControllers "
+              "are not used.",
               game.Game().Prompt()->Body());
     EXPECT_TRUE(game.Game().Prompt()->Globe()->Node().ActiveSelf()) << "the greeting shows the globe";
     game.RunFor(5.8);
@@ -289,7 +294,8 @@ TEST(GameBootstrap, AGiftForAnotherScenarioOrABrokenGiftChangesNothing)
         EXPECT_EQ("Show your hands", game.Game().Prompt()->Title());
         EXPECT_FALSE(game.Game().Prompt()->Globe()->Node().ActiveSelf());
         const std::vector<std::string> warnings = log.Texts(LogLevel::Warning);
-        EXPECT_EQ(1, CountStarting(warnings, "[Gift] ignored: asset manifest hash mismatch (bundled missing)"));
+        EXPECT_EQ(1,
+                  CountStarting(warnings, "[Gift] ignored: asset manifest hash mismatch (bundled missing)"));
         EXPECT_TRUE(game.RunUntil(SessionStage::Tutorial, 0.5)) << "no greeting holds the hands";
     }
 }
@@ -352,7 +358,8 @@ TEST(GameBootstrap, AScenarioThatCannotBeBuiltIsReportedOncePerGenerationAndTheF
 
         game.Game().Session().SetGeneration(game.Game().Session().Generation() + 1);
         game.RunFor(0.5);
-        EXPECT_EQ(2, CountStarting(log.Texts(LogLevel::Error), c.Line)) << c.Name << ": once more for the new generation";
+        EXPECT_EQ(2, CountStarting(log.Texts(LogLevel::Error), c.Line))
+            << c.Name << ": once more for the new generation";
     }
 }
 
@@ -370,7 +377,8 @@ TEST(GameBootstrap, TheSmallerProductCalibratesAndPlaysTheR2Tutorial)
     ASSERT_NE(nullptr, game.Game().Sim());
     EXPECT_EQ("tutorial-capture", game.Game().Sim()->Scenario()->Id);
     EXPECT_NE(nullptr, game.Game().Tutorial());
-    EXPECT_EQ(1, CountStarting(log.Texts(LogLevel::Info), "[Product] r2 flatten=off keys=off palm=off scenarios=r2 deck=off rules=r2"));
+    EXPECT_EQ(1, CountStarting(log.Texts(LogLevel::Info),
+                               "[Product] r2 flatten=off keys=off palm=off scenarios=r2 deck=off rules=r2"));
 }
 
 TEST(GameBootstrap, ReleaseBuildsHonourTheTutorialPreferenceAndDebugBuildsDoNot)
@@ -406,7 +414,8 @@ TEST(GameBootstrap, DevMoveAndTheSinkNeedABattle)
     }
     ASSERT_NE(0, unit);
     EXPECT_EQ(RejectReason::None, game.Game().DevMove(unit, 5000, 5000));
-    EXPECT_EQ(RejectReason::MalformedCommand, game.Game().Sink().Submit(nullptr)) << "the bound battle answers";
+    EXPECT_EQ(RejectReason::MalformedCommand, game.Game().Sink().Submit(nullptr))
+        << "the bound battle answers";
 }
 
 } // namespace
@@ -444,8 +453,9 @@ TEST(GameBootstrap, ACapturedRelayCompletesTheTutorialAndOnlyReleaseBuildsRememb
         ASSERT_EQ(SessionStage::TutorialComplete, game.Stage()) << debug;
         game.Frame();
         EXPECT_EQ("Objective complete!", game.Game().Prompt()->Title());
-        EXPECT_EQ("Relay captured.\nTouch PLAY on the rail to start the battle,\nor RESTART to practise again.",
-                  game.Game().Prompt()->Body());
+        EXPECT_EQ(
+            "Relay captured.\nTouch PLAY on the rail to start the battle,\nor RESTART to practise again.",
+            game.Game().Prompt()->Body());
         EXPECT_EQ(debug ? 0 : 1, game.Preferences().GetInt(App::GameBootstrap::TutorialDonePref, 0))
             << (debug ? "debug builds never store it" : "release builds store it at once");
     }
@@ -475,7 +485,8 @@ TEST(GameBootstrap, DestroyDropsTheHeadsetSubscriptionsAndThePlacementPieces)
     EXPECT_EQ(subscribed - 1, display.RecenteredSubscriberCount());
     for (int32_t i = 0; i < game.Host().GetScene().RootCount(); ++i)
     {
-        EXPECT_NE("PlacementView", game.Host().GetScene().GetRoot(i)->Name()) << "the placement panel goes with it";
+        EXPECT_NE("PlacementView", game.Host().GetScene().GetRoot(i)->Name())
+            << "the placement panel goes with it";
     }
     game.Host().Headset().SetMounted(false); // nobody listens any more
 }

@@ -63,9 +63,8 @@ public:
         Game().Seams().Placement.UpdateCalibration = [this](const Interaction::HandSample&,
                                                             const Interaction::HandSample&) { Place(); };
         Game().Seams().Audio.PlayUi = [this](std::string_view cue) { Cues.emplace_back(cue); };
-        Game().Seams().Board.SetSelection = [this](std::span<const int32_t> ids) {
-            Selection.assign(ids.begin(), ids.end());
-        };
+        Game().Seams().Board.SetSelection = [this](std::span<const int32_t> ids)
+        { Selection.assign(ids.begin(), ids.end()); };
         Rest();
     }
 
@@ -100,7 +99,8 @@ public:
     bool StartTutorial()
     {
         const double until = Now() + 3.0;
-        while ((Game().Session().Stage() != SessionStage::Tutorial || Game().Sim() == nullptr) && Now() < until)
+        while ((Game().Session().Stage() != SessionStage::Tutorial || Game().Sim() == nullptr) &&
+               Now() < until)
         {
             Frame();
         }
@@ -129,13 +129,15 @@ public:
 
     // The right fingertip comes down on the point, rests `seconds` and lifts, optionally sliding
     // to `to` while down.
-    void Touch(const Vec3d& at, double seconds, std::optional<Vec3d> to = std::nullopt, double stopAfter = -1.0)
+    void Touch(const Vec3d& at, double seconds, std::optional<Vec3d> to = std::nullopt,
+               double stopAfter = -1.0)
     {
         const double start = Now();
         const Vec3d end = to.value_or(at);
         constexpr double Hover = 0.25;
         constexpr double Drop = 0.03;
-        _right = [=](double t) {
+        _right = [=](double t)
+        {
             const double s = t - start;
             const auto lerp = [](const Vec3d& a, const Vec3d& b, double k) { return a + (b - a) * k; };
             double height = HoverM;
@@ -173,7 +175,8 @@ public:
     {
         const double start = Now();
         const auto frame = _surface->Frame();
-        _right = [=](double t) {
+        _right = [=](double t)
+        {
             const double k = std::fmin(std::fmax((t - start - 0.4) / seconds, 0.0), 1.0);
             return FlatHand(*frame, u + du * k, v + dv * k);
         };
@@ -234,15 +237,16 @@ public:
     static HandKey FlatHand(const Interaction::TableFrame& frame, double u, double v)
     {
         const Vec3d palm = frame.FromTable(u, v, 0.02);
-        const auto at = [&](double x, double y, double z) {
+        const auto at = [&](double x, double y, double z)
+        {
             const Vec3d p = palm + frame.U() * x + frame.N() * y + frame.V() * z;
             return App::ScriptVector{p.X, p.Y, p.Z};
         };
         constexpr double tipY = 0.005 - 0.02;
         HandKey key;
         key.Tracked = true;
-        key.Joints = {at(0.0, 0.0, -0.06),  at(0.0, 0.0, 0.0),     at(-0.06, 0.0, 0.02),
-                      at(-0.03, 0.0, 0.03), at(0.03, 0.0, 0.02),   at(-0.03, tipY, 0.11),
+        key.Joints = {at(0.0, 0.0, -0.06),    at(0.0, 0.0, 0.0),     at(-0.06, 0.0, 0.02),
+                      at(-0.03, 0.0, 0.03),   at(0.03, 0.0, 0.02),   at(-0.03, tipY, 0.11),
                       at(-0.01, tipY, 0.117), at(0.01, tipY, 0.103), at(0.03, tipY, 0.085)};
         key.Radius = TipRadiusM;
         return key;
@@ -340,7 +344,8 @@ TEST(InputRouting, HandsSelectByTapMoveByTapBoxSelectAndAttackWithLatencyRecorde
     const double u0 = layout.BoardMinU() + 0.01;
     const double v0 = layout.BoardMinV() + 0.01;
     game.Touch(game.WorldOfTable(u0, v0), 0.4,
-               game.WorldOfTable(layout.BoardMinU() + layout.BoardSizeU() - 0.01, layout.BoardMinV() + layout.BoardSizeV() - 0.01));
+               game.WorldOfTable(layout.BoardMinU() + layout.BoardSizeU() - 0.01,
+                                 layout.BoardMinV() + layout.BoardSizeV() - 0.01));
     const int32_t boxed = host.Interpreter()->SelectionCount();
     EXPECT_GE(boxed, 2) << "the box holds every visible player unit";
     EXPECT_EQ(static_cast<std::size_t>(boxed), game.Selection.size());
@@ -436,7 +441,8 @@ TEST(InputRouting, TheViewStateAdvancesOncePerFrameAndOpensEachBattleOnThePlayer
     EXPECT_EQ(0.6, host.Viewport()->WindowWidthM());
 
     // Each battle opens on the player's Core.
-    const auto opening = [&] {
+    const auto opening = [&]
+    {
         const ISimulationView& battle = *host.Sim();
         for (int32_t i = 0; i < battle.EntityCount(); ++i)
         {
@@ -447,7 +453,8 @@ TEST(InputRouting, TheViewStateAdvancesOncePerFrameAndOpensEachBattleOnThePlayer
                 double z = 0.0;
                 View::ViewportOpening::Centre(e.Position.X / 1000.0, e.Position.Z / 1000.0,
                                               host.Viewport()->MapWidthM(), host.Viewport()->MapDepthM(),
-                                              host.Viewport()->VisibleWidth(), host.Viewport()->VisibleDepth(), x, z);
+                                              host.Viewport()->VisibleWidth(),
+                                              host.Viewport()->VisibleDepth(), x, z);
                 return std::pair<double, double>(x, z);
             }
         }
@@ -478,14 +485,16 @@ TEST(InputRouting, TheTouchRegionFollowsTheViewAndIsSetOnlyOnChange)
 
     const int32_t sets = host.TouchRegionSetCount();
     EXPECT_LE(sets, 1);
-    EXPECT_TRUE(host.Contacts()->TouchRegion().Equals(layout.ActiveRegionFor(View::ViewTarget::Screen).Expanded(margin)));
+    EXPECT_TRUE(host.Contacts()->TouchRegion().Equals(
+        layout.ActiveRegionFor(View::ViewTarget::Screen).Expanded(margin)));
     host.Ladder().Request(View::ViewTarget::Holo, Platform::Time::UnscaledTimeAsDouble());
     game.RunFor(1.2);
     EXPECT_EQ(sets, host.TouchRegionSetCount()) << "SCREEN and HOLO share the region";
     host.Ladder().Request(View::ViewTarget::Dive, Platform::Time::UnscaledTimeAsDouble());
     game.RunFor(2.0);
     EXPECT_EQ(sets + 1, host.TouchRegionSetCount());
-    EXPECT_TRUE(host.Contacts()->TouchRegion().Equals(layout.ActiveRegionFor(View::ViewTarget::Dive).Expanded(margin)));
+    EXPECT_TRUE(host.Contacts()->TouchRegion().Equals(
+        layout.ActiveRegionFor(View::ViewTarget::Dive).Expanded(margin)));
     game.RunFor(0.5);
     EXPECT_EQ(sets + 1, host.TouchRegionSetCount());
 }
@@ -522,96 +531,155 @@ TEST(InputRouting, EachFeedbackKindHasItsEffect)
         std::function<void(InputGame&)> Before;
         std::function<void(InputGame&)> Check;
     };
-    const auto feedback = [](FeedbackKind kind) {
+    const auto feedback = [](FeedbackKind kind)
+    {
         InteractionFeedback f;
         f.Kind = kind;
         f.Time = 1.0;
         return f;
     };
-    const auto lastToast = [](InputGame& g) {
+    const auto lastToast = [](InputGame& g)
+    {
         const std::vector<std::string> toasts = g.Toasts();
         return toasts.empty() ? std::string() : toasts.back();
     };
     const auto lastCue = [](InputGame& g) { return g.Cues.empty() ? std::string() : g.Cues.back(); };
     const std::vector<Case> cases = {
-        {"Ambiguous", {}, {}, [&](InputGame& g) {
+        {"Ambiguous",
+         {},
+         {},
+         [&](InputGame& g)
+         {
              EXPECT_EQ("ui_tap", lastCue(g));
              EXPECT_EQ("Choose one of the highlighted targets", lastToast(g));
          }},
-        {"Rejected in a battle", [](InteractionFeedback& f) { f.Text = "Nothing to order"; }, {}, [&](InputGame& g) {
+        {"Rejected in a battle",
+         [](InteractionFeedback& f) { f.Text = "Nothing to order"; },
+         {},
+         [&](InputGame& g)
+         {
              EXPECT_EQ("ui_deny", lastCue(g));
              EXPECT_EQ("!Nothing to order", lastToast(g));
          }},
-        {"OrderIssued", [](InteractionFeedback& f) {
+        {"OrderIssued",
+         [](InteractionFeedback& f)
+         {
              f.Action = CommandAction::Attack;
              f.CommandId = "p-77";
-         }, {}, [&](InputGame& g) {
+         },
+         {},
+         [&](InputGame& g)
+         {
              EXPECT_EQ("order_attack", lastCue(g));
              ASSERT_EQ(1u, g.Game().PendingAcks().count("p-77"));
-             EXPECT_EQ(1.0, g.Game().PendingAcks().find("p-77")->second) << "no Up this frame: the record's time";
+             EXPECT_EQ(1.0, g.Game().PendingAcks().find("p-77")->second)
+                 << "no Up this frame: the record's time";
          }},
-        {"HeightAdjust", [](InteractionFeedback& f) { f.Value = 2; }, {}, [&](InputGame& g) {
+        {"HeightAdjust",
+         [](InteractionFeedback& f) { f.Value = 2; },
+         {},
+         [&](InputGame& g)
+         {
              EXPECT_EQ(2, g.Surface().HeightAdjustMm());
              EXPECT_EQ("Touch height +2 mm", lastToast(g));
          }},
-        {"ViewRequested", [](InteractionFeedback& f) { f.Value = static_cast<int32_t>(View::ViewTarget::Holo); }, {},
+        {"ViewRequested",
+         [](InteractionFeedback& f) { f.Value = static_cast<int32_t>(View::ViewTarget::Holo); },
+         {},
          [](InputGame& g) { EXPECT_EQ(View::ViewTarget::Holo, g.Game().Ladder().Target()); }},
-        {"ViewRequested the interpreter started", [](InteractionFeedback& f) {
+        {"ViewRequested the interpreter started",
+         [](InteractionFeedback& f)
+         {
              f.Value = static_cast<int32_t>(View::ViewTarget::Holo);
              f.Count = 1;
-         }, {}, [](InputGame& g) { EXPECT_EQ(View::ViewTarget::Screen, g.Game().Ladder().Target()); }},
-        {"ViewRequested of no view", [](InteractionFeedback& f) { f.Value = 7; }, {},
+         },
+         {},
          [](InputGame& g) { EXPECT_EQ(View::ViewTarget::Screen, g.Game().Ladder().Target()); }},
-        {"ViewportJumpRequested", [](InteractionFeedback& f) {
+        {"ViewRequested of no view",
+         [](InteractionFeedback& f) { f.Value = 7; },
+         {},
+         [](InputGame& g) { EXPECT_EQ(View::ViewTarget::Screen, g.Game().Ladder().Target()); }},
+        {"ViewportJumpRequested",
+         [](InteractionFeedback& f)
+         {
              f.Position = LogicalPoint(10000, 8000);
              f.Value = 0;
-         }, {}, [](InputGame& g) {
+         },
+         {},
+         [](InputGame& g)
+         {
              EXPECT_NEAR(10.0, g.Game().Viewport()->CentreX(), 1e-9);
              EXPECT_NEAR(8.0, g.Game().Viewport()->CentreZ(), 1e-9);
          }},
         {"VantageJumpRequested", [](InteractionFeedback& f) { f.Position = LogicalPoint(4000, 5000); },
-         [](InputGame& g) {
-             g.Game().Seams().Dive.OnVantageJump = [&g](LogicalPoint p) {
-                 g.Cues.push_back("vantage " + std::to_string(p.X) + "," + std::to_string(p.Z));
-             };
+         [](InputGame& g)
+         {
+             g.Game().Seams().Dive.OnVantageJump = [&g](LogicalPoint p)
+             { g.Cues.push_back("vantage " + std::to_string(p.X) + "," + std::to_string(p.Z)); };
          },
          [&](InputGame& g) { EXPECT_EQ("vantage 4000,5000", lastCue(g)); }},
-        {"DiveStyleRequested", {}, [](InputGame& g) {
-             g.Game().Seams().Dive.FlipStyle = [] { return View::DiveStyle::Blink; };
-         }, [&](InputGame& g) { EXPECT_EQ("DIVE: Blink (comfort)", lastToast(g)); }},
-        {"PowerTargetingChanged", [](InteractionFeedback& f) { f.Value = static_cast<int32_t>(PowerKind::Barrage); }, {},
+        {"DiveStyleRequested",
+         {},
+         [](InputGame& g) { g.Game().Seams().Dive.FlipStyle = [] { return View::DiveStyle::Blink; }; },
+         [&](InputGame& g) { EXPECT_EQ("DIVE: Blink (comfort)", lastToast(g)); }},
+        {"PowerTargetingChanged",
+         [](InteractionFeedback& f) { f.Value = static_cast<int32_t>(PowerKind::Barrage); },
+         {},
          [&](InputGame& g) { EXPECT_EQ("BARRAGE: tap the map to aim", lastToast(g)); }},
         {"PowerTargetingChanged on leaving", {}, {}, [](InputGame& g) { EXPECT_TRUE(g.Toasts().empty()); }},
-        {"PauseRequested", {}, {}, [](InputGame& g) {
+        {"PauseRequested",
+         {},
+         {},
+         [](InputGame& g)
+         {
              EXPECT_EQ(SessionOverlay::Paused, g.Game().Session().Overlay());
              EXPECT_TRUE(g.Game().Clock().IsPaused());
          }},
-        {"ResumeRequested", {}, [](InputGame& g) { ASSERT_TRUE(g.Game().RequestPause()); }, [](InputGame& g) {
+        {"ResumeRequested",
+         {},
+         [](InputGame& g) { ASSERT_TRUE(g.Game().RequestPause()); },
+         [](InputGame& g)
+         {
              EXPECT_EQ(SessionOverlay::None, g.Game().Session().Overlay());
              EXPECT_FALSE(g.Game().Clock().IsPaused());
          }},
-        {"RestartRequested", {}, [](InputGame& g) { ASSERT_TRUE(g.Game().RequestPause()); }, [](InputGame& g) {
+        {"RestartRequested",
+         {},
+         [](InputGame& g) { ASSERT_TRUE(g.Game().RequestPause()); },
+         [](InputGame& g)
+         {
              EXPECT_EQ(SessionOverlay::None, g.Game().Session().Overlay());
              EXPECT_FALSE(g.Game().Clock().IsPaused());
              g.Frame();
              EXPECT_EQ(g.Game().Session().Generation(), g.Game().BuiltGeneration());
          }},
-        {"RecalibrateRequested", {}, [](InputGame& g) { ASSERT_TRUE(g.Game().RequestPause()); }, [](InputGame& g) {
+        {"RecalibrateRequested",
+         {},
+         [](InputGame& g) { ASSERT_TRUE(g.Game().RequestPause()); },
+         [](InputGame& g)
+         {
              EXPECT_EQ(SessionStage::Calibrating, g.Game().Session().Stage());
              EXPECT_FALSE(g.Game().BoardRoot()->ActiveSelf());
              EXPECT_TRUE(g.Game().Clock().IsPaused());
              EXPECT_NE(nullptr, g.Game().Sim()) << "the battle is kept";
          }},
-        {"RecalibrateRequested without an overlay", {}, {}, [](InputGame& g) {
+        {"RecalibrateRequested without an overlay",
+         {},
+         {},
+         [](InputGame& g)
+         {
              EXPECT_EQ(SessionStage::Match, g.Game().Session().Stage());
              EXPECT_TRUE(g.Game().BoardRoot()->ActiveSelf());
          }},
-        {"ScreenSizeRequested without a solved calibration", [](InteractionFeedback& f) { f.Value = 40; }, {},
+        {"ScreenSizeRequested without a solved calibration",
+         [](InteractionFeedback& f) { f.Value = 40; },
+         {},
          [&](InputGame& g) { EXPECT_EQ("!Recalibrate the table first", lastToast(g)); }},
         {"QuitRequested", {}, {}, [](InputGame&) { EXPECT_TRUE(Platform::Application::QuitRequested()); }},
-        {"HoldProgress", [](InteractionFeedback& f) { f.Value = 300; }, [](InputGame& g) {
-             g.Game().Seams().Audio.StartHoldCue = [&g] { g.Cues.emplace_back("hold start"); };
-         }, [&](InputGame& g) { EXPECT_EQ("hold start", lastCue(g)); }},
+        {"HoldProgress", [](InteractionFeedback& f) { f.Value = 300; },
+         [](InputGame& g)
+         { g.Game().Seams().Audio.StartHoldCue = [&g] { g.Cues.emplace_back("hold start"); }; },
+         [&](InputGame& g) { EXPECT_EQ("hold start", lastCue(g)); }},
     };
     const std::map<std::string_view, FeedbackKind> kinds = {
         {"Ambiguous", FeedbackKind::Ambiguous},
@@ -685,7 +753,8 @@ TEST(InputRouting, ALongTouchOnTheBoardTeachesATapAndAShortOneDoesNot)
     InputGame game;
     ASSERT_TRUE(game.StartMatch());
     const Interaction::BoardLayout& layout = *game.Surface().Layout();
-    const Vec3d open = game.WorldOfTable(layout.BoardMinU() + 0.02, layout.BoardMinV() + layout.BoardSizeV() - 0.02);
+    const Vec3d open =
+        game.WorldOfTable(layout.BoardMinU() + 0.02, layout.BoardMinV() + layout.BoardSizeV() - 0.02);
     game.ClearToasts();
     game.Tap(open);
     EXPECT_EQ(std::vector<std::string>{}, game.Toasts());
@@ -724,7 +793,8 @@ TEST(InputRouting, TheLateFrameRingsShowOverAControlInTheDetectorsState)
     ASSERT_TRUE(game.StartMatch());
     App::GameBootstrap& host = game.Game();
     Platform::SceneNode* root = nullptr;
-    const auto ring = [&]() -> Platform::SceneNode* {
+    const auto ring = [&]() -> Platform::SceneNode*
+    {
         root = host.Node().FindChild("TableContactFeedback");
         return root != nullptr ? root->FindChild("RightContact") : nullptr;
     };
@@ -741,7 +811,8 @@ TEST(InputRouting, TheLateFrameRingsShowOverAControlInTheDetectorsState)
     game.HoverAt(over + Vec3d(0.0, 0.12, 0.0));
     EXPECT_FALSE(ring()->ActiveSelf()) << "12 cm over it";
     const Interaction::BoardLayout& layout = *game.Surface().Layout();
-    game.HoverAt(game.WorldOfTable(layout.BoardMinU() + 0.3, layout.BoardMinV() + 0.2) + Vec3d(0.0, 0.05, 0.0));
+    game.HoverAt(game.WorldOfTable(layout.BoardMinU() + 0.3, layout.BoardMinV() + 0.2) +
+                 Vec3d(0.0, 0.05, 0.0));
     EXPECT_FALSE(ring()->ActiveSelf()) << "the board is no control";
     game.HoverAt(over + Vec3d(0.0, 0.05, 0.0));
     ASSERT_TRUE(ring()->ActiveSelf());
@@ -762,7 +833,8 @@ TEST(InputRouting, DebugBuildsLogTheContactsAndTheOrders)
     Platform::Log::Capture capture;
     game.Tap(game.WorldOf(unit->Position));
     game.Tap(game.WorldOf(LogicalPoint(unit->Position.X + 3000, unit->Position.Z + 1500)));
-    const auto has = [&](std::string_view prefix) {
+    const auto has = [&](std::string_view prefix)
+    {
         for (const auto& entry : capture.Texts(Platform::LogLevel::Info))
         {
             if (entry.starts_with(prefix))
@@ -829,7 +901,8 @@ TEST(InputRouting, TheR2TutorialHighlightsItsUnitAndAdvancesWhenItIsSelectedAndO
 {
     InputGame game(App::ProductKind::R2, true, false);
     std::vector<int32_t> candidates;
-    game.Game().Seams().Board.SetCandidates = [&](std::span<const int32_t> ids) { candidates.assign(ids.begin(), ids.end()); };
+    game.Game().Seams().Board.SetCandidates = [&](std::span<const int32_t> ids)
+    { candidates.assign(ids.begin(), ids.end()); };
     int beacons = 0;
     game.Game().Seams().Beacon.Show = [&](double, double, double) { ++beacons; };
     ASSERT_TRUE(game.StartTutorial());

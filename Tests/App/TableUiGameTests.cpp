@@ -8,6 +8,7 @@
 #include "App/HudModel.h"
 #include "App/MatchHints.h"
 #include "Contracts/GameCommand.h"
+#include "Interaction/Command/InteractionFeedback.h"
 #include "Interaction/Rail/RailLayout.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Services/Log.h"
@@ -50,7 +51,15 @@ public:
         }
         Game().Session().MarkTutorialDone();
         Game().ApplyCalibration(SolvedTable(1.0, 0.6));
-        return _game.RunUntil(SessionStage::Match, 1.0) && Game().Sim() != nullptr;
+        if (!_game.RunUntil(SessionStage::Match, 1.0))
+        {
+            return false;
+        }
+        for (int i = 0; i < 72 && Game().Sim() == nullptr; ++i)
+        {
+            _game.Frame();
+        }
+        return Game().Sim() != nullptr;
     }
 
     App::GameBootstrap& Game() noexcept { return _game.Game(); }
@@ -112,7 +121,10 @@ public:
     }
 
     // Player orders straight into the battle.
-    RejectReason Submit(std::shared_ptr<const GameCommand> command) { return Game().Sink().Submit(std::move(command)); }
+    RejectReason Submit(std::shared_ptr<const GameCommand> command)
+    {
+        return Game().Sink().Submit(std::move(command));
+    }
     std::string NextId() { return "t-" + std::to_string(++_orders); }
     int32_t Sequence() const noexcept { return 1000 + _orders; }
 
@@ -144,7 +156,7 @@ std::string Clock(int32_t seconds)
 
 TEST(TableUiGame, TheRailDrawsEachStagesPageWithItsLabels)
 {
-    PlacedMatch match(20 * 12);
+    PlacedMatch match;
     ASSERT_TRUE(match.Start());
     App::GameBootstrap& game = match.Game();
     ASSERT_TRUE(game.Ui().IsPlaced());
@@ -175,15 +187,17 @@ TEST(TableUiGame, TheRailDrawsEachStagesPageWithItsLabels)
     EXPECT_EQ(match.PageIds(), match.ShownIds());
     EXPECT_EQ("PAUSE", match.LabelOf(RailButtonId::Pause));
 
-    // The battle times out: Results relabels the resume key at once.
-    ASSERT_TRUE(match.Host().RunUntil(SessionStage::Results, 20.0));
+    // The battle ends: Results relabels the resume key at once, on the same page.
+    ASSERT_TRUE(game.Session().Signal(SessionSignal::MatchEnded));
     match.Host().Frame();
     EXPECT_EQ(match.PageIds(), match.ShownIds());
     EXPECT_EQ("AGAIN", match.LabelOf(RailButtonId::Resume));
 
     // AGAIN does what it says: a second battle, and the rail's menu back.
     const int32_t generation = game.Session().Generation();
-    ASSERT_TRUE(game.RequestResume());
+    Interaction::InteractionFeedback again;
+    again.Kind = Interaction::FeedbackKind::ResumeRequested;
+    game.HandleFeedback(again, match.Host().Host().Now());
     ASSERT_TRUE(match.Host().RunUntil(SessionStage::Match, 1.0));
     match.Host().Frame();
     EXPECT_GT(game.Session().Generation(), generation);
@@ -254,23 +268,22 @@ TEST(TableUiGame, AWholeMatchFeedsTheHudTheHintsAndTheResults)
 
         // A player who does what the card says.
         const auto hint = [&](MatchHints::Hint h) { return card == MatchHints::Text(h); };
+        int32_t wright = 0;
+        for (int32_t i = 0; i < battle.EntityCount() && wright == 0; ++i)
+        {
+            const EntityView e = battle.GetEntityByIndex(i);
+            wright = e.Side == Side::Player && e.Type == EntityType::Wright ? e.Id : 0;
+        }
         if (hint(MatchHints::Hint::Extractor) && !extractorOrdered)
         {
-            int32_t wright = 0;
-            for (int32_t i = 0; i < battle.EntityCount() && wright == 0; ++i)
-            {
-                const EntityView e = battle.GetEntityByIndex(i);
-                wright = e.Side == Side::Player && e.Type == EntityType::Wright ? e.Id : 0;
-            }
             for (const GridCell& deposit : *battle.Scenario()->Deposits)
             {
                 if (!extractorOrdered &&
                     battle.CheckPlacement(Side::Player, EntityType::Extractor, deposit) == RejectReason::None)
                 {
-                    extractorOrdered =
-                        match.Submit(GameCommand::Build(match.NextId(), Issuer::Player, match.Sequence(),
-                                                        battle.Tick(), EntityType::Extractor, deposit, wright)) ==
-                        RejectReason::None;
+                    extractorOrdered = match.Submit(GameCommand::Build(
+                                           match.NextId(), Issuer::Player, match.Sequence(), battle.Tick(),
+                                           EntityType::Extractor, deposit, wright)) == RejectReason::None;
                 }
             }
             ASSERT_TRUE(extractorOrdered) << "no deposit took an Extractor";
@@ -301,10 +314,11 @@ TEST(TableUiGame, AWholeMatchFeedsTheHudTheHintsAndTheResults)
                 }
             }
             ASSERT_TRUE(site.has_value()) << "no Foundry site";
-            foundryOrdered = match.Submit(GameCommand::Build(match.NextId(), Issuer::Player, match.Sequence(),
-                                                             battle.Tick(), EntityType::Foundry, *site)) ==
-                             RejectReason::None;
-            ASSERT_TRUE(foundryOrdered);
+            const RejectReason reason =
+                match.Submit(GameCommand::Build(match.NextId(), Issuer::Player, match.Sequence(),
+                                                battle.Tick(), EntityType::Foundry, *site, wright));
+            foundryOrdered = reason == RejectReason::None;
+            ASSERT_TRUE(foundryOrdered) << ToString(reason);
         }
         if (hint(MatchHints::Hint::Produce) && !produced)
         {
@@ -313,9 +327,9 @@ TEST(TableUiGame, AWholeMatchFeedsTheHudTheHintsAndTheResults)
                 const EntityView e = battle.GetEntityByIndex(i);
                 if (e.Side == Side::Player && e.Type == EntityType::Foundry && !e.UnderConstruction)
                 {
-                    produced = match.Submit(GameCommand::Produce(match.NextId(), Issuer::Player, match.Sequence(),
-                                                                 battle.Tick(), e.Id, EntityType::Bulwark)) ==
-                               RejectReason::None;
+                    produced = match.Submit(GameCommand::Produce(match.NextId(), Issuer::Player,
+                                                                 match.Sequence(), battle.Tick(), e.Id,
+                                                                 EntityType::Bulwark)) == RejectReason::None;
                 }
             }
             ASSERT_TRUE(produced);

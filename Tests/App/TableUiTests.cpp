@@ -73,9 +73,9 @@ TEST_F(TableUiTest, BuildsItsObjectsOnceAndHidesThemUntilPlaced)
     EXPECT_EQ("RailView", ui.Rail()->Node().Name());
     EXPECT_EQ(ui.RailRoot(), ui.DeckToast()->Node().Parent());
     EXPECT_EQ("DeckToastView", ui.DeckToast()->Node().Name());
-    for (const auto& [node, name] : {std::pair{&ui.Hud()->Node(), "HudView"},
-                                     std::pair{&ui.Card()->Node(), "TutorialCardView"},
-                                     std::pair{&ui.WallToast()->Node(), "ToastView"}})
+    for (const auto& [node, name] :
+         {std::pair{&ui.Hud()->Node(), "HudView"}, std::pair{&ui.Card()->Node(), "TutorialCardView"},
+          std::pair{&ui.WallToast()->Node(), "ToastView"}})
     {
         EXPECT_EQ(ui.StatusRoot(), node->Parent()) << name;
         EXPECT_EQ(name, node->Name());
@@ -109,14 +109,16 @@ TEST_F(TableUiTest, PlacesTheRailAtItsRectangleAndTheWallBehindTheBoard)
 
     // The wall's foot: 2 cm up and 1.5 cm beyond the far edge; its z axis tilted 62 degrees up.
     const Platform::Pose board = App::AppMath::BoardPose(frame, layout);
-    ExpectNear(board.position + Vector3(0.0f, 0.02f, 0.5f + 0.015f), ui.StatusRoot()->Position(), "wall foot");
+    ExpectNear(board.position + Vector3(0.0f, 0.02f, 0.5f + 0.015f), ui.StatusRoot()->Position(),
+               "wall foot");
     const Vector3 up = ui.StatusRoot()->Rotation() * Vector3(0.0f, 0.0f, 1.0f);
     EXPECT_NEAR(std::sin(62.0 * 3.14159265358979 / 180.0), up.y, 1e-5);
     EXPECT_NEAR(std::cos(62.0 * 3.14159265358979 / 180.0), up.z, 1e-5);
 
     // Raised along the wall in the default product.
     ui.Place(frame, layout, 0.02f, false, 1.0f);
-    ExpectNear(board.position + Vector3(0.0f, 0.02f, 0.515f) + up * 0.02f, ui.StatusRoot()->Position(), "raised");
+    ExpectNear(board.position + Vector3(0.0f, 0.02f, 0.515f) + up * 0.02f, ui.StatusRoot()->Position(),
+               "raised");
 
     EXPECT_TRUE(ui.Hud()->IsInitialized());
     for (const Platform::SceneNode* node : {&ui.Hud()->Node(), &ui.Card()->Node(), &ui.WallToast()->Node()})
@@ -142,9 +144,16 @@ TEST_F(TableUiTest, AWideWallHasOneRowAndANarrowOneStacksTheCardTheHudAndTheToas
         float RowTop;
     };
     const Case cases[] = {
-        {"exactly wide enough", wide, {wide - hudW, 0, 0}, {cardW / 2, 0, cardD / 2}, std::fmax(cardD, hudD) + 0.01f},
+        {"exactly wide enough",
+         wide,
+         {wide - hudW, 0, 0},
+         {cardW / 2, 0, cardD / 2},
+         std::fmax(cardD, hudD) + 0.01f},
         {"wide", 0.9f, {0.9f - hudW, 0, 0}, {cardW / 2, 0, cardD / 2}, std::fmax(cardD, hudD) + 0.01f},
-        {"narrow", wide - 0.001f, {(wide - 0.001f - hudW) / 2, 0, cardD + 0.01f}, {(wide - 0.001f) / 2, 0, cardD / 2},
+        {"narrow",
+         wide - 0.001f,
+         {(wide - 0.001f - hudW) / 2, 0, cardD + 0.01f},
+         {(wide - 0.001f) / 2, 0, cardD / 2},
          cardD + hudD + 0.02f},
     };
     for (const Case& c : cases)
@@ -153,8 +162,8 @@ TEST_F(TableUiTest, AWideWallHasOneRowAndANarrowOneStacksTheCardTheHudAndTheToas
         ui.Place(Level(), BoardLayout(0.05, 0.08, c.BoardU, 0.5), 0.0f, false, 1.0f);
         ExpectNear(c.Hud, ui.Hud()->Node().LocalPosition(), "hud");
         ExpectNear(c.Card, ui.Card()->Node().LocalPosition(), "card");
-        ExpectNear(Vector3(c.BoardU / 2, 0, toastD * 1.35f / 2 + c.RowTop), ui.WallToast()->Node().LocalPosition(),
-                   "wall toast");
+        ExpectNear(Vector3(c.BoardU / 2, 0, toastD * 1.35f / 2 + c.RowTop),
+                   ui.WallToast()->Node().LocalPosition(), "wall toast");
     }
 }
 
@@ -182,7 +191,8 @@ TEST_F(TableUiTest, TheDeckToastLiesBeyondTheRailOrBeyondAFartherDeskMap)
     const float e = ui.DeckToast()->Size().y;
     const double railMinV = layout.RailRect().MinV;
     float asked = -1.0f;
-    ui.DeskMapToastFootV = [&](const BoardLayout&, float scale) -> std::optional<double> {
+    ui.DeskMapToastFootV = [&](const BoardLayout&, float scale) -> std::optional<double>
+    {
         asked = scale;
         return railMinV + railD + 0.05;
     };

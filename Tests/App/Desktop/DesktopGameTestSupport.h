@@ -11,9 +11,9 @@
 #include "Platform/Math/Color.h"
 #include "Platform/Math/Matrix4x4.h"
 #include "Platform/Math/Vector4.h"
+#include "Platform/Render/Camera.h"
 #include "Platform/Render/Material.h"
 #include "Platform/Render/Mesh.h"
-#include "Platform/Render/Camera.h"
 #include "Platform/Render/RenderFrame.h"
 #include "Platform/Render/ShaderGlobals.h"
 #include "Platform/Scene/SceneNode.h"
@@ -29,11 +29,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -50,9 +50,9 @@ inline std::string Describe(const Platform::RenderFrame& frame)
     std::ostringstream out;
     for (const Platform::DrawSubmission& draw : frame.Submissions())
     {
-        out << Platform::ToString(draw.Kind) << ' ' << (draw.Mesh ? draw.Mesh->Name() : "-") << '/' << draw.SubMesh
-            << ' ' << (draw.Material ? draw.Material->Name() : "-") << " q" << draw.RenderQueue << " x"
-            << draw.InstanceCount << " t" << draw.Triangles;
+        out << Platform::ToString(draw.Kind) << ' ' << (draw.Mesh ? draw.Mesh->Name() : "-") << '/'
+            << draw.SubMesh << ' ' << (draw.Material ? draw.Material->Name() : "-") << " q"
+            << draw.RenderQueue << " x" << draw.InstanceCount << " t" << draw.Triangles;
         for (const float v : draw.ObjectToWorld.m)
         {
             out << ' ' << v;
@@ -92,8 +92,8 @@ inline bool JumpViewToCore(App::GameBootstrap& host, Side side)
             double x = 0.0;
             double z = 0.0;
             View::ViewportOpening::Centre(e.Position.X / 1000.0, e.Position.Z / 1000.0, viewport->MapWidthM(),
-                                          viewport->MapDepthM(), viewport->VisibleWidth(), viewport->VisibleDepth(), x,
-                                          z);
+                                          viewport->MapDepthM(), viewport->VisibleWidth(),
+                                          viewport->VisibleDepth(), x, z);
             viewport->JumpTo(x, z, 0.0);
             return true;
         }
@@ -116,22 +116,23 @@ inline std::array<float, 3> Hsv(const std::array<int, 3>& rgb)
     float hue = 0.0f;
     if (span > 0.0f)
     {
-        hue = high == r ? 60.0f * std::fmod((g - b) / span + 6.0f, 6.0f)
+        hue = high == r   ? 60.0f * std::fmod((g - b) / span + 6.0f, 6.0f)
               : high == g ? 60.0f * ((b - r) / span + 2.0f)
                           : 60.0f * ((r - g) / span + 4.0f);
     }
     return {hue, high > 0.0f ? span / high : 0.0f, high};
 }
 
-// A shaded pixel of a team's colour: its hue near the team's, strongly saturated, not black.
+// A shaded pixel of a team's colour: its hue near the team's, saturated (the screen's faint sheen
+// lies over the picture), not black.
 inline bool OfTeam(const std::array<int, 3>& pixel, Platform::Color team)
 {
     const std::array<float, 3> seen = Hsv(pixel);
-    const std::array<float, 3> want = Hsv({static_cast<int>(std::lround(team.r * 255.0f)),
-                                           static_cast<int>(std::lround(team.g * 255.0f)),
-                                           static_cast<int>(std::lround(team.b * 255.0f))});
+    const std::array<float, 3> want =
+        Hsv({static_cast<int>(std::lround(team.r * 255.0f)), static_cast<int>(std::lround(team.g * 255.0f)),
+             static_cast<int>(std::lround(team.b * 255.0f))});
     const float apart = std::fabs(seen[0] - want[0]);
-    return std::min(apart, 360.0f - apart) <= 14.0f && seen[1] >= 0.6f && seen[2] >= 0.12f;
+    return std::min(apart, 360.0f - apart) <= 14.0f && seen[1] >= 0.45f && seen[2] >= 0.12f;
 }
 
 // A window of the program's size for a whole game: the game brings its own head camera and
@@ -167,7 +168,8 @@ struct Picture
 
     std::array<int, 3> At(int32_t x, int32_t y) const
     {
-        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x)) * 4;
+        const std::size_t i =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x)) * 4;
         return {Rgba[i], Rgba[i + 1], Rgba[i + 2]};
     }
 };
@@ -199,10 +201,12 @@ protected:
     {
         Platform::Resources::SetDefaultRoot(DesktopResources()->Root());
         preferences.SetInt(App::GameBootstrap::TutorialDonePref, 1);
-        game.emplace(App::ProductKind::V3, [this](App::GameBootstrap& host) {
-            host.resources = DesktopResources();
-            host.preferences = &preferences;
-        });
+        game.emplace(App::ProductKind::V3,
+                     [this](App::GameBootstrap& host)
+                     {
+                         host.resources = DesktopResources();
+                         host.preferences = &preferences;
+                     });
     }
 
     void Frame() { game->Frame(Step, input, GameShotWidth, GameShotHeight); }
@@ -251,7 +255,10 @@ protected:
     App::GameBootstrap& Host() { return game->Game(); }
 
     // Where the window shows a world point of the map (window pixels from the bottom-left).
-    Platform::Vector3 Drawn(Platform::Vector3 world) { return game->HeadCamera().WorldToPixel(ViewedWorldPoint(world)); }
+    Platform::Vector3 Drawn(Platform::Vector3 world)
+    {
+        return game->HeadCamera().WorldToPixel(ViewedWorldPoint(world));
+    }
     Platform::Vector3 DrawnTable(double u, double v)
     {
         const Platform::SceneNode& board = *Host().BoardRoot();

@@ -10,6 +10,7 @@
 #include "App/HudModel.h"
 #include "App/ScreenFrame.h"
 #include "App/TickerModel.h"
+#include "App/TickerView.h"
 #include "Interaction/Calibration/SurfaceCalibration.h"
 #include "Interaction/Geometry/BoardLayout.h"
 #include "Interaction/Geometry/TableFrame.h"
@@ -38,10 +39,13 @@ protected:
     void Place()
     {
         App::PlacementScript script;
-        ASSERT_TRUE(script.Run(*game, GameShotWidth, GameShotHeight, [this](const Platform::DesktopInput& in) {
-            input = in;
-            Frame();
-        })) << script.Failure();
+        ASSERT_TRUE(script.Run(*game, GameShotWidth, GameShotHeight,
+                               [this](const Platform::DesktopInput& in)
+                               {
+                                   input = in;
+                                   Frame();
+                               }))
+            << script.Failure();
         input = script.Input();
     }
 
@@ -84,7 +88,7 @@ protected:
         return changed;
     }
 
-    // A press on a key held for a few frames (still a tap), read back while it is down, then rest.
+    // A press on a key held for a seventh of a second (still a tap), read back while it is down, then rest.
     void PressKey(RailButtonId id, bool& travelled)
     {
         Interaction::RailButtonLayout key;
@@ -95,7 +99,7 @@ protected:
         Frames(24);
         input.PrimaryButton = true;
         travelled = false;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 10; ++i)
         {
             Frame();
             const UI::RailView::Key* shown = Shown(id);
@@ -138,7 +142,8 @@ TEST_F(DesktopTableUiTest, TheTableUiIsDrawnAroundTheBoardAndItsKeysDoWhatTheySa
     for (int i = 1; i < 10; ++i)
     {
         const double u = layout.BoardMinU() + layout.BoardSizeU() * i / 10.0;
-        bezel += Changed(placed, backdrop, DrawnOnTable(u, layout.BoardMaxV() + 0.006, 0.004), 1, 1) > 0 ? 1 : 0;
+        bezel +=
+            Changed(placed, backdrop, DrawnOnTable(u, layout.BoardMaxV() + 0.006, 0.004), 1, 1) > 0 ? 1 : 0;
     }
     EXPECT_GE(bezel, 8) << "the bezel along the far edge";
 
@@ -147,8 +152,11 @@ TEST_F(DesktopTableUiTest, TheTableUiIsDrawnAroundTheBoardAndItsKeysDoWhatTheySa
     int keysDrawn = 0;
     for (int i = 0; i < host.Interpreter()->Rail()->GetButtonCount(host.Interpreter()->Page()); ++i)
     {
-        const Interaction::RailButtonLayout key = host.Interpreter()->Rail()->GetButton(host.Interpreter()->Page(), i);
-        keysDrawn += Changed(placed, backdrop, DrawnOnTable(key.Center().U, key.Center().V, 0.007), 3, 2) >= 20 ? 1 : 0;
+        const Interaction::RailButtonLayout key =
+            host.Interpreter()->Rail()->GetButton(host.Interpreter()->Page(), i);
+        keysDrawn +=
+            Changed(placed, backdrop, DrawnOnTable(key.Center().U, key.Center().V, 0.007), 3, 2) >= 20 ? 1
+                                                                                                       : 0;
     }
     EXPECT_EQ(host.Interpreter()->Rail()->GetButtonCount(host.Interpreter()->Page()), keysDrawn);
     const UI::RailView::Key* pause = Shown(RailButtonId::Pause);
@@ -194,8 +202,14 @@ TEST_F(DesktopTableUiTest, TheTableUiIsDrawnAroundTheBoardAndItsKeysDoWhatTheySa
     host.Ticker().Push("Relay contested", AlertSeverity::Warning, Platform::Time::UnscaledTimeAsDouble());
     Frames(36);
     const Picture ticker = Shoot("ui-ticker");
-    const Platform::Vector3 tickerAt = DrawnOnTable(layout.BoardCenter().U, layout.BoardMaxV() + 0.02, 0.015);
-    EXPECT_GT(Changed(ticker, folded, tickerAt, 60, 12), 20) << "the ticker line is drawn";
+    ASSERT_NE(nullptr, host.TickerViewComponent());
+    const Platform::TextLabel* line = host.TickerViewComponent()->LineText(0);
+    ASSERT_NE(nullptr, line);
+    EXPECT_EQ("Relay contested", line->Text());
+    // The line starts at the strip's left: look along its first few centimetres.
+    const Platform::Vector3 tickerAt = game->HeadCamera().WorldToPixel(line->Node().TransformPoint(
+        {-0.5f * (host.TickerViewComponent()->Width() - 0.016f) + 0.03f, 0.0f, 0.0f}));
+    EXPECT_GT(Changed(ticker, folded, tickerAt, 14, 3), 8) << "the ticker line is drawn";
 
     // PAUSE pauses with the key travelling down; RESUME goes on.
     bool travelled = false;

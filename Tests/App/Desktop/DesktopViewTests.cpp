@@ -14,22 +14,22 @@
 #include "Platform/Desktop/Screenshot.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Scene/SceneNode.h"
+#include "Platform/Scene/Time.h"
 #include "Platform/Services/Preferences.h"
 #include "Presentation/BoardPresenter.h"
 #include "Presentation/EntityVisual.h"
 #include "Session/SessionEnums.h"
 #include "Simulation/Battle/Simulation.h"
 #include "View/MapViewport.h"
-#include "Platform/Scene/Time.h"
 #include "View/ViewCulling.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace Duskvane::Tests
@@ -43,10 +43,13 @@ TEST_F(DesktopViewTest, TheScreenPictureIsTheViewFramesMapInsideThePlayAreaAndTa
     Frame();
     const Picture backdrop = Shoot("backdrop");
     App::PlacementScript script;
-    ASSERT_TRUE(script.Run(*game, GameShotWidth, GameShotHeight, [this](const Platform::DesktopInput& in) {
-        input = in;
-        Frame();
-    })) << script.Failure();
+    ASSERT_TRUE(script.Run(*game, GameShotWidth, GameShotHeight,
+                           [this](const Platform::DesktopInput& in)
+                           {
+                               input = in;
+                               Frame();
+                           }))
+        << script.Failure();
     input = script.Input();
     for (int i = 0; i < 72 * 3 && Host().Sim() == nullptr; ++i)
     {
@@ -76,17 +79,21 @@ TEST_F(DesktopViewTest, TheScreenPictureIsTheViewFramesMapInsideThePlayAreaAndTa
     }
     EXPECT_EQ(opponentDraws, 0);
 
-    // The play area's outline frames the picture: just inside each edge the map is drawn where
-    // the table was; just outside the sides and the far edge the table shows as before.
+    // The screen's bezel frames the picture: just inside each edge the map is drawn where the
+    // table was; on the band just outside the sides and the far edge the bezel is drawn; well
+    // beyond the sides the table shows as before.
     const Interaction::BoardLayout& layout = *host.Surface()->Layout();
     const double sizeU = layout.BoardSizeU();
     const double sizeV = layout.BoardSizeV();
     const double insetU = 0.012;
-    const double outsetU = 0.02;
+    const double bandU = 0.006;
+    const double beyondU = 0.06;
     int inside = 0;
     int insideChanged = 0;
-    int outside = 0;
-    int outsideKept = 0;
+    int band = 0;
+    int bandChanged = 0;
+    int beyond = 0;
+    int beyondKept = 0;
     for (int i = 1; i < 20; ++i)
     {
         const double t = i / 20.0;
@@ -97,22 +104,33 @@ TEST_F(DesktopViewTest, TheScreenPictureIsTheViewFramesMapInsideThePlayAreaAndTa
             ++inside;
             insideChanged += Difference(At(opening, p.x, p.y), At(backdrop, p.x, p.y)) > 30 ? 1 : 0;
         }
-        const Platform::Vector3 out[] = {DrawnTable(-outsetU, t * sizeV), DrawnTable(sizeU + outsetU, t * sizeV),
-                                         DrawnTable(t * sizeU, sizeV + outsetU)};
+        const Platform::Vector3 onBand[] = {DrawnTable(-bandU, t * sizeV),
+                                            DrawnTable(sizeU + bandU, t * sizeV),
+                                            DrawnTable(t * sizeU, sizeV + bandU)};
+        for (const Platform::Vector3& p : onBand)
+        {
+            ++band;
+            bandChanged += Difference(At(opening, p.x, p.y), At(backdrop, p.x, p.y)) > 30 ? 1 : 0;
+        }
+        const Platform::Vector3 out[] = {DrawnTable(-beyondU, t * sizeV),
+                                         DrawnTable(sizeU + beyondU, t * sizeV)};
         for (const Platform::Vector3& p : out)
         {
-            ++outside;
-            outsideKept += Difference(At(opening, p.x, p.y), At(backdrop, p.x, p.y)) <= 30 ? 1 : 0;
+            ++beyond;
+            beyondKept += Difference(At(opening, p.x, p.y), At(backdrop, p.x, p.y)) <= 30 ? 1 : 0;
         }
     }
-    EXPECT_GE(insideChanged * 10, inside * 9) << insideChanged << " of " << inside << " points inside the edges";
-    EXPECT_GE(outsideKept * 10, outside * 9) << outsideKept << " of " << outside << " points outside the edges";
+    EXPECT_GE(insideChanged * 10, inside * 9)
+        << insideChanged << " of " << inside << " points inside the edges";
+    EXPECT_GE(bandChanged * 10, band * 9) << bandChanged << " of " << band << " points on the bezel";
+    EXPECT_GE(beyondKept * 10, beyond * 9) << beyondKept << " of " << beyond << " points beyond the sides";
 
     // The room above the table is what it was before the placement (less the card that was
     // floating there): the view folds the map, not the world around it. Raised to HOLO the relief
     // stands inside the play area: the room still looks the same (no curtain or wall of the
     // terrain stands up into it), and the picture is back to SCREEN after.
-    const auto roomKept = [&](const Picture& picture) {
+    const auto roomKept = [&](const Picture& picture)
+    {
         int points = 0;
         int kept = 0;
         for (int32_t y = 20; y < 400; y += 20)
@@ -188,7 +206,8 @@ TEST_F(DesktopViewTest, TheScreenPictureIsTheViewFramesMapInsideThePlayAreaAndTa
 
     // A palm laid on the picture and slid to the left drags the map with it.
     const Picture beforePan = Shoot("before-pan");
-    const std::optional<Platform::Vector3> corePixelBefore = [&]() -> std::optional<Platform::Vector3> {
+    const std::optional<Platform::Vector3> corePixelBefore = [&]() -> std::optional<Platform::Vector3>
+    {
         for (int32_t i = 0; i < host.Sim()->EntityCount(); ++i)
         {
             const EntityView e = host.Sim()->GetEntityByIndex(i);
@@ -227,7 +246,8 @@ TEST_F(DesktopViewTest, TheScreenPictureIsTheViewFramesMapInsideThePlayAreaAndTa
             corePixelShift = static_cast<int32_t>(after->x - corePixelBefore->x);
         }
     }
-    EXPECT_LT(corePixelShift, static_cast<int32_t>(-0.6f * Drag)) << "the Core's picture went left with the hand";
+    EXPECT_LT(corePixelShift, static_cast<int32_t>(-0.6f * Drag))
+        << "the Core's picture went left with the hand";
     EXPECT_GT(corePixelShift, static_cast<int32_t>(-2.5f * Drag));
     int changed = 0;
     int sampled = 0;
