@@ -9,19 +9,33 @@ namespace Duskvane::Tests
 namespace
 {
 
-// A steady harbour-delta match against the standard opponent with both hands tracked.
+// A steady harbour-delta match against the standard opponent with both hands tracked, on a
+// table placed for real: the rail, the status wall and the screen frame are shown and fed.
 GameOptions SteadyMatch()
 {
     GameOptions options;
     options.TutorialDone = true;
     options.Difficulty = Difficulty::Standard;
+    options.AcceptCalibration = false;
     return options;
+}
+
+bool StartPlacedMatch(TestGame& game)
+{
+    if (!game.RunUntil(SessionStage::Calibrating, 1.0))
+    {
+        return false;
+    }
+    game.Game().Session().MarkTutorialDone();
+    game.Game().ApplyCalibration(SolvedTable(1.0, 0.6));
+    game.RunFor(1.0);
+    return game.Stage() == SessionStage::Match && game.Game().Sim() != nullptr && game.Game().Ui().IsPlaced();
 }
 
 TEST(GameBootstrapAllocation, AFrameWithoutTicksAllocatesNothing)
 {
     TestGame game(SteadyMatch());
-    ASSERT_TRUE(game.RunUntil(SessionStage::Match, 1.0));
+    ASSERT_TRUE(StartPlacedMatch(game));
     game.RunFor(2.0);
     game.Frame(0.0f);
     Testing::AllocationScope scope;
@@ -33,7 +47,7 @@ TEST(GameBootstrapAllocation, AFrameWithoutTicksAllocatesNothing)
 TEST(GameBootstrapAllocation, ASteadyMatchFrameAllocatesOnlyWhatItsBattleDoes)
 {
     TestGame game(SteadyMatch());
-    ASSERT_TRUE(game.RunUntil(SessionStage::Match, 1.0));
+    ASSERT_TRUE(StartPlacedMatch(game));
     game.RunFor(2.0);
     const ISimulationView& battle = *game.Game().Sim();
     ASSERT_EQ("harbour-delta", battle.Scenario()->Id);

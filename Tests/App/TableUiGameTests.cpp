@@ -8,6 +8,7 @@
 #include "App/HudModel.h"
 #include "App/MatchHints.h"
 #include "Contracts/GameCommand.h"
+#include "Interaction/Command/CommandInterpreter.h"
 #include "Interaction/Command/InteractionFeedback.h"
 #include "Interaction/Rail/RailLayout.h"
 #include "Platform/Scene/SceneNode.h"
@@ -17,10 +18,13 @@
 #include "UI/HudView.h"
 #include "UI/RailView.h"
 #include "UI/TutorialCardView.h"
+#include "View/DiveStyle.h"
+#include "View/ViewTarget.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -207,6 +211,179 @@ TEST(TableUiGame, TheRailDrawsEachStagesPageWithItsLabels)
     EXPECT_TRUE(game.ResultsSummary().empty()) << "the next battle clears the summary";
 }
 
+// The key spec the rail view shows for an id; none when the page lacks it.
+const UI::RailView::Key* ShownKey(App::GameBootstrap& game, RailButtonId id)
+{
+    for (const UI::RailView::Key* key : game.Ui().Rail()->ActiveKeys())
+    {
+        if (key->Spec.Id == static_cast<int32_t>(id))
+        {
+            return key;
+        }
+    }
+    return nullptr;
+}
+
+TEST(TableUiGame, KeysAreRelabelledForTheViewTheDiveStyleAndTheOpenModal)
+{
+    PlacedMatch match;
+    ASSERT_TRUE(match.Start());
+    App::GameBootstrap& game = match.Game();
+    View::DiveStyle style = View::DiveStyle::Swoop;
+    game.Seams().Dive.PreferredStyle = [&] { return style; };
+    match.Host().Frame();
+    const std::string raise = match.LabelOf(RailButtonId::ModeToggle).value_or("");
+    EXPECT_NE("FLATTEN", raise);
+    ASSERT_NE(nullptr, ShownKey(game, RailButtonId::ViewScreen));
+    EXPECT_TRUE(ShownKey(game, RailButtonId::ViewScreen)->Highlighted) << "the current view's key is lit";
+
+    // Raised to HOLO the toggle flattens, and the HOLO key is the lit one.
+    game.Ladder().SetTarget(View::ViewTarget::Holo);
+    match.Host().Frame();
+    EXPECT_EQ("FLATTEN", match.LabelOf(RailButtonId::ModeToggle));
+    EXPECT_EQ(UI::RailIcon::Flatten, ShownKey(game, RailButtonId::ModeToggle)->Spec.Icon);
+    EXPECT_TRUE(ShownKey(game, RailButtonId::ViewHolo)->Highlighted);
+    EXPECT_FALSE(ShownKey(game, RailButtonId::ViewScreen)->Highlighted);
+    game.Ladder().SetTarget(View::ViewTarget::Screen);
+    match.Host().Frame();
+    EXPECT_EQ(raise, match.LabelOf(RailButtonId::ModeToggle));
+
+    // The pause menu: its size keys by their inches, the dive style key by the rig's style, which
+    // relabels at once when the style flips.
+    ASSERT_TRUE(game.RequestPause());
+    match.Host().Frame();
+    EXPECT_EQ("SIZE 30", match.LabelOf(RailButtonId::Size30));
+    EXPECT_EQ("SIZE 50", match.LabelOf(RailButtonId::Size50));
+    ASSERT_NE(nullptr, ShownKey(game, RailButtonId::DiveStyle));
+    EXPECT_EQ("SWOOP", match.LabelOf(RailButtonId::DiveStyle));
+    EXPECT_EQ(UI::RailIcon::ViewDive, ShownKey(game, RailButtonId::DiveStyle)->Spec.Icon);
+    style = View::DiveStyle::Blink;
+    match.Host().Frame();
+    EXPECT_EQ("BLINK", match.LabelOf(RailButtonId::DiveStyle));
+
+    // RESTART asks first: its confirm key says so in the danger style.
+    std::vector<Interaction::InteractionFeedback> feedback;
+    game.Interpreter()->Activate(RailButtonId::Restart, &feedback);
+    match.Host().Frame();
+    ASSERT_EQ(Interaction::ModalKind::ConfirmRestart, game.Interpreter()->Modal());
+    ASSERT_NE(nullptr, ShownKey(game, RailButtonId::Confirm));
+    EXPECT_EQ("RESTART", match.LabelOf(RailButtonId::Confirm));
+    EXPECT_EQ(UI::RailStyle::Danger, ShownKey(game, RailButtonId::Confirm)->Spec.Style);
+    EXPECT_EQ(UI::RailIcon::Restart, ShownKey(game, RailButtonId::Confirm)->Spec.Icon);
+}
+
+TEST(TableUiGame, KeyStatesHoverAndThePressCueFollowTheInterpreter)
+{
+    PlacedMatch match;
+    ASSERT_TRUE(match.Start());
+    App::GameBootstrap& game = match.Game();
+    std::vector<std::string> cues;
+    game.Seams().Audio.PlayUi = [&](std::string_view cue) { cues.emplace_back(cue); };
+    match.Host().Frame();
+    Interaction::CommandInterpreter& interpreter = *game.Interpreter();
+
+    // Pressed and hovered keys as the interpreter reports them; a tap cue for any key but the
+    // hold key, which has its own charge cue.
+    interpreter.PressedButton = RailButtonId::ModeToggle;
+    interpreter.HoveredButton = RailButtonId::Clear;
+    game.SyncRail();
+    EXPECT_TRUE(ShownKey(game, RailButtonId::ModeToggle)->Pressed);
+    EXPECT_EQ(static_cast<int32_t>(RailButtonId::Clear), game.Ui().Rail()->HoveredId());
+    EXPECT_TRUE(cues.empty()) << cues.front();
+    interpreter.PressedButton = RailButtonId::Pause;
+    interpreter.HoveredButton = RailButtonId::None;
+    game.SyncRail();
+    EXPECT_FALSE(ShownKey(game, RailButtonId::ModeToggle)->Pressed);
+    EXPECT_TRUE(ShownKey(game, RailButtonId::Pause)->Pressed);
+    EXPECT_EQ(-1, game.Ui().Rail()->HoveredId());
+    EXPECT_EQ(std::vector<std::string>{"ui_tap"}, cues);
+    game.SyncRail();
+    EXPECT_EQ(1U, cues.size()) << "held, the key cues once";
+
+    // Enabled keys as the interpreter has them.
+    interpreter.PressedButton = RailButtonId::None;
+    game.SyncRail();
+    for (const UI::RailView::Key* key : game.Ui().Rail()->ActiveKeys())
+    {
+        const auto id = static_cast<RailButtonId>(key->Spec.Id);
+        if (id != RailButtonId::Queue0 && id != RailButtonId::Queue1 && id != RailButtonId::Queue2)
+        {
+            EXPECT_EQ(interpreter.IsButtonEnabled(id), key->Enabled) << Interaction::ToString(id);
+        }
+    }
+
+    // A deck inside the screen that is wanted in full takes the menu off the rail.
+    bool contained = true;
+    game.Seams().RailDeck.HasContainedDeck = [&] { return contained; };
+    game.Seams().RailDeck.DeckFullWanted = [] { return true; };
+    interpreter.HoveredButton = RailButtonId::Clear;
+    game.SyncRail();
+    EXPECT_FALSE(game.Ui().Rail()->Node().ActiveSelf());
+    EXPECT_EQ(-1, game.Ui().Rail()->HoveredId());
+    contained = false;
+    game.SyncRail();
+    EXPECT_TRUE(game.Ui().Rail()->Node().ActiveSelf());
+    EXPECT_EQ(match.PageIds(), match.ShownIds());
+}
+
+TEST(TableUiGame, TheRailIsRedrawnOnlyWhenWhatItShowsChanged)
+{
+    PlacedMatch match;
+    ASSERT_TRUE(match.Start());
+    App::GameBootstrap& game = match.Game();
+    match.Host().Frame();
+    const auto redraws = [](const Log::Capture& log) {
+        std::vector<std::string> pages;
+        for (const std::string& line : log.Texts(LogLevel::Info))
+        {
+            if (line.starts_with("[Rail] page="))
+            {
+                pages.push_back(line.substr(0, line.find(' ', 7)));
+            }
+        }
+        return pages;
+    };
+    Log::Capture log;
+    match.Host().RunFor(0.5);
+    EXPECT_EQ(std::vector<std::string>{}, redraws(log)) << "steady frames draw nothing again";
+    ASSERT_TRUE(game.RequestPause());
+    match.Host().RunFor(0.5);
+    EXPECT_EQ(std::vector<std::string>{"[Rail] page=Paused"}, redraws(log));
+    game.ForceRailRebuild();
+    match.Host().Frame();
+    EXPECT_EQ((std::vector<std::string>{"[Rail] page=Paused", "[Rail] page=Paused"}), redraws(log));
+}
+
+TEST(TableUiGame, ANewTableLaysTheRailOutAgain)
+{
+    PlacedMatch match;
+    ASSERT_TRUE(match.Start());
+    App::GameBootstrap& game = match.Game();
+    match.Host().Frame();
+    const float before = game.RailSpecs().back().CenterX;
+    game.ApplyCalibration(SolvedTable(1.25, 0.75));
+    match.Host().Frame();
+    EXPECT_EQ(match.PageIds(), match.ShownIds());
+    EXPECT_NE(before, game.RailSpecs().back().CenterX) << "the keys moved with the wider rail";
+    const Interaction::RailLayout& rail = *game.Interpreter()->Rail();
+    const Interaction::RailButtonLayout last = rail.GetButton(rail.AllPages[0], rail.GetButtonCount(rail.AllPages[0]) - 1);
+    EXPECT_NEAR(last.Center().U - rail.RailRect().MinU, game.RailSpecs().back().CenterX, 1e-6);
+}
+
+TEST(TableUiGame, TheCardPulsesForFourSecondsAfterItsTextChanges)
+{
+    const struct
+    {
+        double Age;
+        float Pulse;
+    } cases[] = {{0.0, 0.5f}, {0.3125, 1.0f}, {0.9375, 0.0f}, {3.99, 0.5f + 0.5f * std::sin(2.0f * 3.14159265f * 0.8f * 3.99f)},
+                 {4.0, 0.0f}, {10.0, 0.0f}, {-1.0, 0.0f}};
+    for (const auto& c : cases)
+    {
+        EXPECT_NEAR(c.Pulse, App::GameBootstrap::CardPulse(100.0 + c.Age, 100.0), 1e-4) << c.Age;
+    }
+}
+
 TEST(TableUiGame, AWholeMatchFeedsTheHudTheHintsAndTheResults)
 {
     // Two and a half minutes, stepped a tick per frame.
@@ -230,6 +407,8 @@ TEST(TableUiGame, AWholeMatchFeedsTheHudTheHintsAndTheResults)
     bool extractorOrdered = false;
     bool foundryOrdered = false;
     bool produced = false;
+    std::vector<std::string> queueLabels;
+    float queueProgress = 0.0f;
 
     while (game.Session().Stage() == SessionStage::Match && match.Host().Host().Now() < 400.0)
     {
@@ -333,6 +512,21 @@ TEST(TableUiGame, AWholeMatchFeedsTheHudTheHintsAndTheResults)
                 }
             }
             ASSERT_TRUE(produced);
+            // The production page shows the queue.
+            std::vector<Interaction::InteractionFeedback> feedback;
+            game.Interpreter()->Activate(RailButtonId::ProduceMenu, &feedback);
+        }
+        if (produced)
+        {
+            const std::optional<std::string> label = match.LabelOf(RailButtonId::Queue0);
+            if (label.has_value() && (queueLabels.empty() || queueLabels.back() != *label))
+            {
+                queueLabels.push_back(*label);
+            }
+            if (const UI::RailView::Key* key = ShownKey(game, RailButtonId::Queue0))
+            {
+                queueProgress = std::max(queueProgress, key->HoldProgress);
+            }
         }
     }
 
@@ -340,6 +534,11 @@ TEST(TableUiGame, AWholeMatchFeedsTheHudTheHintsAndTheResults)
     EXPECT_GT(hudChecks, 1000);
     EXPECT_EQ("", hudMismatch);
     EXPECT_TRUE(alloyChanged) << "the Alloy never changed";
+
+    // The first queue key named the Bulwark while it was built, filled up, and took its slot
+    // name back when the Bulwark came out.
+    EXPECT_EQ((std::vector<std::string>{"SLOT 1", "BULWARK", "SLOT 1"}), queueLabels);
+    EXPECT_GT(queueProgress, 0.5f);
 
     // Four hints in order, each after a gap of two seconds at least.
     std::vector<std::string> texts;
