@@ -45,17 +45,24 @@ using Platform::LogLevel;
 class PlacedMatch
 {
 public:
-    explicit PlacedMatch(int32_t timeoutTicks = 0) : _game(Options(timeoutTicks)) {}
+    explicit PlacedMatch(int32_t timeoutTicks = 0, App::ProductKind product = App::ProductKind::V3)
+        : _game(Options(timeoutTicks, product))
+    {
+    }
 
-    bool Start()
+    // Into the match, or into the tutorial's battle when `tutorial` is set.
+    bool Start(bool tutorial = false)
     {
         if (!_game.RunUntil(SessionStage::Calibrating, 1.0))
         {
             return false;
         }
-        Game().Session().MarkTutorialDone();
+        if (!tutorial)
+        {
+            Game().Session().MarkTutorialDone();
+        }
         Game().ApplyCalibration(SolvedTable(1.0, 0.6));
-        if (!_game.RunUntil(SessionStage::Match, 1.0))
+        if (!_game.RunUntil(tutorial ? SessionStage::Tutorial : SessionStage::Match, 1.0))
         {
             return false;
         }
@@ -133,7 +140,7 @@ public:
     int32_t Sequence() const noexcept { return 1000 + _orders; }
 
 private:
-    GameOptions Options(int32_t timeoutTicks)
+    GameOptions Options(int32_t timeoutTicks, App::ProductKind product)
     {
         if (timeoutTicks > 0)
         {
@@ -143,6 +150,7 @@ private:
         options.Resources = _resources.Resources();
         options.AcceptCalibration = false;
         options.DebugBuild = true;
+        options.Product = product;
         return options;
     }
 
@@ -332,7 +340,8 @@ TEST(TableUiGame, TheRailIsRedrawnOnlyWhenWhatItShowsChanged)
     ASSERT_TRUE(match.Start());
     App::GameBootstrap& game = match.Game();
     match.Host().Frame();
-    const auto redraws = [](const Log::Capture& log) {
+    const auto redraws = [](const Log::Capture& log)
+    {
         std::vector<std::string> pages;
         for (const std::string& line : log.Texts(LogLevel::Info))
         {
@@ -366,8 +375,36 @@ TEST(TableUiGame, ANewTableLaysTheRailOutAgain)
     EXPECT_EQ(match.PageIds(), match.ShownIds());
     EXPECT_NE(before, game.RailSpecs().back().CenterX) << "the keys moved with the wider rail";
     const Interaction::RailLayout& rail = *game.Interpreter()->Rail();
-    const Interaction::RailButtonLayout last = rail.GetButton(rail.AllPages[0], rail.GetButtonCount(rail.AllPages[0]) - 1);
+    const Interaction::RailButtonLayout last =
+        rail.GetButton(rail.AllPages[0], rail.GetButtonCount(rail.AllPages[0]) - 1);
     EXPECT_NEAR(last.Center().U - rail.RailRect().MinU, game.RailSpecs().back().CenterX, 1e-6);
+}
+
+TEST(TableUiGame, TheSmallerProductsTutorialPutsItsPromptOnTheCard)
+{
+    PlacedMatch match(0, App::ProductKind::R2);
+    ASSERT_TRUE(match.Start(true));
+    App::GameBootstrap& game = match.Game();
+    ASSERT_NE(nullptr, game.Tutorial());
+    match.Host().Frame();
+    EXPECT_EQ(std::string(game.Tutorial()->PromptFor(false)), match.Card());
+    EXPECT_EQ("Capture the relay", game.Ui().Hud()->ObjectiveText()->Text())
+        << "the tutorial asks for the relay";
+
+    // Paused, the card gives way to the pause; resumed, the prompt is back.
+    ASSERT_TRUE(game.RequestPause());
+    match.Host().Frame();
+    EXPECT_EQ(std::nullopt, match.Card());
+    ASSERT_TRUE(game.RequestResume());
+    match.Host().Frame();
+    EXPECT_EQ(std::string(game.Tutorial()->PromptFor(false)), match.Card());
+
+    // The practice done, the resume key starts the match: it says PLAY.
+    ASSERT_TRUE(game.Session().Signal(SessionSignal::TutorialObjectiveComplete));
+    match.Host().Frame();
+    ASSERT_EQ(SessionStage::TutorialComplete, game.Session().Stage());
+    EXPECT_EQ("PLAY", match.LabelOf(RailButtonId::Resume));
+    EXPECT_EQ("Practice complete - touch PLAY", game.Ui().Hud()->ObjectiveText()->Text());
 }
 
 TEST(TableUiGame, TheCardPulsesForFourSecondsAfterItsTextChanges)
@@ -376,8 +413,10 @@ TEST(TableUiGame, TheCardPulsesForFourSecondsAfterItsTextChanges)
     {
         double Age;
         float Pulse;
-    } cases[] = {{0.0, 0.5f}, {0.3125, 1.0f}, {0.9375, 0.0f}, {3.99, 0.5f + 0.5f * std::sin(2.0f * 3.14159265f * 0.8f * 3.99f)},
-                 {4.0, 0.0f}, {10.0, 0.0f}, {-1.0, 0.0f}};
+    } cases[] = {{0.0, 0.5f},    {0.3125, 1.0f},
+                 {0.9375, 0.0f}, {3.99, 0.5f + 0.5f * std::sin(2.0f * 3.14159265f * 0.8f * 3.99f)},
+                 {4.0, 0.0f},    {10.0, 0.0f},
+                 {-1.0, 0.0f}};
     for (const auto& c : cases)
     {
         EXPECT_NEAR(c.Pulse, App::GameBootstrap::CardPulse(100.0 + c.Age, 100.0), 1e-4) << c.Age;
