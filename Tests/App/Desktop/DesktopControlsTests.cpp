@@ -43,10 +43,12 @@ public:
         Platform::Graphics::Reset();
         Platform::Resources::SetDefaultRoot(DesktopResources()->Root());
         _preferences.SetInt(App::GameBootstrap::TutorialDonePref, 1);
-        _game.emplace(App::ProductKind::V3, [this](App::GameBootstrap& host) {
-            host.resources = DesktopResources();
-            host.preferences = &_preferences;
-        });
+        _game.emplace(App::ProductKind::V3,
+                      [this](App::GameBootstrap& host)
+                      {
+                          host.resources = DesktopResources();
+                          host.preferences = &_preferences;
+                      });
     }
 
     App::DesktopGame& Game() { return *_game; }
@@ -63,8 +65,9 @@ public:
     bool Place(App::PlacementScript::Press press, std::string& failure)
     {
         App::PlacementScript script;
-        const bool placed = script.Run(*_game, ShotWidth, ShotHeight, [this](const Platform::DesktopInput& input) { Frame(input); },
-                                       press);
+        const bool placed = script.Run(
+            *_game, ShotWidth, ShotHeight, [this](const Platform::DesktopInput& input) { Frame(input); },
+            press);
         failure = script.Failure();
         _input = script.Input();
         return placed;
@@ -75,7 +78,8 @@ public:
     void ClickOn(LogicalPoint point)
     {
         const Interaction::IViewProjection& projection = *Host().Interpreter()->Projection();
-        const Interaction::Vec3d world = Host().Surface()->Frame()->FromTable(projection.SimToTable(point, 0.0), 0.0);
+        const Interaction::Vec3d world =
+            Host().Surface()->Frame()->FromTable(projection.SimToTable(point, 0.0), 0.0);
         const Platform::Vector3 pixel = Game().HeadCamera().WorldToPixel(App::AppMath::ToVector3(world));
         ClickAt(pixel, 36);
     }
@@ -148,7 +152,8 @@ std::optional<EntityView> PlayerUnitInView(const App::GameBootstrap& host)
     for (int32_t i = 0; host.Sim() != nullptr && i < host.Sim()->EntityCount(); ++i)
     {
         const EntityView e = host.Sim()->GetEntityByIndex(i);
-        if (e.Side == Side::Player && Catalog::IsUnit(e.Type) && host.Interpreter()->Projection()->IsVisible(e.Position))
+        if (e.Side == Side::Player && Catalog::IsUnit(e.Type) &&
+            host.Interpreter()->Projection()->IsVisible(e.Position))
         {
             return e;
         }
@@ -168,13 +173,15 @@ TEST(DesktopControls, TheStartViewShowsThePlacementCardAndTheTable)
     const App::PlacementView* card = game.Host().PlacementPanel();
     ASSERT_NE(card, nullptr);
     ASSERT_TRUE(card->Visible());
-    const auto inView = [&](Platform::Vector3 world) {
+    const auto inView = [&](Platform::Vector3 world)
+    {
         const Platform::Vector3 p = game.Game().HeadCamera().WorldToPixel(world);
         return p.z > 0.0f && p.x > 0.0f && p.x < ShotWidth && p.y > 0.0f && p.y < ShotHeight;
     };
     for (int32_t action = 1; action <= App::PlacementView::ButtonCount; ++action)
     {
-        EXPECT_TRUE(inView(card->GetActionPosition(static_cast<Interaction::PlacementAction>(action)))) << action;
+        EXPECT_TRUE(inView(card->GetActionPosition(static_cast<Interaction::PlacementAction>(action))))
+            << action;
     }
     EXPECT_TRUE(inView(App::SimulatedRoom::TableTopCentre));
 }
@@ -256,15 +263,16 @@ TEST(DesktopControls, ABoardPreviewedFromAHoveringHandOrTheShiftPalmTakesTouches
         ControlsGame game;
         Platform::DesktopInput input;
         game.Frame(input);
-        const Platform::Vector3 table = game.Game().HeadCamera().WorldToPixel(App::SimulatedRoom::TableTopCentre);
+        const Platform::Vector3 table =
+            game.Game().HeadCamera().WorldToPixel(App::SimulatedRoom::TableTopCentre);
         input.PointerX = table.x;
         input.PointerY = table.y;
         input.FlatPalm = palm;
         game.Frames(144, input);
         const App::PlacementView* card = game.Host().PlacementPanel();
         ASSERT_NE(card, nullptr);
-        const Platform::Vector3 confirm =
-            game.Game().HeadCamera().WorldToPixel(card->GetActionPosition(Interaction::PlacementAction::Confirm));
+        const Platform::Vector3 confirm = game.Game().HeadCamera().WorldToPixel(
+            card->GetActionPosition(Interaction::PlacementAction::Confirm));
         game.Input().PointerX = confirm.x;
         game.Input().PointerY = confirm.y;
         game.Frames(24, game.Input());
@@ -304,14 +312,16 @@ TEST(DesktopControls, WalkingAndLeaningKeepTheTableInView)
             SCOPED_TRACE(std::string(key.Name) + " at " + std::to_string(hz) + " Hz");
             ControlsGame game;
             Platform::DesktopInput input;
-            const auto frames = [&](double seconds) {
+            const auto frames = [&](double seconds)
+            {
                 for (int i = 0; i < static_cast<int>(std::lround(seconds * hz)); ++i)
                 {
                     game.Game().Frame(1.0f / static_cast<float>(hz), input, ShotWidth, ShotHeight);
                 }
             };
             const auto head = [&] { return game.Game().HeadCamera().Node().Position(); };
-            const auto tableInView = [&] {
+            const auto tableInView = [&]
+            {
                 const Platform::Vector3 p =
                     game.Game().HeadCamera().WorldToPixel(App::SimulatedRoom::TableTopCentre);
                 return p.z > 0.0f && p.x >= 0.0f && p.x <= ShotWidth && p.y >= 0.0f && p.y <= ShotHeight;

@@ -5,6 +5,7 @@
 #include "../../Platform/Desktop/DesktopTestSupport.h"
 
 #include "App/Desktop/DesktopGame.h"
+#include "App/Desktop/PlacementScript.h"
 #include "App/GameBootstrap.h"
 #include "Contracts/EntityView.h"
 #include "Platform/Desktop/Screenshot.h"
@@ -210,6 +211,21 @@ protected:
     }
 
     void Frame() { game->Frame(Step, input, GameShotWidth, GameShotHeight); }
+
+    // The game placed by the placement script; the frames after it are left to the test.
+    void Place()
+    {
+        App::PlacementScript script;
+        ASSERT_TRUE(script.Run(*game, GameShotWidth, GameShotHeight,
+                               [this](const Platform::DesktopInput& in)
+                               {
+                                   input = in;
+                                   Frame();
+                               }))
+            << script.Failure();
+        input = script.Input();
+    }
+
     void Frames(int count)
     {
         for (int i = 0; i < count; ++i)

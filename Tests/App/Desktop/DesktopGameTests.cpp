@@ -4,6 +4,7 @@
 #include "App/Desktop/SimulatedRoom.h"
 #include "CommandLine.h"
 #include "Interaction/Calibration/SurfaceCalibration.h"
+#include "Interaction/Calibration/TablePlacementFlow.h"
 #include "Interaction/Geometry/BoardLayout.h"
 #include "Interaction/Geometry/TableFrame.h"
 #include "Platform/Render/Camera.h"
@@ -13,7 +14,6 @@
 #include "Platform/Services/Log.h"
 #include "Session/SessionEnums.h"
 #include "XR/SceneTableSource.h"
-#include "Interaction/Calibration/TablePlacementFlow.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -86,10 +86,12 @@ TEST_F(DesktopGameTest, TheScreenshotShowsTheTableInTheRoom)
     backend.reset();
     window.reset();
     const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("dv-shot-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".png");
+        std::filesystem::temp_directory_path() /
+        ("dv-shot-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".png");
     std::ostringstream out;
     std::ostringstream err;
-    ASSERT_EQ(Tool::Run({"play", "--frames", "12", "--screenshot", file.string()}, out, err), Tool::ExitOk) << err.str();
+    ASSERT_EQ(Tool::Run({"play", "--frames", "12", "--screenshot", file.string()}, out, err), Tool::ExitOk)
+        << err.str();
     Picture picture;
     ASSERT_TRUE(ReadPng(file.string(), picture));
     std::filesystem::remove(file);
@@ -105,7 +107,8 @@ TEST_F(DesktopGameTest, TheScreenshotShowsTheTableInTheRoom)
         table = game.HeadCamera().WorldToPixel(App::SimulatedRoom::TableTopCentre);
     }
     ASSERT_GT(table.z, 0.0f);
-    const auto wood = picture.At(static_cast<int32_t>(table.x), ShotHeight - 1 - static_cast<int32_t>(table.y));
+    const auto wood =
+        picture.At(static_cast<int32_t>(table.x), ShotHeight - 1 - static_cast<int32_t>(table.y));
     EXPECT_GT(wood[0], wood[1] + 20) << "the table top is not wood-coloured";
     EXPECT_GT(wood[1], wood[2]);
     // The room behind differs from the table, and the picture is not the clear colour.
@@ -129,10 +132,12 @@ TEST_F(DesktopGameTest, AWindowOfOnlyItsClearColourSaysWhyOnce)
     Platform::Graphics::SetBackend(nullptr);
     backend.reset();
     window.reset();
-    const std::filesystem::path root = std::filesystem::temp_directory_path() /
-                                       ("dv-noglsl-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() /
+        ("dv-noglsl-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::remove_all(root);
-    std::filesystem::copy(std::string(DUSKVANE_SOURCE_DIR) + "/Resources", root, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(std::string(DUSKVANE_SOURCE_DIR) + "/Resources", root,
+                          std::filesystem::copy_options::recursive);
     std::filesystem::remove_all(root / "Shaders" / "GLSL");
     const char* before = std::getenv("DUSKVANE_RESOURCES");
     const std::string kept = before != nullptr ? before : "";
@@ -158,9 +163,10 @@ TEST_F(DesktopGameTest, AWindowOfOnlyItsClearColourSaysWhyOnce)
     Platform::Resources::SetDefaultRoot(defaultRoot);
     std::filesystem::remove_all(root);
     EXPECT_EQ(status, Tool::ExitOk) << err.str();
-    const auto blank = std::count_if(errors.begin(), errors.end(), [](const std::string& line) {
-        return line.starts_with("[Desktop] the window shows only its clear colour");
-    });
+    const auto blank =
+        std::count_if(errors.begin(), errors.end(),
+                      [](const std::string& line)
+                      { return line.starts_with("[Desktop] the window shows only its clear colour"); });
     EXPECT_EQ(blank, 1);
     ASSERT_FALSE(errors.empty());
     EXPECT_TRUE(errors.front().starts_with("[Render] shader ")) << errors.front();
@@ -179,7 +185,8 @@ TEST_F(DesktopGameTest, AFlatPalmHeldOnTheSavedTablePlacesTheBoard)
     input.PointerX = table.x;
     input.PointerY = table.y;
     input.FlatPalm = true;
-    const auto placed = [&] {
+    const auto placed = [&]
+    {
         return game.Game().Placement() != nullptr &&
                game.Game().Placement()->Stage() == Interaction::PlacementStage::Adjust;
     };
@@ -206,19 +213,24 @@ TEST_F(DesktopGameTest, AFlatPalmHeldOnTheSavedTablePlacesTheBoard)
 TEST_F(DesktopGameTest, AMatchIsDrawnOnTheTable)
 {
     backend->SetViewport(window->Width(), window->Height());
-    App::DesktopGame game(App::ProductKind::V3, [](App::GameBootstrap& host) {
-        host.Seams().Placement.UpdatePlacement = [&host] {
-            auto frame = std::make_shared<const Interaction::TableFrame>(
-                Interaction::Vec3d(-0.3, 0.75, 0.35), Interaction::Vec3d(1, 0, 0), Interaction::Vec3d(0, 0, 1),
-                Interaction::Vec3d(0, 1, 0));
-            auto layout = std::make_shared<Interaction::BoardLayout>(0.0, 0.0, 0.6, 0.4);
-            const double nan = std::numeric_limits<double>::quiet_NaN();
-            host.SetSurface(std::make_shared<Interaction::SurfaceCalibration>(frame, layout, nan, false, nan, false));
-            host.BoardRoot()->SetActive(true);
-            host.Session().MarkTutorialDone();
-            host.Session().Signal(SessionSignal::CalibrationAccepted);
-        };
-    });
+    App::DesktopGame game(App::ProductKind::V3,
+                          [](App::GameBootstrap& host)
+                          {
+                              host.Seams().Placement.UpdatePlacement = [&host]
+                              {
+                                  auto frame = std::make_shared<const Interaction::TableFrame>(
+                                      Interaction::Vec3d(-0.3, 0.75, 0.35), Interaction::Vec3d(1, 0, 0),
+                                      Interaction::Vec3d(0, 0, 1), Interaction::Vec3d(0, 1, 0));
+                                  auto layout =
+                                      std::make_shared<Interaction::BoardLayout>(0.0, 0.0, 0.6, 0.4);
+                                  const double nan = std::numeric_limits<double>::quiet_NaN();
+                                  host.SetSurface(std::make_shared<Interaction::SurfaceCalibration>(
+                                      frame, layout, nan, false, nan, false));
+                                  host.BoardRoot()->SetActive(true);
+                                  host.Session().MarkTutorialDone();
+                                  host.Session().Signal(SessionSignal::CalibrationAccepted);
+                              };
+                          });
     DesktopInput input;
     for (int i = 0; i < 72 * 4 && game.Game().Session().Stage() != SessionStage::Match; ++i)
     {
@@ -232,7 +244,8 @@ TEST_F(DesktopGameTest, AMatchIsDrawnOnTheTable)
     ASSERT_NE(game.Game().Presenter(), nullptr);
     // Both sides' miniatures are among the draws (the opponent's once the view is over its
     // Core), and every draw of the frame reached the GPU (no shader of theirs failed).
-    const auto count = [](std::string_view suffix) {
+    const auto count = [](std::string_view suffix)
+    {
         int n = 0;
         for (const Platform::DrawSubmission& draw : Platform::Graphics::LastFrame().Submissions())
         {

@@ -54,8 +54,8 @@ struct PlayedMatch
 std::string TempPng(const char* name)
 {
     return (std::filesystem::temp_directory_path() /
-            (std::string("dv-") + name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             ".png"))
+            (std::string("dv-") + name + "-" +
+             std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".png"))
         .string();
 }
 
@@ -66,28 +66,32 @@ constexpr int OpponentViewFrames = 12;
 // as the README tells them to, and the match runs on. `shot` (drawn runs only) is written with
 // the window's first frame as `backdrop`, the match's last frame in the opening view as `shot`,
 // and, once the view was moved over the opponent's Core, as `opponentShot`.
-PlayedMatch PlaceAndPlay(Platform::DesktopWindow* window, const std::string& backdrop, const std::string& shot,
-                         const std::string& opponentShot)
+PlayedMatch PlaceAndPlay(Platform::DesktopWindow* window, const std::string& backdrop,
+                         const std::string& shot, const std::string& opponentShot)
 {
     PlayedMatch played;
     // The program's own resources, the piece kit's meshes among them.
     Platform::Resources::SetDefaultRoot(DesktopResources()->Root());
     Platform::Preferences preferences{std::filesystem::path()};
     preferences.SetInt(App::GameBootstrap::TutorialDonePref, 1);
-    App::DesktopGame game(App::ProductKind::V3, [&](App::GameBootstrap& host) {
-        host.resources = DesktopResources();
-        host.preferences = &preferences;
-    });
+    App::DesktopGame game(App::ProductKind::V3,
+                          [&](App::GameBootstrap& host)
+                          {
+                              host.resources = DesktopResources();
+                              host.preferences = &preferences;
+                          });
     std::vector<uint8_t> pixels;
     std::string error;
-    const auto save = [&](const std::string& file) {
+    const auto save = [&](const std::string& file)
+    {
         if (window != nullptr)
         {
             window->ReadPixels(pixels);
             EXPECT_TRUE(Platform::WritePng(file, pixels, window->Width(), window->Height(), error)) << error;
         }
     };
-    const auto frame = [&](const Platform::DesktopInput& input) {
+    const auto frame = [&](const Platform::DesktopInput& input)
+    {
         game.Frame(Step, input, ShotWidth, ShotHeight);
         if (game.FrameCount() == 1)
         {
@@ -112,17 +116,21 @@ PlayedMatch PlaceAndPlay(Platform::DesktopWindow* window, const std::string& bac
     save(shot);
     // The pieces where the last frame drew them: each piece's origin carried through the view's
     // fold into the picture.
-    const auto collect = [&](bool opponentView) {
+    const auto collect = [&](bool opponentView)
+    {
         for (const Platform::DrawSubmission& draw : Platform::Graphics::LastFrame().Submissions())
         {
             // The kit's pieces and the built-in miniatures name their side in either case.
             std::string name = draw.Mesh ? draw.Mesh->Name() : std::string();
-            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
             const bool player = name.ends_with(".player");
             if (player || name.ends_with(".opponent"))
             {
-                const Platform::Vector3 at(draw.ObjectToWorld.m[12], draw.ObjectToWorld.m[13], draw.ObjectToWorld.m[14]);
-                played.Pieces.push_back({player, game.HeadCamera().WorldToPixel(ViewedWorldPoint(at)), opponentView});
+                const Platform::Vector3 at(draw.ObjectToWorld.m[12], draw.ObjectToWorld.m[13],
+                                           draw.ObjectToWorld.m[14]);
+                played.Pieces.push_back(
+                    {player, game.HeadCamera().WorldToPixel(ViewedWorldPoint(at)), opponentView});
             }
         }
     };
@@ -181,7 +189,8 @@ TEST_F(DesktopPlacementTest, APointerPlacedBoardShowsTheTerrainAndBothSidesInThe
     ASSERT_EQ(shot.Height, ShotHeight);
     // Kept for a look when the picture is wrong.
     bool keep = false;
-    const auto at = [&](const Picture& picture, float x, float y) {
+    const auto at = [&](const Picture& picture, float x, float y)
+    {
         const int32_t px = std::clamp(static_cast<int32_t>(x), 0, ShotWidth - 1);
         const int32_t py = std::clamp(ShotHeight - 1 - static_cast<int32_t>(y), 0, ShotHeight - 1);
         return picture.At(px, py);
@@ -199,13 +208,14 @@ TEST_F(DesktopPlacementTest, APointerPlacedBoardShowsTheTerrainAndBothSidesInThe
         {
             const auto before = at(backdrop, drawn.BoardCentre.x + dx, drawn.BoardCentre.y + dy);
             const auto after = at(shot, drawn.BoardCentre.x + dx, drawn.BoardCentre.y + dy);
-            const int difference =
-                std::abs(before[0] - after[0]) + std::abs(before[1] - after[1]) + std::abs(before[2] - after[2]);
+            const int difference = std::abs(before[0] - after[0]) + std::abs(before[1] - after[1]) +
+                                   std::abs(before[2] - after[2]);
             changed += difference > 30 ? 1 : 0;
             ++sampled;
         }
     }
-    EXPECT_GT(changed * 10, sampled * 8) << changed << " of " << sampled << " board pixels differ from the backdrop";
+    EXPECT_GT(changed * 10, sampled * 8)
+        << changed << " of " << sampled << " board pixels differ from the backdrop";
     keep |= changed * 10 <= sampled * 8;
 
     // Each side's colour where its miniatures stand, on at least half of them: the player's in the
@@ -271,7 +281,8 @@ TEST_F(DesktopPlacementTest, APointerPlacedBoardShowsTheTerrainAndBothSidesInThe
     ASSERT_EQ(drawn.LastFrames.size(), recorded.LastFrames.size());
     for (std::size_t i = 0; i < drawn.LastFrames.size(); ++i)
     {
-        EXPECT_EQ(drawn.LastFrames[i], recorded.LastFrames[i]) << "match frame " << MatchFrames - ComparedFrames + i;
+        EXPECT_EQ(drawn.LastFrames[i], recorded.LastFrames[i])
+            << "match frame " << MatchFrames - ComparedFrames + i;
     }
 }
 

@@ -35,20 +35,6 @@ using Interaction::RailButtonId;
 class DesktopTableUiTest : public DesktopViewTest
 {
 protected:
-    // The game placed by the placement script; the frames after it are left to the test.
-    void Place()
-    {
-        App::PlacementScript script;
-        ASSERT_TRUE(script.Run(*game, GameShotWidth, GameShotHeight,
-                               [this](const Platform::DesktopInput& in)
-                               {
-                                   input = in;
-                                   Frame();
-                               }))
-            << script.Failure();
-        input = script.Input();
-    }
-
     // Where the window shows a point of the table (u, v) and one above it.
     Platform::Vector3 DrawnOnTable(double u, double v, double up = 0.0)
     {

@@ -42,15 +42,8 @@ TEST_F(DesktopViewTest, TheScreenPictureIsTheViewFramesMapInsideThePlayAreaAndTa
     StartGame();
     Frame();
     const Picture backdrop = Shoot("backdrop");
-    App::PlacementScript script;
-    ASSERT_TRUE(script.Run(*game, GameShotWidth, GameShotHeight,
-                           [this](const Platform::DesktopInput& in)
-                           {
-                               input = in;
-                               Frame();
-                           }))
-        << script.Failure();
-    input = script.Input();
+    Place();
+    ASSERT_FALSE(HasFatalFailure());
     for (int i = 0; i < 72 * 3 && Host().Sim() == nullptr; ++i)
     {
         Frame();
