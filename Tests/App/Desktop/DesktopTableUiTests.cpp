@@ -105,7 +105,6 @@ TEST_F(DesktopTableUiTest, TheTableUiIsDrawnAroundTheBoardAndItsKeysDoWhatTheySa
     ASSERT_FALSE(HasFatalFailure());
     App::GameBootstrap& host = Host();
     const Interaction::BoardLayout& layout = *host.Surface()->Layout();
-    const Interaction::TableRect rail = layout.RailRect();
 
     // The screen frame powers on over one second: dark at first, the picture through after it.
     ASSERT_NE(nullptr, host.ScreenFrame());
