@@ -262,6 +262,25 @@ TEST_F(FxRendererHeadlessDraws, SubmitDrawsNothingAndChangesNoCount)
     EXPECT_EQ(renderer->Rect(FxSequence::Fireball, 0), Vector4());
 }
 
+TEST_F(FxRendererHeadlessDraws, TheShippedEffectAssetsMakeARendererThatDrawsEveryBatchAndGroup)
+{
+    Platform::Resources::SetDefaultRoot(RepositoryResourceRoot());
+    FxKit::ResetWarnings();
+    Platform::Log::Capture log;
+    auto renderer = FxRenderer::Create();
+    Platform::Resources::SetDefaultRoot(Platform::Resources::DefaultRoot());
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_TRUE(renderer->Kit()->IsComplete());
+    EXPECT_TRUE(log.Texts(Platform::LogLevel::Warning).empty());
+    EXPECT_TRUE(renderer->ClipMeshMaterial()->Values().Has(Platform::ShaderProperty::ToId("_FrameRect")));
+    renderer->Begin();
+    OverFill(*renderer, 0);
+    renderer->Submit(Matrix4x4::Identity(), Bounds({}, {1, 1, 1}), 0);
+    EXPECT_EQ(Platform::Graphics::CurrentFrame().Count(), 3 + FxRenderer::GroupCount);
+    renderer->Dispose();
+    FxKit::ResetWarnings();
+}
+
 // --- FxRenderer: the real one, on its own effect resources ------------------------------------
 
 // A manifest of three sequences; the solid one carries the solid patch unless left out.
@@ -377,6 +396,8 @@ TEST_F(FxRendererTest, CreateRefusesWithoutAtlasOrWithAMissingShader)
 {
     WriteAssets(true, false);
     EXPECT_EQ(CreateQuietly(), nullptr);
+    // The missing atlas is remembered as missing until the loaded resources are forgotten.
+    Platform::RenderResources::UnloadAll();
 
     WriteAssets();
     for (const std::string_view shader : {FxKit::ClipShaderName, FxKit::AdditiveShaderName,
