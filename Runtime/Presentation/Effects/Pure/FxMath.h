@@ -54,6 +54,12 @@ public:
     // fewer than two frames or a non-positive rate; an age too large to index (infinite
     // included) gives frame 0 when looping and the last frame otherwise.
     static int32_t FlipbookFrame(float age, int32_t frames, float fps, bool loop) noexcept;
+
+    // --- Conversions -----------------------------------------------------------------------
+    // v truncated toward zero and saturated to the int range; NaN gives 0. Every time slot,
+    // burst number and count of the timelines goes through here, so a huge or infinite age
+    // never reaches an undefined float-to-int conversion.
+    static int32_t TruncateToInt(double v) noexcept;
 };
 
 } // namespace Duskvane::Presentation
