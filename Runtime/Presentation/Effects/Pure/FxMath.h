@@ -1,7 +1,7 @@
 #pragma once
 // Clamping and easing curves of the effects and the flipbook frame rule shared by every
-// animated sprite. All single precision except where the frame rule says double; nothing
-// allocates.
+// animated sprite. All single precision except the frame rule's steps, which run in double;
+// nothing allocates.
 
 #include <cstdint>
 
@@ -16,7 +16,7 @@ public:
 
     // --- Clamps ----------------------------------------------------------------------------
     // 0 below 0, 1 above 1, else x. A NaN passes through unchanged (both tests are false),
-    // so callers that feed it a ratio of possibly-zero spans see the NaN instead of a guess.
+    // unlike the board's own PresentationMath::Clamp01, which maps it to 0.
     static constexpr float Clamp01(float x) noexcept
     {
         if (x < 0.0f)

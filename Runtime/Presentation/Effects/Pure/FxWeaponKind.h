@@ -23,6 +23,8 @@ enum class FxWeaponKind : uint8_t
     Shell = 4,
 };
 
+constexpr int FxWeaponKindCount = 5;
+
 // The member's name, the decimal number for a value outside the set.
 std::string ToString(FxWeaponKind value);
 

@@ -14,7 +14,7 @@ namespace Duskvane::Presentation
 class FxWeaponTable
 {
 public:
-    static constexpr int32_t KindCount = 5;
+    static constexpr int32_t KindCount = FxWeaponKindCount;
 
     // --- Kinds -----------------------------------------------------------------------------
     // The kind a shooter's weapon look suggests: a lobbing launcher fires rockets, a lobbing
