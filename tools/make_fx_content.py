@@ -39,8 +39,8 @@ import zlib
 from PIL import Image
 
 sys.dont_write_bytecode = True  # leave nothing behind in the tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "pieces"))
-from make_pieces import dvms  # noqa: E402  (the one writer of the format)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_ui_meshes import Mesh as UiMesh  # noqa: E402  (vertices, fronts and the Dvms bytes)
 
 ATLAS = 512
 CELL = 64
@@ -339,38 +339,13 @@ def png_bytes(image):
 
 # --- Meshes ---------------------------------------------------------------------------------------
 
-class Mesh:
-    def __init__(self):
-        self.positions, self.normals, self.uvs, self.indices = [], [], [], []
-
-    def add(self, p, n, zone, ao):
-        length = math.sqrt(sum(c * c for c in n))
-        self.positions.append(tuple(f32(c) for c in p))
-        self.normals.append(tuple(f32(c / length) for c in n))
-        self.uvs.append((f32(zone), f32(min(max(ao, 0.0), 1.0))))
-        return len(self.positions) - 1
-
-    def tri(self, a, b, c):
-        """One triangle, its front turned to the side its normals face; slivers are dropped."""
-        pa, pb, pc = self.positions[a], self.positions[b], self.positions[c]
-        u = [pb[i] - pa[i] for i in range(3)]
-        v = [pc[i] - pa[i] for i in range(3)]
-        cr = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
-        if math.sqrt(sum(x * x for x in cr)) < 1e-15:
-            return
-        n = [self.normals[a][i] + self.normals[b][i] + self.normals[c][i] for i in range(3)]
-        if sum(cr[i] * n[i] for i in range(3)) >= 0.0:
-            self.indices += [a, b, c]
-        else:
-            self.indices += [a, c, b]
+class Mesh(UiMesh):
+    """The table UI's mesh under construction (add, tri, bytes), with hard-edged facets."""
 
     def facet(self, points, zone, ao, outward=None):
         """A flat convex polygon with its own vertices (hard edges), facing along its winding, or
         turned to face outward when that direction is given."""
-        p0, p1, p2 = points[0], points[1], points[2]
-        u = [p1[i] - p0[i] for i in range(3)]
-        v = [p2[i] - p0[i] for i in range(3)]
-        n = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+        n = cross(sub(points[1], points[0]), sub(points[2], points[0]))
         if math.sqrt(sum(c * c for c in n)) < 1e-15:
             return
         if outward is not None and sum(n[i] * outward[i] for i in range(3)) < 0.0:
@@ -386,9 +361,6 @@ class Mesh:
         self.normals += other.normals
         self.uvs += other.uvs
         self.indices += [base + i for i in other.indices]
-
-    def bytes(self):
-        return dvms((self.positions, self.normals, self.uvs, self.indices))
 
 
 def cross(u, v):
@@ -528,15 +500,16 @@ def lathe(mesh, profile, segments):
                 mesh.tri(a, c, d)
 
 
+def ogive(tip, length, radius):
+    """The profile run of a rounded nose from its tip on the axis back to the body's radius."""
+    return [(tip - k / 6.0 * length, radius * math.sin(k / 6.0 * math.pi / 2.0), SKIN, 1.0) for k in range(7)]
+
+
 def missile():
     """Nose along +x: a 6 mm body with an ogive nose, four fins and a hot nozzle at the tail."""
     mm = 0.001
     mesh = Mesh()
-    ogive = []
-    for k in range(7):
-        t = k / 6.0
-        ogive.append((3.0 * mm - t * 1.4 * mm, 0.42 * mm * math.sin(t * math.pi / 2.0), SKIN, 1.0))
-    lathe(mesh, [ogive,
+    lathe(mesh, [ogive(3.0 * mm, 1.4 * mm, 0.42 * mm),
                  [(1.6 * mm, 0.42 * mm, SKIN, 1.0), (-2.6 * mm, 0.42 * mm, SKIN, 0.85)],
                  [(-2.6 * mm, 0.42 * mm, DARK, 0.7), (-3.0 * mm, 0.34 * mm, DARK, 0.6)],
                  [(-3.0 * mm, 0.34 * mm, HOT, 1.0), (-3.0 * mm, 0.0, HOT, 1.0)]], 10)
@@ -559,11 +532,7 @@ def shell():
     """Nose along +x: a 2.4 mm artillery shell with a copper band and a dark base."""
     mm = 0.001
     mesh = Mesh()
-    ogive = []
-    for k in range(7):
-        t = k / 6.0
-        ogive.append((1.2 * mm - t * 0.9 * mm, 0.3 * mm * math.sin(t * math.pi / 2.0), SKIN, 1.0))
-    lathe(mesh, [ogive,
+    lathe(mesh, [ogive(1.2 * mm, 0.9 * mm, 0.3 * mm),
                  [(0.3 * mm, 0.3 * mm, SKIN, 1.0), (-0.8 * mm, 0.3 * mm, SKIN, 0.85)],
                  [(-0.8 * mm, 0.3 * mm, CLOTH, 0.9), (-0.8 * mm, 0.32 * mm, CLOTH, 0.9)],
                  [(-0.8 * mm, 0.32 * mm, CLOTH, 0.9), (-0.95 * mm, 0.32 * mm, CLOTH, 0.9)],

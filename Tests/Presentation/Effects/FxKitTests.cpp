@@ -14,6 +14,7 @@
 #include "Platform/Services/TempFolder.h"
 #include "Presentation/Palette.h"
 #include "Presentation/Pieces/PieceMeshLoader.h"
+#include "Support/AllocationScope.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,26 @@ TEST_F(FxKitTest, ThePackedContentMakesACompleteKit)
     FxRect rect;
     ASSERT_TRUE(kit->TryGetRect(FxSequence::Fireball, 3, rect));
     EXPECT_EQ(kit->RectVector(FxSequence::Fireball, 3), (Vector4{rect.U0, rect.V0, rect.U1, rect.V1}));
+}
+
+TEST_F(FxKitTest, FrameLookupsOfARunningEffectAllocateNothing)
+{
+    UseResources(PackedFx.parent_path());
+    std::unique_ptr<FxKit> kit = FxKit::Load();
+    ASSERT_TRUE(kit->IsComplete());
+    float sum = 0.0f;
+    Testing::AllocationScope scope;
+    for (int32_t i = 0; i < FxSequences::Count; ++i)
+    {
+        const auto s = static_cast<FxSequence>(i);
+        for (const float age : {0.0f, 0.4f, 2.5f})
+        {
+            const int32_t frame = FxSequences::FrameAt(s, age);
+            sum += kit->RectVector(s, frame).x + kit->Catalog().RectAt(s, age).V1;
+        }
+    }
+    EXPECT_EQ(scope.Close(), 0);
+    EXPECT_GT(sum, 0.0f);
 }
 
 TEST_F(FxKitTest, APartlyReadableManifestIsQuietAndAnUnreadableOneWarnsWithTheReason)

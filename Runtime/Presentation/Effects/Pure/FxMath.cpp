@@ -20,6 +20,17 @@ int32_t ToFrameIndex(double m) noexcept
 
 } // namespace
 
+int32_t FxMath::TruncateToInt(double v) noexcept
+{
+    if (v != v)
+        return 0;
+    if (v >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (v <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
 int32_t FxMath::FlipbookFrame(float age, int32_t frames, float fps, bool loop) noexcept
 {
     if (!(age > 0.0f) || frames < 2 || !(fps > 0.0f))

@@ -1,7 +1,7 @@
 #pragma once
 // Clamping and easing curves of the effects and the flipbook frame rule shared by every
-// animated sprite. All single precision except where the frame rule says double; nothing
-// allocates.
+// animated sprite. All single precision except the frame rule's steps, which run in double;
+// nothing allocates.
 
 #include <cstdint>
 
@@ -16,7 +16,7 @@ public:
 
     // --- Clamps ----------------------------------------------------------------------------
     // 0 below 0, 1 above 1, else x. A NaN passes through unchanged (both tests are false),
-    // so callers that feed it a ratio of possibly-zero spans see the NaN instead of a guess.
+    // unlike the board's own PresentationMath::Clamp01, which maps it to 0.
     static constexpr float Clamp01(float x) noexcept
     {
         if (x < 0.0f)
@@ -54,6 +54,12 @@ public:
     // fewer than two frames or a non-positive rate; an age too large to index (infinite
     // included) gives frame 0 when looping and the last frame otherwise.
     static int32_t FlipbookFrame(float age, int32_t frames, float fps, bool loop) noexcept;
+
+    // --- Conversions -----------------------------------------------------------------------
+    // v truncated toward zero and saturated to the int range; NaN gives 0. Every time slot,
+    // burst number and count of the timelines goes through here, so a huge or infinite age
+    // never reaches an undefined float-to-int conversion.
+    static int32_t TruncateToInt(double v) noexcept;
 };
 
 } // namespace Duskvane::Presentation
