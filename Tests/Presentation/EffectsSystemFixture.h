@@ -68,7 +68,7 @@ protected:
     }
     void OnePuff(float delay = 0.0f)
     {
-        effects.SpawnPuff({0, 0.01f, 0}, {0, 0, 0}, 0.0f, 1.0f, 1.0f, delay, 0.0f, 0.0f, ColorA, ColorB);
+        effects.SpawnPuff({0, 0.01f, 0}, {0, 0, 0}, 0.2f, 1.0f, 1.0f, delay, 0.0f, 0.0f, ColorA, ColorB);
     }
     void OneScorch(float duration = 1.0f)
     {
