@@ -4,6 +4,7 @@
 
 #include "App/GameBootstrap.h"
 
+#include "Contracts/Text.h"
 #include "Interaction/Command/InputFeatures.h"
 #include "Interaction/Deck/DeckLayout.h"
 #include "Interaction/Deck/DeckModel.h"
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 namespace Duskvane::App
 {
@@ -38,14 +38,6 @@ bool DeckMenuPage(RailPage page) noexcept
 bool QueueKey(RailButtonId id) noexcept
 {
     return id == RailButtonId::Queue0 || id == RailButtonId::Queue1 || id == RailButtonId::Queue2;
-}
-
-// "0.1234": four decimals for the page log.
-std::string F4(double value)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.4f", value);
-    return buffer;
 }
 
 } // namespace
@@ -296,8 +288,8 @@ void GameBootstrap::LogRailPage(const RailLayout& layout, RailPage page) const
         line += ' ';
         line += Interaction::ToString(button.Id);
         line += '=';
-        line += F4(button.Rect.MinU) + ',' + F4(button.Rect.MinV) + ',' + F4(button.Rect.MaxU) + ',' +
-                F4(button.Rect.MaxV);
+        line += Fixed(button.Rect.MinU, 4) + ',' + Fixed(button.Rect.MinV, 4) + ',' +
+                Fixed(button.Rect.MaxU, 4) + ',' + Fixed(button.Rect.MaxV, 4);
     }
     Platform::Log::Info(line);
 }

@@ -182,6 +182,8 @@ public:
     int32_t HoveredId() const noexcept { return _hoveredId; }
     // The shown keys in page order, and every key ever made.
     std::span<Key* const> ActiveKeys() const noexcept { return _active; }
+    // The first shown key with this id, or null.
+    Key* FindShown(int32_t id) const noexcept;
     int32_t PoolCount() const noexcept { return static_cast<int32_t>(_pool.size()); }
     const Key& PooledKey(int32_t index) const { return *_pool.at(static_cast<std::size_t>(index)); }
 
@@ -208,7 +210,6 @@ private:
     void ConfigureLabels(Key& key);
     void Relayout();
     void EnsureLabelArrays(std::size_t count);
-    Key* FindShown(int32_t id) const noexcept;
 
     // --- The mesh cache ------------------------------------------------------------------------------
     Platform::Mesh* BodyMesh(const KeyLayout& layout);

@@ -89,14 +89,12 @@ public:
     }
     std::optional<std::string> LabelOf(RailButtonId id)
     {
-        for (const auto& [key, label] : RailKeys())
+        const UI::RailView::Key* key = Game().Ui().Rail()->FindShown(static_cast<int32_t>(id));
+        if (key == nullptr)
         {
-            if (key == static_cast<int32_t>(id))
-            {
-                return label;
-            }
+            return std::nullopt;
         }
-        return std::nullopt;
+        return key->Label != nullptr ? key->Label->Text() : std::string();
     }
     // The ids of the interpreter's page in layout order.
     std::vector<int32_t> PageIds()
@@ -219,17 +217,10 @@ TEST(TableUiGame, TheRailDrawsEachStagesPageWithItsLabels)
     EXPECT_TRUE(game.ResultsSummary().empty()) << "the next battle clears the summary";
 }
 
-// The key spec the rail view shows for an id; none when the page lacks it.
+// The key the rail view shows for an id; null when the page lacks it.
 const UI::RailView::Key* ShownKey(App::GameBootstrap& game, RailButtonId id)
 {
-    for (const UI::RailView::Key* key : game.Ui().Rail()->ActiveKeys())
-    {
-        if (key->Spec.Id == static_cast<int32_t>(id))
-        {
-            return key;
-        }
-    }
-    return nullptr;
+    return game.Ui().Rail()->FindShown(static_cast<int32_t>(id));
 }
 
 TEST(TableUiGame, KeysAreRelabelledForTheViewTheDiveStyleAndTheOpenModal)

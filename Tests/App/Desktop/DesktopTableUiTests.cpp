@@ -48,14 +48,7 @@ protected:
 
     const UI::RailView::Key* Shown(RailButtonId id)
     {
-        for (const UI::RailView::Key* key : Host().Ui().Rail()->ActiveKeys())
-        {
-            if (key->Spec.Id == static_cast<int32_t>(id))
-            {
-                return key;
-            }
-        }
-        return nullptr;
+        return Host().Ui().Rail()->FindShown(static_cast<int32_t>(id));
     }
 
     // How many pixels of a box around a window point differ between two pictures.
