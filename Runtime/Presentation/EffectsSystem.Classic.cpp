@@ -36,14 +36,6 @@ uint8_t LerpChannel(uint8_t from, uint8_t to, float f) noexcept
     return static_cast<uint8_t>(static_cast<float>(from) + static_cast<float>(to - from) * f);
 }
 
-// Channel by channel, truncated toward zero.
-Color32 LerpColor(Color32 from, Color32 to, float f) noexcept
-{
-    const float c = PresentationMath::Clamp01(f);
-    return {LerpChannel(from.r, to.r, c), LerpChannel(from.g, to.g, c), LerpChannel(from.b, to.b, c),
-            LerpChannel(from.a, to.a, c)};
-}
-
 Vector3 Up(float h) noexcept
 {
     return {0.0f, h, 0.0f};
@@ -52,6 +44,13 @@ Vector3 Up(float h) noexcept
 } // namespace
 
 // --- Helpers -------------------------------------------------------------------------------------
+
+EffectsSystem::Color32 EffectsSystem::LerpColor(Color32 from, Color32 to, float f) noexcept
+{
+    const float c = PresentationMath::Clamp01(f);
+    return {LerpChannel(from.r, to.r, c), LerpChannel(from.g, to.g, c), LerpChannel(from.b, to.b, c),
+            LerpChannel(from.a, to.a, c)};
+}
 
 float EffectsSystem::NextRandom(uint32_t& state) noexcept
 {

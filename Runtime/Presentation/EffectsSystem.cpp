@@ -1,5 +1,6 @@
 #include "Presentation/EffectsSystem.h"
 
+#include "Presentation/Effects/EffectsPools.h"
 #include "Presentation/OverlayBatch.h"
 #include "Presentation/PresentationMath.h"
 
@@ -23,25 +24,8 @@ std::array<float, N> CircleTable(bool sine)
     return table;
 }
 
-template <typename Record>
-int32_t CountAlive(const std::vector<Record>& pool) noexcept
-{
-    int32_t count = 0;
-    for (const Record& record : pool)
-    {
-        count += record.Alive ? 1 : 0;
-    }
-    return count;
-}
-
-template <typename Record>
-void RetireAll(std::vector<Record>& pool) noexcept
-{
-    for (Record& record : pool)
-    {
-        record.Alive = false;
-    }
-}
+using EffectsPools::CountAlive;
+using EffectsPools::RetireAll;
 
 template <typename Record>
 void Age(std::vector<Record>& pool, float dt) noexcept
@@ -101,6 +85,7 @@ void EffectsSystem::Update(float dt) noexcept
     Age(_scorches, dt);
     Age(_rings, dt);
     Age(_beams, dt);
+    UpdateV3(dt);
 }
 
 void EffectsSystem::EmitPieces(OverlayBatch& fx) noexcept
@@ -122,6 +107,7 @@ void EffectsSystem::EmitSolids(OverlayBatch& fx, float heightScale, float lift, 
         EmitScorches(fx, _raise, true);
     }
     EmitPieces(fx);
+    EmitV3(fx);
 }
 
 void EffectsSystem::EmitSolidsFlattened(OverlayBatch& fx, Vector3 viewer, float rise,
@@ -137,6 +123,7 @@ void EffectsSystem::EmitSolidsFlattened(OverlayBatch& fx, Vector3 viewer, float 
     _flattened = true;
     EmitScorches(fx, 1.0f, true);
     EmitPieces(fx);
+    EmitV3(fx);
     _flattened = false;
 }
 
@@ -159,6 +146,7 @@ void EffectsSystem::Clear() noexcept
     RetireAll(_scorches);
     RetireAll(_rings);
     RetireAll(_beams);
+    ClearV3();
 }
 
 // --- View state ----------------------------------------------------------------------------------

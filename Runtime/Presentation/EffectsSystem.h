@@ -12,19 +12,25 @@
 
 #include "Contracts/Enums.h"
 #include "Platform/Math/Color.h"
+#include "Platform/Math/Matrix4x4.h"
 #include "Platform/Math/Vector3.h"
+#include "Platform/Math/Vector4.h"
 #include "Presentation/Effects/FxCatalog.h"
+#include "Presentation/Effects/FxCensus.h"
 #include "Presentation/Effects/Pure/FxBezier3.h"
 #include "Presentation/Effects/Pure/FxExplosionCap.h"
+#include "Presentation/Effects/Pure/FxVec3.h"
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace Duskvane::Presentation
 {
 
 class EntityVisual;
+class FxBatch;
 class FxRenderer;
 class OverlayBatch;
 class OverlayColors;
@@ -188,6 +194,24 @@ public:
     static constexpr float SpawnFlashSeconds = 0.12f;
     static constexpr float SpawnFlashMm = 3.0f;
     static constexpr float BeamSeconds = 1.6f;
+
+    // --- Timing and sizes of the battle-event entry points and the V3 half ------------------------
+    static constexpr float GlowSeconds = 0.07f;
+    static constexpr float HitGlowSeconds = 0.09f;
+    static constexpr float HitPuffSeconds = 0.6f;
+    static constexpr float HitPuffMm = 3.2f;
+    static constexpr float ColumnDelaySeconds = 0.35f;
+    static constexpr float FallbackRoofMm = 18.0f;
+    static constexpr float WakeBackMm = 7.0f;
+    static constexpr float WakeLiftMm = 0.6f;
+    static constexpr float WakeJumpMm = 30.0f;
+    static constexpr int32_t MaxWakePuffsPerFrame = 2;
+    static constexpr float LateColumnMinSeconds = 1.0f;
+    // A late wreck column gets a death column's whole time (its life plus its delay) less the
+    // wreck's age.
+    static constexpr float LateColumnSeconds = 6.35f;
+    static constexpr float GroundFxLift = 0.0002f;
+    static constexpr float DiveAt = 0.5f;
 
     // --- Shape constants of the classic emitters -----------------------------------------------
     static constexpr float FlashAttack = 0.25f;
@@ -589,6 +613,123 @@ public:
     // Always in the player's colours: the relay only announces the player's capture.
     void RelayCapture(Vector3 dish, float u, const OverlayColors& colors) noexcept;
 
+    // --- Battle-event entry points (the presenter calls them between frames) ------------------------
+    // from: the muzzle point; to: the target's centre; reach: how far in front of from the
+    // visible shot starts; hull: the target's hull radius. The timed form carries the flight
+    // time and ground point of the simulation's pending shell (impactSeconds < 0: none).
+    void Shot(Vector3 from, Vector3 to, float reach, float hull, float u, EntityType shooter, Side side,
+              const OverlayColors& colors) noexcept;
+    void Shot(Vector3 from, Vector3 to, float reach, float hull, float u, EntityType shooter, Side side,
+              const OverlayColors& colors, float impactSeconds, Vector3 impact) noexcept;
+    // The classic shot.
+    void Shot(Vector3 from, Vector3 to, float reach, float hull, float u, bool heavy, Side side,
+              const OverlayColors& colors) noexcept;
+    // The streak, muzzle flash and (sparkDelay >= 0) impact sparks every shot shares; answers the
+    // visible ends and the horizontal direction.
+    void ShotCore(Vector3 from, Vector3 to, float reach, float hull, float u, float tracerWidthMm,
+                  float flashMm, Side side, const OverlayColors& colors, float sparkDelay, Vector3& start,
+                  Vector3& end, Vector3& dir) noexcept;
+    // (x, z) and floor: where the entity stood; centre: the height of its centre above floor;
+    // footprint: its width in metres (0 for units); ground may be null.
+    void Death(float x, float z, float floor, float centre, bool structure, float footprint, float u,
+               Side side, const OverlayColors& colors, uint32_t seed, IGroundProbe* ground, bool wreck,
+               int32_t entityId) noexcept;
+    // The classic death.
+    void Death(float x, float z, float floor, float centre, bool structure, float footprint, float u,
+               Side side, const OverlayColors& colors, uint32_t seed, IGroundProbe* ground) noexcept;
+    // The V3 half only (nothing while it is off).
+    void Impact(Vector3 point, float u, Side side, const OverlayColors& colors) noexcept;
+    void BarrageWarning(Vector3 centre, float u, Side side, const OverlayColors& colors,
+                        uint32_t seed) noexcept;
+    void BarrageShell(Vector3 impact, float secondsToImpact, float splashRadius, float u, Side side,
+                      const OverlayColors& colors, uint32_t seed) noexcept;
+    void FieldRepair(Vector3 centre, float radius, Side side, const OverlayColors& colors) noexcept;
+
+    // --- Census and V3 probes ----------------------------------------------------------------------
+    FxCensus TakeCensus() const noexcept;
+    // Whether a trail puff of a missile of that flight shows at that age.
+    static bool TrailShows(float age, float flight) noexcept;
+    static float Distance(Vector3 a, Vector3 b) noexcept { return (a - b).Length(); }
+    // Live records of a V3 pool, delayed ones included; 0 for a value outside the enumeration.
+    int32_t ActiveOf(V3Kind kind) const noexcept;
+    // Site and any value outside the enumeration give 8.
+    static int32_t CapacityOf(V3Kind kind) noexcept;
+    int32_t ActiveV3Count() const noexcept;
+    // The slot written last; the outputs are written even when it is not alive.
+    bool TryGetNewestExplosion(Vector3& ground, float& radius, bool& large) const noexcept;
+    bool TryGetNewestColumn(Vector3& basePoint, float& heightMm, float& life) const noexcept;
+    // The live column of an entity (lowest slot first); all zero and false when there is none.
+    bool TryGetColumnOf(int32_t entityId, Vector3& basePoint, float& burn, float& age,
+                        float& life) const noexcept;
+    void SetDiveCapRefusals(int32_t value) noexcept { _diveCapRefusals = value; }
+
+    // --- V3 switch and view --------------------------------------------------------------------------
+    // Switching off retires the whole half first; the renderer, probe and anchors are kept only
+    // while the half is on.
+    void SetV3(bool on, FxRenderer* renderer, IGroundProbe* ground, IAnchors* anchors) noexcept;
+    // Retires every V3 record and frees the dive cap; cursors, clock and seed stay.
+    void ClearV3() noexcept;
+    bool V3() const noexcept { return _v3; }
+    FxRenderer* Renderer() const noexcept { return _renderer; }
+    float Clock() const noexcept { return _clock; }
+    // A zero or non-number gaze becomes (0, 0, 1); it is kept unnormalised.
+    void SetViewState(float dive, Vector3 eyeLocal, Vector3 gazeLocal) noexcept;
+    bool InDive() const noexcept { return _dive >= DiveAt; }
+    bool OnScreen(Vector3 relief) const noexcept;
+
+    // --- V3 spawns (each but SpawnColumn takes the next slot of its pool) -----------------------------
+    void SpawnMissile(Vector3 start, Vector3 end, float flight, bool rocket, float u, Color32 body,
+                      Color32 smoke, Color32 exhaust) noexcept;
+    void SpawnShell(Vector3 start, Vector3 impact, float flight, float ring, float u, Color32 body,
+                    Color32 ringTint) noexcept;
+    void SpawnExplosion(Vector3 ground, float radius, float unitLength, float u, bool large, float delay,
+                        uint32_t seed, Color32 chunkA, Color32 chunkB, Color32 flash) noexcept;
+    void SpawnCrater(Vector3 ground, float radius, float life, float delay, uint32_t seed) noexcept;
+    // A free slot, else the non-burning column with the least life left; -1 when every column
+    // burns.
+    int32_t SpawnColumn(Vector3 basePoint, float heightMm, float life, float delay, float u, uint32_t seed,
+                        int32_t entityId) noexcept;
+    void SpawnSprite(Vector3 position, bool additive, FxSequence sequence, float size0, float size1,
+                     float strength, float life, float delay, float rise, float emissive, Color32 tint,
+                     int32_t layer) noexcept;
+    // A burning column that has not begun to fade is never replaced.
+    bool ColumnBurning(int32_t slot) const noexcept;
+
+    // --- V3 observation (every frame while the half is on) ----------------------------------------------
+    // Keeps construction sites, burning structures, unit wakes and wreck columns in step with the
+    // shown visuals; records of entities not seen this frame are retired.
+    void Observe(std::span<EntityVisual* const> active, std::span<EntityVisual* const> wrecks, float u,
+                 float dt, const OverlayColors& colors) noexcept;
+    void TrackSite(const EntityVisual& visual, float u) noexcept;
+    void TrackBurn(const EntityVisual& visual, float u) noexcept;
+    void TrackWake(const EntityVisual& visual, float u, float dt, const OverlayColors& colors) noexcept;
+    void FollowWrecks(std::span<EntityVisual* const> wrecks, float dt) noexcept;
+    // A column for a burning wreck that has none yet, while at least a second of its smoke is left.
+    void TrackWreckSmoke(int32_t entityId, Vector3 smoke, float burn, float ageSeconds, bool structure,
+                         float u) noexcept;
+
+    // --- V3 frame --------------------------------------------------------------------------------------
+    // Advances the clock (also while the half is off) and retires records at their pools' ends.
+    void UpdateV3(float dt) noexcept;
+    static float ExplosionLife(bool large) noexcept { return large ? 1.6f : 1.2f; }
+    // Site sparks into fx, then everything else through the renderer.
+    void EmitV3(OverlayBatch& fx) noexcept;
+
+    // --- V3 helpers --------------------------------------------------------------------------------------
+    static FxVec3 F(Vector3 v) noexcept { return {v.x, v.y, v.z}; }
+    static Vector3 V(const FxVec3& v) noexcept { return {v.X, v.Y, v.Z}; }
+    // Red, green and blue kept; alpha 255 - layer in every view.
+    static Color32 Layered255(Color32 color, int32_t layer) noexcept;
+    // Red, green and blue kept; alpha the clamped strength in bytes, halves to even.
+    static Color32 Strength(Color32 color, float strength) noexcept;
+    // The instance colour of a mesh effect; the colour's alpha is ignored.
+    static Platform::Vector4 Tint(Color32 color) noexcept;
+    static Platform::Matrix4x4 Basis(Vector3 position, Vector3 x, Vector3 y, Vector3 z) noexcept;
+    static Platform::Matrix4x4 AxisAngle(Vector3 position, Vector3 axis, float angle, float scale) noexcept;
+    void SquashY(Platform::Matrix4x4& m) const noexcept;
+    // A flying mesh whose local x axis points along its motion.
+    Platform::Matrix4x4 Solid(Vector3 p, Vector3 forward, float scale) const noexcept;
+
     // --- Helpers of the classic half ------------------------------------------------------------------
     // Xorshift step of state; the low 24 bits over 16777215, in 0..1 inclusive.
     static float NextRandom(uint32_t& state) noexcept;
@@ -600,6 +741,8 @@ public:
                            float life) noexcept;
     // Red, green and blue times k, truncated and capped at 255; alpha kept.
     static Color32 Shade(Color32 color, float k) noexcept;
+    // Channel by channel from one colour to another, f clamped to 0..1, truncated toward zero.
+    static Color32 LerpColor(Color32 from, Color32 to, float f) noexcept;
     static uint8_t Channel(uint8_t v, float k) noexcept;
 
 private:
@@ -642,6 +785,37 @@ private:
     static void Star(OverlayBatch& batch, Vector3 c, Vector3 ax, Vector3 ay, float r, float front, float back,
                      float half, float side, float sideHalf, float grow, float widen, Color32 color) noexcept;
 
+    // --- Entry-point helpers (EffectsSystem.Events.cpp) ---------------------------------------------------
+    void SpawnImpact(Vector3 point, float u, Side side, const OverlayColors& colors, float delay) noexcept;
+    // The table rings and spark burst every death starts with; top: the height of its centre.
+    void DeathBurst(float x, float z, float top, bool structure, float u, Side side,
+                    const OverlayColors& colors, uint32_t seed) noexcept;
+    // Whether a V3 death at a point may be large: the dive cap, on screen in the dive view only.
+    bool AllowLarge(Vector3 point) noexcept;
+
+    // --- V3 keyed pools and emitters (Effects/EffectsSystem.V3*.cpp) ---------------------------------------
+    template <typename Record>
+    static int32_t FindOrFree(std::vector<Record>& pool, int32_t id) noexcept;
+    void EmitSiteSparks(OverlayBatch& fx) noexcept;
+    void EmitMissiles() noexcept;
+    void EmitShells() noexcept;
+    void EmitExplosions() noexcept;
+    void EmitColumns() noexcept;
+    void EmitCraters() noexcept;
+    void EmitDust() noexcept;
+    void EmitSprites() noexcept;
+    void EmitFlares() noexcept;
+    void EmitRepairs() noexcept;
+    void EmitFlames() noexcept;
+    void AdditiveBillboard(Vector3 p, float half, FxSequence sequence, int32_t frame, float strength,
+                           Color32 tint) noexcept;
+    void ClipBillboard(Vector3 p, float half, FxSequence sequence, int32_t frame, float emissive,
+                       float coverage, Color32 tint, int32_t layer) noexcept;
+    void GroundQuad(FxBatch& batch, Vector3 g, float half, float angle, Platform::Vector4 rect,
+                    float emissive, float coverage, Color32 color) noexcept;
+    void StandingQuad(FxBatch& batch, Vector3 base, float width, float height, Vector3 lean,
+                      Platform::Vector4 rect, float emissive, float coverage, Color32 color) noexcept;
+
     // --- Classic pools ----------------------------------------------------------------------------
     std::vector<Tracer> _tracers;
     std::vector<Flash> _flashes;
@@ -677,31 +851,31 @@ private:
     std::vector<Vector3> _burnAnchors;
     std::vector<Site> _sites;
     std::vector<Wake> _wakes;
-    [[maybe_unused]] int32_t _nextMissile = 0;
-    [[maybe_unused]] int32_t _nextShell = 0;
-    [[maybe_unused]] int32_t _nextRain = 0;
-    [[maybe_unused]] int32_t _nextExplosion = 0;
-    [[maybe_unused]] int32_t _nextColumn = 0;
-    [[maybe_unused]] int32_t _nextCrater = 0;
-    [[maybe_unused]] int32_t _nextDust = 0;
-    [[maybe_unused]] int32_t _nextSprite = 0;
-    [[maybe_unused]] int32_t _nextFlare = 0;
-    [[maybe_unused]] int32_t _nextRepair = 0;
+    int32_t _nextMissile = 0;
+    int32_t _nextShell = 0;
+    int32_t _nextRain = 0;
+    int32_t _nextExplosion = 0;
+    int32_t _nextColumn = 0;
+    int32_t _nextCrater = 0;
+    int32_t _nextDust = 0;
+    int32_t _nextSprite = 0;
+    int32_t _nextFlare = 0;
+    int32_t _nextRepair = 0;
 
     // --- V3 switch and view (non-null renderer, probe and anchors only while the half is on) --------
-    [[maybe_unused]] bool _v3 = false;
-    [[maybe_unused]] FxRenderer* _renderer = nullptr;
-    [[maybe_unused]] IGroundProbe* _probe = nullptr;
-    [[maybe_unused]] IAnchors* _anchors = nullptr;
-    [[maybe_unused]] float _clock = 0.0f;
-    [[maybe_unused]] float _dive = 0.0f;
-    [[maybe_unused]] Vector3 _eye;
-    [[maybe_unused]] Vector3 _gaze;
+    bool _v3 = false;
+    FxRenderer* _renderer = nullptr;
+    IGroundProbe* _probe = nullptr;
+    IAnchors* _anchors = nullptr;
+    float _clock = 0.0f;
+    float _dive = 0.0f;
+    Vector3 _eye;
+    Vector3 _gaze{0.0f, 0.0f, 1.0f};
     FxExplosionCap _cap;
-    [[maybe_unused]] int32_t _observeFrame = 0;
-    [[maybe_unused]] Color32 _sparkHot;
-    [[maybe_unused]] Color32 _sparkCool;
-    [[maybe_unused]] Color32 _sparkEmber;
+    int32_t _observeFrame = 0;
+    Color32 _sparkHot;
+    Color32 _sparkCool;
+    Color32 _sparkEmber;
     int32_t _diveCapRefusals = 0;
 
     // --- View state shared by every emitter ---------------------------------------------------------
