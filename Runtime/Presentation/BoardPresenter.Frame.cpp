@@ -58,18 +58,12 @@ void BoardPresenter::RenderFrame(float tickAlpha, float deltaSeconds)
     // In the flattened view only the visuals inside the view window are drawn.
     const BoardOverlays::Visuals shown = _flattenView ? BoardOverlays::Visuals(_visible) : BoardOverlays::Visuals(_active);
     EmitBlobShadows(shown, spread);
-    if (Effects.Sync)
-    {
-        Effects.Sync(*this, dt, shown);
-    }
+    SyncEffectsV3(dt, shown);
     if (ChartLook.Frame)
     {
         ChartLook.Frame(*this, _keyLightWorld, fade);
     }
-    if (Effects.Update)
-    {
-        Effects.Update(dt);
-    }
+    _effects->Update(dt);
     if (_cursorFlash > 0.0f)
     {
         _cursorFlash -= dt;
@@ -90,10 +84,7 @@ void BoardPresenter::FillBatches(BoardOverlays::Visuals shown)
     _fx->Begin();
     _top->Begin();
 
-    if (Effects.EmitScorchMarks)
-    {
-        Effects.EmitScorchMarks(*_table, _heightScale);
-    }
+    _effects->EmitScorchMarks(*_table, _heightScale);
     if (_scenario->Deposits.has_value())
     {
         _overlays->EmitDepositMarks(*_table, *_scenario->Deposits);
@@ -108,10 +99,7 @@ void BoardPresenter::FillBatches(BoardOverlays::Visuals shown)
     }
     EmitPathPreview();
     EmitRallyGuides();
-    if (Effects.EmitRings)
-    {
-        Effects.EmitRings(*_table);
-    }
+    _effects->EmitRings(*_table);
     _overlays->EmitImpostors(*_table, shown, frame);
     _overlays->EmitTokens(*_table, shown, frame);
     _overlays->EmitHighlights(*_table, shown, frame);
@@ -120,16 +108,13 @@ void BoardPresenter::FillBatches(BoardOverlays::Visuals shown)
 
     if (_flattenView)
     {
-        if (Effects.EmitSolidsFlattened)
-        {
-            Platform::Vector3 viewer = ViewerLocal();
-            viewer.y -= _reliefLift;
-            Effects.EmitSolidsFlattened(*_fx, viewer, _screenRise, _towardVc);
-        }
+        Platform::Vector3 viewer = ViewerLocal();
+        viewer.y -= _reliefLift;
+        _effects->EmitSolidsFlattened(*_fx, viewer, _screenRise, _towardVc);
     }
-    else if (Effects.EmitSolids)
+    else
     {
-        Effects.EmitSolids(*_fx, _heightScale, _reliefLift, ViewerLocal());
+        _effects->EmitSolids(*_fx, _heightScale, _reliefLift, ViewerLocal());
     }
     if (Wrecks.EmitEffects)
     {

@@ -14,6 +14,7 @@
 #include "Platform/Scene/Application.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
+#include "Presentation/Effects/FxRenderer.h"
 #include "Presentation/Pieces/PieceSet.h"
 #include "Presentation/PresentationMath.h"
 #include "Presentation/PresentationTuning.h"
@@ -40,7 +41,7 @@ const Ruleset* RulesById(const std::string& id)
 
 } // namespace
 
-BoardPresenter::BoardPresenter()
+BoardPresenter::BoardPresenter() : _effects(std::make_unique<EffectsSystem>())
 {
     _heightScale = PresentationMath::HeightScale(0.0f);
     _ownedMeshes.reserve(16);
@@ -264,14 +265,7 @@ void BoardPresenter::TeardownContent(bool destroyObjects)
     _ground.reset();
     _reliefFades = false;
     _groundSettling = false;
-    if (Effects.Clear)
-    {
-        Effects.Clear(*this);
-    }
-    if (Effects.Detach)
-    {
-        Effects.Detach(*this);
-    }
+    TeardownEffects();
 }
 
 void BoardPresenter::TeardownView(bool destroyObjects)
@@ -460,10 +454,7 @@ void BoardPresenter::BuildOverlays()
 
 void BoardPresenter::ResetDynamicState()
 {
-    if (Effects.Clear)
-    {
-        Effects.Clear(*this);
-    }
+    _effects->Clear();
     _selected.clear();
     _candidates.clear();
     _pendingReveal.clear();

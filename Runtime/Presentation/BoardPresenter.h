@@ -22,20 +22,21 @@
 #include "Platform/Math/Vector4.h"
 #include "Platform/Render/PropertyBlock.h"
 #include "Platform/Render/ShaderProperty.h"
-#include "Platform/Scene/SceneRef.h"
 #include "Platform/Scene/Component.h"
-#include "Presentation/BoardGeometry.h"
+#include "Platform/Scene/SceneRef.h"
 #include "Presentation/BlobShadowBatch.h"
+#include "Presentation/BoardGeometry.h"
 #include "Presentation/BoardOverlays.h"
+#include "Presentation/EffectsSystem.h"
 #include "Presentation/EntityVisualPool.h"
 #include "Presentation/FingerFade.h"
 #include "Presentation/MiniatureFactory.h"
 #include "Presentation/MiniatureLook.h"
 #include "Presentation/OverlayBatch.h"
 #include "Presentation/OverlayColors.h"
-#include "Presentation/PresentationMaterials.h"
 #include "Presentation/Pieces/PieceDims.h"
 #include "Presentation/Pieces/PieceParts.h"
+#include "Presentation/PresentationMaterials.h"
 #include "Presentation/View/BoardGround.h"
 #include "Presentation/View/ViewClipMaterials.h"
 #include "View/ViewCullState.h"
@@ -76,6 +77,7 @@ namespace Duskvane::Presentation
 {
 
 class BoardPresenter;
+class FxRenderer;
 
 class TerrainView;
 class TerrainCurtain;
@@ -103,7 +105,8 @@ struct ChartLookBuilt
 // are then its ground. Release gives the chart's generated assets back at teardown.
 struct ChartLookSeam
 {
-    std::function<ChartLookBuilt(BoardPresenter& presenter, Platform::SceneNode* relief, const ChartScenery& scenery)>
+    std::function<ChartLookBuilt(BoardPresenter& presenter, Platform::SceneNode* relief,
+                                 const ChartScenery& scenery)>
         Build;
     std::function<void(BoardPresenter& presenter)> Release;
     // Each frame: the chart material's key light (world space) and finger fade (x, z, radius,
@@ -124,7 +127,8 @@ struct DerricksSeam
     // Each frame: ownership, progress and placement; the reduced-detail choice (on in the
     // flattened layered look; eye and metres per logical metre for the dive); the table marks.
     std::function<void(BoardPresenter& presenter)> Update;
-    std::function<void(BoardPresenter& presenter, bool on, bool dive, Platform::Vector3 eye, float perLogical)>
+    std::function<void(BoardPresenter& presenter, bool on, bool dive, Platform::Vector3 eye,
+                       float perLogical)>
         UpdateLods;
     std::function<void(BoardPresenter& presenter, OverlayBatch& table)> Emit;
 };
@@ -141,24 +145,6 @@ struct RallyFlagsSeam
     std::function<void(BoardPresenter& presenter, Platform::Vector3 keyLight)> SetKeyLight;
     std::function<void(BoardPresenter& presenter, int32_t flag, EntityVisual& producer)> Place;
     std::function<void(BoardPresenter& presenter, int32_t from)> Hide;
-};
-
-// Seam: the battle effects, awaiting their system. Clear empties every running effect (a new
-// battle, a teardown); Detach switches their layered half off and lets its renderer go.
-struct BattleEffectsSeam
-{
-    std::function<void(BoardPresenter& presenter)> Clear;
-    std::function<void(BoardPresenter& presenter)> Detach;
-    // Each frame: Sync switches the layered half and feeds it the shown visuals, Update steps
-    // them, then their scorch marks and rings into the table batch and their solids into the
-    // effects batch (from the viewer; in the flattened view lowered by the relief's lift).
-    std::function<void(BoardPresenter& presenter, float dt, BoardOverlays::Visuals shown)> Sync;
-    std::function<void(float dt)> Update;
-    std::function<void(OverlayBatch& table, float heightScale)> EmitScorchMarks;
-    std::function<void(OverlayBatch& table)> EmitRings;
-    std::function<void(OverlayBatch& fx, float heightScale, float reliefLift, Platform::Vector3 viewer)> EmitSolids;
-    std::function<void(OverlayBatch& fx, Platform::Vector3 viewer, float rise, Platform::Vector3 towardVc)>
-        EmitSolidsFlattened;
 };
 
 // Seam: the rubble meshes of collapsed structures ("fx_rubble_0", "fx_rubble_1"), awaiting the
@@ -179,7 +165,9 @@ struct WreckSeam
     std::function<void(BoardPresenter& presenter)> EmitEffects;
 };
 
-class BoardPresenter final : public Platform::Component
+class BoardPresenter final : public Platform::Component,
+                             public EffectsSystem::IGroundProbe,
+                             public EffectsSystem::IAnchors
 {
 public:
     // --- Constants ------------------------------------------------------------------------------
@@ -240,7 +228,6 @@ public:
     static constexpr float PropFingerSink = 0.85f;
     static inline DerricksSeam Derricks;
     static inline RallyFlagsSeam RallyFlags;
-    static inline BattleEffectsSeam Effects;
     static inline RubbleSeam RubbleMeshes;
     // Shader overrides set in the editor, handed to the material set when it is made (at the first
     // Initialize, or the first after a release); none looks the shaders up by name.
@@ -436,7 +423,8 @@ public:
     static Platform::SceneNode& SkinnedFrame(const Platform::SkinnedMeshRenderer& renderer) noexcept;
     // The renderer's local bounds as first seen, so that widening never compounds.
     Platform::Bounds SkinnedBase(const Platform::SkinnedMeshRenderer& renderer);
-    void ExpandSkinnedBounds(Platform::SkinnedMeshRenderer& renderer, double reach, const Platform::Matrix4x4& w);
+    void ExpandSkinnedBounds(Platform::SkinnedMeshRenderer& renderer, double reach,
+                             const Platform::Matrix4x4& w);
     // Gives every live skinned renderer its first-seen bounds back and forgets them all (the
     // board's teardown: a forgotten renderer may be freed and its address reused).
     void RestoreSkinnedBounds();
@@ -472,7 +460,10 @@ public:
     bool LookBuilt(int32_t index) const { return _lookBuilt.at(static_cast<size_t>(index)); }
     bool RevealLook(int32_t index) const { return _revealLooks.at(static_cast<size_t>(index)); }
     int32_t LassoCount() const noexcept { return _lassoCount; }
-    std::span<const LogicalPoint> Lasso() const noexcept { return {_lasso.data(), static_cast<size_t>(_lassoCount)}; }
+    std::span<const LogicalPoint> Lasso() const noexcept
+    {
+        return {_lasso.data(), static_cast<size_t>(_lassoCount)};
+    }
     std::span<const Platform::Vector3> LassoBoard() const noexcept { return _lassoBoard; }
     float CursorHeight() const noexcept { return _cursorHeight; }
     float CursorFlash() const noexcept { return _cursorFlash; }
@@ -505,6 +496,24 @@ public:
     static constexpr float WorkRestartFadeSeconds = 0.1f;
     // The seam of the wrecks (does nothing until filled).
     static inline WreckSeam Wrecks;
+
+    // --- Battle effects (BoardPresenter.Effects.cpp) ---------------------------------------------
+    EffectsSystem& Effects() noexcept { return *_effects; }
+    const EffectsSystem& Effects() const noexcept { return *_effects; }
+    // The live effects by what they show (all zero before the first board).
+    FxCensus EffectCensus() const noexcept { return _initialized ? _effects->TakeCensus() : FxCensus{}; }
+    // The instanced renderer of the layered look, made on its first frame; null before, after a
+    // teardown, or when it could not be made.
+    const FxRenderer* EffectRenderer() const noexcept { return _fxRenderer.get(); }
+    // The faded ground a piece stands on at a presenter-local point.
+    float GroundAt(float x, float z) override;
+    // A map point on that ground.
+    Platform::Vector3 GroundPoint(LogicalPoint p) noexcept;
+    // The k-th "roofFire" anchor of the visual's piece, presenter-local.
+    bool TryRoofFire(const EntityVisual& structure, int32_t k, Platform::Vector3& local) override;
+    // The piece's top height, squashed by construction and finger.
+    float RoofHeight(const EntityVisual& piece) override;
+    bool TryWreckSmoke(const EntityVisual& wreck, Platform::Vector3& local, float& burn) override;
 
     // The key light of this frame in world space.
     Platform::Vector3 KeyLightWorld() const noexcept { return _keyLightWorld; }
@@ -604,6 +613,11 @@ private:
     Platform::Vector3 ViewEyeOrViewer() const noexcept;
     void TeardownViewHooks(bool destroyObjects);
 
+    // Switches the layered half of the effects with the look and feeds it the view and the shown
+    // visuals; TeardownEffects clears them and lets the renderer go.
+    void SyncEffectsV3(float dt, BoardOverlays::Visuals shown);
+    void TeardownEffects();
+
     // --- Frame: reduced detail, build cut, tread, figures, rally timers (FRAME) -----------------
     void UpdateUnitLods();
     void UpdateRallyFlags(float dt, Platform::Vector3 keyLight);
@@ -663,6 +677,9 @@ private:
     std::unique_ptr<OverlayBatch> _fx;
     std::unique_ptr<BlobShadowBatch> _shadows;
     bool _shadowsUnavailable = false;
+    std::unique_ptr<EffectsSystem> _effects;
+    std::unique_ptr<FxRenderer> _fxRenderer;
+    bool _fxRendererTried = false;
 
     // --- View and frame state -------------------------------------------------------------------
     float _blend = 0.0f;
@@ -718,7 +735,8 @@ private:
     ViewClipMaterials _clipMaterials;
 
     // --- View culling: the two passes and the first-seen bounds of skinned figures --------------
-    void CullTargetsPass(const Platform::Matrix4x4& w, bool clipOn, double growth, double reach, bool boundsChanged);
+    void CullTargetsPass(const Platform::Matrix4x4& w, bool clipOn, double growth, double reach,
+                         bool boundsChanged);
     void CullVisualsPass(const Platform::Matrix4x4& w, bool clipOn, double growth, double reach);
     // Keyed by the renderer; the reference tells a live entry from one left by a freed renderer.
     struct SkinnedBaseEntry

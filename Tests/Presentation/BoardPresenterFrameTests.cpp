@@ -8,6 +8,8 @@
 #include "../Interaction/FakeSimulationView.h"
 #include "Contracts/ISimulationViewV3.h"
 #include "Contracts/Ruleset.h"
+#include "PackedScenario.h"
+#include "Pieces/PieceTestSupport.h"
 #include "Platform/Math/Quaternion.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Render/Material.h"
@@ -19,8 +21,6 @@
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Services/Log.h"
-#include "PackedScenario.h"
-#include "Pieces/PieceTestSupport.h"
 #include "Presentation/PresentationTuning.h"
 #include "Presentation/RenderSetup.h"
 #include "Support/AllocationScope.h"
@@ -59,7 +59,10 @@ public:
     BuildMode BuildModeOf(Side) const override { return BuildMode{}; }
     bool IsBuilderBusy(int32_t) const override { return false; }
     int32_t FindIdleBuilder(Side, EntityType, LogicalPoint) const override { return 0; }
-    RejectReason CheckPlacement(Side, EntityType, GridCell, int32_t) const override { return RejectReason::None; }
+    RejectReason CheckPlacement(Side, EntityType, GridCell, int32_t) const override
+    {
+        return RejectReason::None;
+    }
     int32_t GetProducerQueueLength(int32_t) const override { return 0; }
     bool TryGetProducerQueueItem(int32_t, int32_t, ProductionItemView&) const override { return false; }
     bool TryGetRallyPoint(int32_t producerId, LogicalPoint& point) const override
@@ -78,7 +81,6 @@ void ClearSeams()
     BoardPresenter::Wrecks = {};
     BoardPresenter::Derricks = {};
     BoardPresenter::RallyFlags = {};
-    BoardPresenter::Effects = {};
     BoardPresenter::ChartLook = {};
 }
 
@@ -188,77 +190,48 @@ TEST_F(FrameTest, TheStepsRunInTheirOrderAndHandTheLaterPartsTheirValues)
     Platform::Vector3 rallyLight;
     Platform::Vector3 chartLight;
     Platform::Vector4 chartFade;
-    Platform::Vector3 solidsViewer;
-    float solidsLift = NaN;
     BoardPresenter::Wrecks.Update = [&](BoardPresenter&, float, float) { note("wrecks.update"); };
     BoardPresenter::Wrecks.EmitEffects = [&](BoardPresenter&) { note("wrecks.effects"); };
-    BoardPresenter::Derricks.UpdateLods = [&](BoardPresenter&, bool on, bool, Platform::Vector3, float) {
-        note(on ? "derricks.lods.on" : "derricks.lods.off");
-    };
+    BoardPresenter::Derricks.UpdateLods = [&](BoardPresenter&, bool on, bool, Platform::Vector3, float)
+    { note(on ? "derricks.lods.on" : "derricks.lods.off"); };
     BoardPresenter::Derricks.Update = [&](BoardPresenter&) { note("derricks.update"); };
-    BoardPresenter::Derricks.Emit = [&](BoardPresenter&, Presentation::OverlayBatch&) { note("derricks.emit"); };
-    BoardPresenter::RallyFlags.SetKeyLight = [&](BoardPresenter&, Platform::Vector3 light) {
+    BoardPresenter::Derricks.Emit = [&](BoardPresenter&, Presentation::OverlayBatch&)
+    { note("derricks.emit"); };
+    BoardPresenter::RallyFlags.SetKeyLight = [&](BoardPresenter&, Platform::Vector3 light)
+    {
         rallyLight = light;
         note("rally.light");
     };
     BoardPresenter::RallyFlags.Place = [&](BoardPresenter&, int32_t, EntityVisual&) { note("rally.place"); };
     BoardPresenter::RallyFlags.Hide = [&](BoardPresenter&, int32_t) { note("rally.hide"); };
-    BoardPresenter::Effects.Sync = [&](BoardPresenter&, float, Presentation::BoardOverlays::Visuals shown) {
-        EXPECT_EQ(1u, shown.size());
-        note("effects.sync");
-    };
-    BoardPresenter::ChartLook.Frame = [&](BoardPresenter&, Platform::Vector3 light, Platform::Vector4 fade) {
+    BoardPresenter::ChartLook.Frame = [&](BoardPresenter&, Platform::Vector3 light, Platform::Vector4 fade)
+    {
         chartLight = light;
         chartFade = fade;
         note("chart.frame");
     };
-    BoardPresenter::Effects.Update = [&](float) { note("effects.update"); };
-    BoardPresenter::Effects.EmitScorchMarks = [&](Presentation::OverlayBatch&, float) { note("effects.scorch"); };
-    BoardPresenter::Effects.EmitRings = [&](Presentation::OverlayBatch&) { note("effects.rings"); };
-    BoardPresenter::Effects.EmitSolids = [&](Presentation::OverlayBatch&, float, float lift, Platform::Vector3 viewer) {
-        solidsLift = lift;
-        solidsViewer = viewer;
-        note("effects.solids");
-    };
-    BoardPresenter::Effects.EmitSolidsFlattened = [&](Presentation::OverlayBatch&, Platform::Vector3 viewer, float,
-                                                       Platform::Vector3) {
-        solidsViewer = viewer;
-        note("effects.solids.flattened");
-    };
-
     presenter->Initialize(&sim, 0.025f);
     presenter->SetViewBlend(1.0f);
     sim.Add(1, Side::Player, EntityType::Skimmer, {3000, 3000});
     presenter->RenderFrame(0.0f, 0.016f);
-    const std::vector<std::string> plain{"wrecks.update", "derricks.lods.off", "derricks.update", "rally.light",
-                                         "rally.hide",    "effects.sync",      "chart.frame",     "effects.update",
-                                         "effects.scorch", "derricks.emit",    "effects.rings",   "effects.solids",
-                                         "wrecks.effects"};
+    const std::vector<std::string> plain{"wrecks.update", "derricks.lods.off", "derricks.update",
+                                         "rally.light",   "rally.hide",        "chart.frame",
+                                         "derricks.emit", "wrecks.effects"};
     EXPECT_EQ(plain, calls);
     EXPECT_EQ(presenter->KeyLightWorld(), rallyLight);
     EXPECT_EQ(presenter->KeyLightWorld(), chartLight);
     EXPECT_FLOAT_EQ(0.06f, chartFade.z) << "the fade radius";
-    EXPECT_FLOAT_EQ(presenter->ReliefLift(), solidsLift);
-    // No camera: a seat in front of the board's near edge.
-    EXPECT_FLOAT_EQ(0.4f, solidsViewer.y);
-    EXPECT_FLOAT_EQ(-0.15f, solidsViewer.z);
-
-    // The flattened view draws its solids from the viewer lowered by the relief's lift.
-    calls.clear();
-    View::ViewFeatures::SetScreenFlatten(true);
-    presenter->Initialize(&sim, 0.025f);
-    presenter->RenderFrame(0.0f, 0.016f);
-    ASSERT_FALSE(calls.empty());
-    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "effects.solids.flattened"));
-    EXPECT_EQ(calls.end(), std::find(calls.begin(), calls.end(), "effects.solids"));
-    EXPECT_FLOAT_EQ(0.4f - presenter->ReliefLift(), solidsViewer.y);
+    // No camera: the effects face a seat in front of the board's near edge.
+    EXPECT_FLOAT_EQ(0.4f, presenter->ViewerLocal().y);
+    EXPECT_FLOAT_EQ(-0.15f, presenter->ViewerLocal().z);
 }
 
 TEST_F(FrameTest, ADestroyedMiniatureIsOfferedToTheWrecksBeforeThePool)
 {
     std::vector<int32_t> offered;
     bool take = true;
-    BoardPresenter::Wrecks.Start = [&](BoardPresenter&, EntityVisual& v) {
+    BoardPresenter::Wrecks.Start = [&](BoardPresenter&, EntityVisual& v)
+    {
         offered.push_back(v.EntityId);
         return take;
     };
@@ -345,10 +318,8 @@ TEST_F(PiecesFrameTest, TheScreenPictureSwitchesToFarMeshesWithHysteresis)
         {1.25, true},  // between the thresholds, from far: stays far
         {1.3, true},   // at the upper threshold still far
         {1.31, false}, // above it near again
-        {1.1, true},
-        {std::numeric_limits<double>::quiet_NaN(), true}, // no zoom measure keeps the state
-        {0.0, true},
-        {-2.0, true},
+        {1.1, true},   {std::numeric_limits<double>::quiet_NaN(), true}, // no zoom measure keeps the state
+        {0.0, true},   {-2.0, true},
         {2.0, false},
     };
     for (const Case& c : cases)
@@ -418,7 +389,8 @@ TEST_F(PiecesFrameTest, InTheDiveEachPieceChoosesByItsDistanceToTheEye)
         float logicalMetres;
         bool lod1;
     };
-    const Case cases[] = {{22.0f, false}, {25.0f, true}, {22.0f, true}, {20.0f, true}, {19.9f, false}, {24.0f, false}};
+    const Case cases[] = {{22.0f, false}, {25.0f, true},  {22.0f, true},
+                          {20.0f, true},  {19.9f, false}, {24.0f, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.logicalMetres);
@@ -681,7 +653,8 @@ TEST_F(FrameTest, RallyFlagsShowForAChangedPointOrWhileSelected)
 {
     std::vector<int32_t> placed;
     int32_t hiddenFrom = -1;
-    BoardPresenter::RallyFlags.Place = [&](BoardPresenter&, int32_t flag, EntityVisual& producer) {
+    BoardPresenter::RallyFlags.Place = [&](BoardPresenter&, int32_t flag, EntityVisual& producer)
+    {
         placed.push_back(flag);
         producer.RallyFlagX = producer.X;
         producer.RallyFlagZ = producer.Z + 0.05f;
@@ -693,7 +666,8 @@ TEST_F(FrameTest, RallyFlagsShowForAChangedPointOrWhileSelected)
     sim.AddStructure(2, Side::Opponent, EntityType::Foundry, {12, 4}, 2);
     sim.RallyPoints[1] = {3000, 6000};
     sim.RallyPoints[2] = {6000, 6000};
-    const auto frame = [&](float dt) {
+    const auto frame = [&](float dt)
+    {
         placed.clear();
         presenter->RenderFrame(0.0f, dt);
         return presenter->RallyShown();

@@ -7,6 +7,8 @@
 #include "../Interaction/FakeSimulationView.h"
 #include "Contracts/ISimulationObjectivesViewV3.h"
 #include "Contracts/Ruleset.h"
+#include "PackedScenario.h"
+#include "Pieces/PieceTestSupport.h"
 #include "Platform/Math/Quaternion.h"
 #include "Platform/Render/Material.h"
 #include "Platform/Render/Mesh.h"
@@ -17,8 +19,6 @@
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Services/Log.h"
-#include "PackedScenario.h"
-#include "Pieces/PieceTestSupport.h"
 #include "Presentation/PresentationTuning.h"
 #include "Presentation/Terrain/TerrainView.h"
 #include "Simulation/Battle/Simulation.h"
@@ -73,7 +73,6 @@ protected:
         BoardPresenter::Derricks.Sync = [this](BoardPresenter&) { ++derrickSyncs; };
         BoardPresenter::Derricks.Teardown = [this](BoardPresenter&) { ++derrickTeardowns; };
         BoardPresenter::RallyFlags.Sync = [this](BoardPresenter&) { ++rallySyncs; };
-        BoardPresenter::Effects.Clear = [this](BoardPresenter&) { ++effectClears; };
     }
     void TearDown() override
     {
@@ -81,7 +80,6 @@ protected:
         BoardPresenter::ChartLook = {};
         BoardPresenter::Derricks = {};
         BoardPresenter::RallyFlags = {};
-        BoardPresenter::Effects = {};
         BoardPresenter::RubbleMeshes = {};
         Platform::Application::SetPlaying(false);
         View::ViewFeatures::SetScreenFlatten(false);
@@ -116,7 +114,6 @@ protected:
     int32_t derrickSyncs = 0;
     int32_t derrickTeardowns = 0;
     int32_t rallySyncs = 0;
-    int32_t effectClears = 0;
 };
 
 TEST_F(BoardPresenterLifecycleTest, AFreshPresenterHasNoSceneObjectsAndNoProps)
@@ -165,7 +162,8 @@ TEST_F(BoardPresenterLifecycleTest, TheRelayAndEveryDepositStandAsPropsOnEveryPa
             SCOPED_TRACE(i);
             const GridCell cell = (*s.Deposits)[i];
             const Platform::Vector3 anchor = presenter->DepositAnchors()[i];
-            EXPECT_NEAR(static_cast<float>(cell.X + 1) * c, anchor.x, 1e-5f) << "the centre of its 2 x 2 cells";
+            EXPECT_NEAR(static_cast<float>(cell.X + 1) * c, anchor.x, 1e-5f)
+                << "the centre of its 2 x 2 cells";
             EXPECT_NEAR(static_cast<float>(cell.Z + 1) * c, anchor.z, 1e-5f);
             if (layered)
             {
@@ -174,7 +172,8 @@ TEST_F(BoardPresenterLifecycleTest, TheRelayAndEveryDepositStandAsPropsOnEveryPa
                 {
                     for (const float dz : {-c, c})
                     {
-                        EXPECT_GE(anchor.y - raise, presenter->UnitGround(anchor.x + dx, anchor.z + dz) - 1e-6f)
+                        EXPECT_GE(anchor.y - raise,
+                                  presenter->UnitGround(anchor.x + dx, anchor.z + dz) - 1e-6f)
                             << "the highest ground under it";
                     }
                 }
@@ -217,8 +216,9 @@ TEST_F(BoardPresenterLifecycleTest, PropsHideWhileTheReliefIsNearlyFlat)
 TEST_F(BoardPresenterLifecycleTest, TheChartLookDrawsItsOwnRelayAndCrystalsOnlyWithoutProps)
 {
     std::vector<Presentation::ChartScenery> asked;
-    BoardPresenter::ChartLook.Build = [&asked](BoardPresenter&, Platform::SceneNode*,
-                                               const Presentation::ChartScenery& scenery) {
+    BoardPresenter::ChartLook.Build =
+        [&asked](BoardPresenter&, Platform::SceneNode*, const Presentation::ChartScenery& scenery)
+    {
         asked.push_back(scenery);
         return Presentation::ChartLookBuilt{std::make_shared<LevelChartGround>(), true};
     };
@@ -236,7 +236,8 @@ TEST_F(BoardPresenterLifecycleTest, TheChartLookDrawsItsOwnRelayAndCrystalsOnlyW
 
 TEST_F(BoardPresenterLifecycleTest, PropsSinkWithTheChartReliefUnderTheFinger)
 {
-    BoardPresenter::ChartLook.Build = [](BoardPresenter&, Platform::SceneNode*, const Presentation::ChartScenery&) {
+    BoardPresenter::ChartLook.Build = [](BoardPresenter&, Platform::SceneNode*,
+                                         const Presentation::ChartScenery&) {
         return Presentation::ChartLookBuilt{std::make_shared<LevelChartGround>(), true};
     };
     sim.ScenarioValue = Presentation::Testing::LoadPacked("tutorial-capture");
@@ -311,7 +312,8 @@ TEST_F(BoardPresenterLifecycleTest, TheBoundBattlesFacesAndRulesFollowTheView)
 
 TEST_F(BoardPresenterLifecycleTest, RebindKeepsWhatTheLayoutAndTerrainKindAllow)
 {
-    const auto with = [](const ScenarioDef& base, auto change) {
+    const auto with = [](const ScenarioDef& base, auto change)
+    {
         auto copy = std::make_shared<ScenarioDef>(base);
         change(*copy);
         return std::shared_ptr<const ScenarioDef>(copy);
@@ -327,9 +329,11 @@ TEST_F(BoardPresenterLifecycleTest, RebindKeepsWhatTheLayoutAndTerrainKindAllow)
     const Case cases[] = {
         {"objectives only", sim.ScenarioValue,
          with(harbour, [](ScenarioDef& d) { d.Objectives->pop_back(); }), true},
-        {"v3 to v3-lite", sim.ScenarioValue, with(harbour, [](ScenarioDef& d) { d.RulesetId = "v3-lite"; }), true},
+        {"v3 to v3-lite", sim.ScenarioValue, with(harbour, [](ScenarioDef& d) { d.RulesetId = "v3-lite"; }),
+         true},
         {"r2 to v3", with(harbour, [](ScenarioDef& d) { d.RulesetId = "r2"; }), sim.ScenarioValue, false},
-        {"another deposit", sim.ScenarioValue, with(harbour, [](ScenarioDef& d) { d.Deposits->pop_back(); }), false},
+        {"another deposit", sim.ScenarioValue, with(harbour, [](ScenarioDef& d) { d.Deposits->pop_back(); }),
+         false},
     };
     for (const Case& c : cases)
     {
@@ -344,7 +348,7 @@ TEST_F(BoardPresenterLifecycleTest, RebindKeepsWhatTheLayoutAndTerrainKindAllow)
         const Presentation::TerrainView* terrain = presenter->Terrain();
         const Platform::SceneNode* relay = presenter->RelayProp();
         const int32_t syncs = derrickSyncs;
-        const int32_t clears = effectClears;
+        presenter->Effects().SpawnRing({0.1f, 0.002f, 0.1f}, 0.0f, 0.02f, 0.002f, 1.0f, {255, 255, 255, 255});
         presenter->Rebind(&second);
         EXPECT_EQ(&second, presenter->Sim());
         EXPECT_EQ(c.keeps, relief == presenter->Relief());
@@ -354,10 +358,11 @@ TEST_F(BoardPresenterLifecycleTest, RebindKeepsWhatTheLayoutAndTerrainKindAllow)
             EXPECT_EQ(terrain, presenter->Terrain()) << "the terrain stays";
         }
         EXPECT_NE(nullptr, presenter->Terrain());
-        EXPECT_EQ(static_cast<int32_t>(c.to->Deposits->size()), static_cast<int32_t>(presenter->DepositProps().size()));
+        EXPECT_EQ(static_cast<int32_t>(c.to->Deposits->size()),
+                  static_cast<int32_t>(presenter->DepositProps().size()));
         EXPECT_FALSE(presenter->Selected(1)) << "a new battle starts with nothing selected";
         EXPECT_EQ(syncs + 1, derrickSyncs) << "the derricks follow the new objectives";
-        EXPECT_GT(effectClears, clears);
+        EXPECT_EQ(0, presenter->Effects().ActiveCount()) << "the old battle's effects end with it";
     }
 
     BoardPresenter* fresh = _scene.CreateNode("Other")->AddComponent<BoardPresenter>();
@@ -465,7 +470,8 @@ TEST_F(BoardPresenterLifecycleTest, RubbleIsLoadedOncePerLookBuildAndEitherMeshS
 {
     std::vector<std::string> loaded;
     bool secondExists = true;
-    BoardPresenter::RubbleMeshes.Load = [&](std::string_view name) -> std::unique_ptr<Platform::Mesh> {
+    BoardPresenter::RubbleMeshes.Load = [&](std::string_view name) -> std::unique_ptr<Platform::Mesh>
+    {
         loaded.emplace_back(name);
         if (name == "fx_rubble_1" && !secondExists)
         {

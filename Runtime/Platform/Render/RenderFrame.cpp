@@ -21,6 +21,12 @@ std::string ToString(DrawKind value)
     return std::to_string(static_cast<int>(value));
 }
 
+RenderFrame::RenderFrame()
+{
+    _submissions.reserve(ReservedDraws);
+    _instanceMatrices.reserve(ReservedInstanceMatrices);
+}
+
 std::span<const Matrix4x4> RenderFrame::InstanceMatrices(const DrawSubmission& draw) const noexcept
 {
     if (draw.Kind != DrawKind::Instanced || draw.InstanceCount <= 0)

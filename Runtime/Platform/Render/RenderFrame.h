@@ -98,6 +98,12 @@ struct FrameStatistics
 class RenderFrame
 {
 public:
+    // Room for a busy frame from the start, so that the first frame showing a new kind of draw
+    // does not have to grow the recording.
+    static constexpr std::size_t ReservedDraws = 1024;
+    static constexpr std::size_t ReservedInstanceMatrices = 4096;
+    RenderFrame();
+
     // --- Reading ---------------------------------------------------------------------------
     // The frame's number (Graphics counts frames from 0).
     int64_t Index() const noexcept { return _index; }

@@ -20,6 +20,15 @@ FxBatch::FxBatch(std::string_view name, int32_t maxQuads) : FxBatch(maxQuads)
         _mesh->SetIndexFormat(Platform::IndexFormat::Bits32);
     }
     _mesh->MarkDynamic();
+    // Sizes the mesh's storage for the whole capacity once, so that no later frame grows it.
+    const auto n = static_cast<int32_t>(_positions.size());
+    _mesh->SetVertices(_positions, 0, n, UploadFlags);
+    _mesh->SetUVs(0, std::span<const Vector4>(_local), 0, n, UploadFlags);
+    _mesh->SetUVs(1, std::span<const Vector4>(_rects), 0, n, UploadFlags);
+    _mesh->SetUVs(2, std::span<const Vector3>(_pivots), 0, n, UploadFlags);
+    _mesh->SetColors(_colors, 0, n, UploadFlags);
+    _mesh->SetIndices(_indices, 0, static_cast<int32_t>(_indices.size()), 0, false, 0);
+    _mesh->Clear(true);
 }
 
 FxBatch::FxBatch(int32_t maxQuads)
