@@ -729,6 +729,17 @@ public:
     void SquashY(Platform::Matrix4x4& m) const noexcept;
     // A flying mesh whose local x axis points along its motion.
     Platform::Matrix4x4 Solid(Vector3 p, Vector3 forward, float scale) const noexcept;
+    // Quads in relief space, at the drawn height of the current view. The billboards go to the
+    // renderer's additive or clip batch; a ground quad lies 0.2 mm above the ground, turned by
+    // angle; a standing quad rises from its base with its top moved sideways by lean.
+    void AdditiveBillboard(Vector3 p, float half, FxSequence sequence, int32_t frame, float strength,
+                           Color32 tint) noexcept;
+    void ClipBillboard(Vector3 p, float half, FxSequence sequence, int32_t frame, float emissive,
+                       float coverage, Color32 tint, int32_t layer) noexcept;
+    void GroundQuad(FxBatch& batch, Vector3 g, float half, float angle, Platform::Vector4 rect,
+                    float emissive, float coverage, Color32 color) noexcept;
+    void StandingQuad(FxBatch& batch, Vector3 base, float width, float height, Vector3 lean,
+                      Platform::Vector4 rect, float emissive, float coverage, Color32 color) noexcept;
 
     // --- Helpers of the classic half ------------------------------------------------------------------
     // Xorshift step of state; the low 24 bits over 16777215, in 0..1 inclusive.
@@ -807,14 +818,6 @@ private:
     void EmitFlares() noexcept;
     void EmitRepairs() noexcept;
     void EmitFlames() noexcept;
-    void AdditiveBillboard(Vector3 p, float half, FxSequence sequence, int32_t frame, float strength,
-                           Color32 tint) noexcept;
-    void ClipBillboard(Vector3 p, float half, FxSequence sequence, int32_t frame, float emissive,
-                       float coverage, Color32 tint, int32_t layer) noexcept;
-    void GroundQuad(FxBatch& batch, Vector3 g, float half, float angle, Platform::Vector4 rect,
-                    float emissive, float coverage, Color32 color) noexcept;
-    void StandingQuad(FxBatch& batch, Vector3 base, float width, float height, Vector3 lean,
-                      Platform::Vector4 rect, float emissive, float coverage, Color32 color) noexcept;
 
     // --- Classic pools ----------------------------------------------------------------------------
     std::vector<Tracer> _tracers;

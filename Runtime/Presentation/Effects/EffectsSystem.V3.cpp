@@ -310,7 +310,7 @@ void EffectsSystem::Observe(std::span<EntityVisual* const> active, std::span<Ent
             TrackWake(*v, u, dt, colors);
         }
     }
-    if (!wrecks.empty() && WreckSmokeFromAnchors && _anchors != nullptr)
+    if (WreckSmokeFromAnchors && _anchors != nullptr)
     {
         FollowWrecks(wrecks, dt);
     }
