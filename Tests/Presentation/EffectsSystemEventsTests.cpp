@@ -58,11 +58,31 @@ TEST_F(EffectsEventsTest, ShotEndsAreInsetByReachAndHullAtMostFourTenthsOfTheSho
     };
     const std::vector<Case> cases = {
         // 10 mm long with 8 mm insets: each clamps to 4 mm, leaving the middle 2 mm.
-        {"clamped", {0, 0.01f, 0}, {0.01f, 0.02f, 0}, 0.008f, 0.008f, {0.004f, 0.01f, 0}, {0.006f, 0.02f, 0}, {1, 0, 0}},
+        {"clamped",
+         {0, 0.01f, 0},
+         {0.01f, 0.02f, 0},
+         0.008f,
+         0.008f,
+         {0.004f, 0.01f, 0},
+         {0.006f, 0.02f, 0},
+         {1, 0, 0}},
         {"plain", {0, 0, 0}, {0, 0, 0.1f}, 0.01f, 0.02f, {0, 0, 0.01f}, {0, 0, 0.08f}, {0, 0, 1}},
-        {"negative insets count as none", {0, 0, 0}, {0, 0, 0.1f}, -1.0f, -1.0f, {0, 0, 0}, {0, 0, 0.1f}, {0, 0, 1}},
-        {"a vertical shot points along x", {0.1f, 0, 0.1f}, {0.1f, 0.05f, 0.1f}, 0.01f, 0.01f, {0.1f, 0, 0.1f},
-         {0.1f, 0.05f, 0.1f}, {1, 0, 0}},
+        {"negative insets count as none",
+         {0, 0, 0},
+         {0, 0, 0.1f},
+         -1.0f,
+         -1.0f,
+         {0, 0, 0},
+         {0, 0, 0.1f},
+         {0, 0, 1}},
+        {"a vertical shot points along x",
+         {0.1f, 0, 0.1f},
+         {0.1f, 0.05f, 0.1f},
+         0.01f,
+         0.01f,
+         {0.1f, 0, 0.1f},
+         {0.1f, 0.05f, 0.1f},
+         {1, 0, 0}},
     };
     for (const Case& c : cases)
     {
@@ -70,7 +90,8 @@ TEST_F(EffectsEventsTest, ShotEndsAreInsetByReachAndHullAtMostFourTenthsOfTheSho
         Vector3 start;
         Vector3 end;
         Vector3 dir;
-        effects.ShotCore(c.from, c.to, c.reach, c.hull, U, 1.0f, 2.7f, Side::Player, colors, -1.0f, start, end, dir);
+        effects.ShotCore(c.from, c.to, c.reach, c.hull, U, 1.0f, 2.7f, Side::Player, colors, -1.0f, start,
+                         end, dir);
         EXPECT_NEAR(c.start.x, start.x, 1e-7f);
         EXPECT_NEAR(c.start.y, start.y, 1e-7f);
         EXPECT_NEAR(c.start.z, start.z, 1e-7f);
@@ -203,11 +224,12 @@ TEST_F(EffectsEventsTest, AV3DeathExplodesLeavesACraterAndASmokeColumnOnlyForAWr
     {
         SCOPED_TRACE(c.name);
         effects.Clear();
-        effects.Death(0.2f, 0.3f, 0.01f, 0.005f, c.structure, 0.04f, U, Side::Opponent, colors, 77u, nullptr, c.wreck,
-                      9);
+        effects.Death(0.2f, 0.3f, 0.01f, 0.005f, c.structure, 0.04f, U, Side::Opponent, colors, 77u, nullptr,
+                      c.wreck, 9);
         EXPECT_EQ(2, effects.ActiveOf(Kind::Ring));
         EXPECT_EQ(1, effects.ActiveOf(Kind::Sparks));
-        EXPECT_EQ(0, effects.ActiveOf(Kind::Chip) + effects.ActiveOf(Kind::Puff) + effects.ActiveOf(Kind::Flash));
+        EXPECT_EQ(0, effects.ActiveOf(Kind::Chip) + effects.ActiveOf(Kind::Puff) +
+                         effects.ActiveOf(Kind::Flash));
         Vector3 ground;
         float radius = 0.0f;
         bool large = false;
@@ -243,7 +265,8 @@ TEST_F(EffectsEventsTest, TheDiveCapShrinksTheFifthLargeOnScreenDeath)
     V3On();
     effects.SetViewState(1.0f, {0, 0.1f, -0.5f}, {0, 0, 1});
     ASSERT_TRUE(effects.InDive());
-    const auto death = [&](float z) {
+    const auto death = [&](float z)
+    {
         effects.Death(0.0f, z, 0.0f, 0.005f, false, 0.0f, U, Side::Player, colors, 5u, nullptr, false, 1);
         Vector3 ground;
         float radius = 0.0f;
@@ -279,11 +302,13 @@ TEST_F(EffectsEventsTest, AClassicDeathThrowsChipsStraightUpWhenTheGroundAheadIs
         bool structure;
         std::array<int32_t, 8> counts;
     };
-    for (const Case& c : {Case{"unit", false, {0, 1, 1, 8, 2, 1, 2, 0}}, Case{"structure", true, {0, 1, 1, 14, 3, 1, 2, 0}}})
+    for (const Case& c :
+         {Case{"unit", false, {0, 1, 1, 8, 2, 1, 2, 0}}, Case{"structure", true, {0, 1, 1, 14, 3, 1, 2, 0}}})
     {
         SCOPED_TRACE(c.name);
         effects.Clear();
-        effects.Death(0.2f, 0.3f, 0.01f, 0.005f, c.structure, 0.04f, U, Side::Player, colors, 1234u, nullptr, true, 3);
+        effects.Death(0.2f, 0.3f, 0.01f, 0.005f, c.structure, 0.04f, U, Side::Player, colors, 1234u, nullptr,
+                      true, 3);
         EXPECT_EQ(c.counts, ClassicCounts());
         EXPECT_EQ(0, effects.ActiveV3Count()) << "the wreck column is the V3 half's";
     }
@@ -291,7 +316,8 @@ TEST_F(EffectsEventsTest, AClassicDeathThrowsChipsStraightUpWhenTheGroundAheadIs
     // A cliff everywhere: every chip of a unit's death goes straight up and falls back where it
     // rose, so after landing each lies within its own half-size of the death's position. At 1 s
     // only the chips are left; a flat view keeps the scorch off the effects batch.
-    const auto chipSpread = [&](float cliff) {
+    const auto chipSpread = [&](float cliff)
+    {
         effects.Clear();
         FlatGround ground(cliff);
         effects.Death(0.2f, 0.3f, 0.01f, 0.005f, false, 0.0f, U, Side::Player, colors, 99u, &ground);
@@ -314,10 +340,18 @@ TEST_F(EffectsEventsTest, AClassicDeathThrowsChipsStraightUpWhenTheGroundAheadIs
 TEST_F(EffectsEventsTest, ImpactsAndPowersSpawnOnlyOnTheV3Half)
 {
     const std::vector<std::function<void()>> events = {
-        [&] { effects.Impact({0.1f, 0.01f, 0.1f}, U, Side::Player, colors); },
-        [&] { effects.BarrageWarning({0.1f, 0, 0.1f}, U, Side::Player, colors, 4u); },
-        [&] { effects.BarrageShell({0.1f, 0, 0.1f}, 2.0f, 0.01f, U, Side::Player, colors, 6u); },
-        [&] { effects.FieldRepair({0.1f, 0, 0.1f}, 0.05f, Side::Player, colors); },
+        [&] {
+            effects.Impact({0.1f, 0.01f, 0.1f}, U, Side::Player, colors);
+        },
+        [&] {
+            effects.BarrageWarning({0.1f, 0, 0.1f}, U, Side::Player, colors, 4u);
+        },
+        [&] {
+            effects.BarrageShell({0.1f, 0, 0.1f}, 2.0f, 0.01f, U, Side::Player, colors, 6u);
+        },
+        [&] {
+            effects.FieldRepair({0.1f, 0, 0.1f}, 0.05f, Side::Player, colors);
+        },
     };
     for (const auto& event : events)
     {
@@ -400,7 +434,8 @@ TEST_F(EffectsEventsTest, TheCensusCountsStartedEffectsByWhatTheyShow)
 
 TEST_F(EffectsEventsTest, TheSameEventsGiveTheSameGeometry)
 {
-    const auto play = [&](EffectsSystem& system, Presentation::FxRenderer& fxRenderer, OverlayBatch& batch) {
+    const auto play = [&](EffectsSystem& system, Presentation::FxRenderer& fxRenderer, OverlayBatch& batch)
+    {
         FlatGround ground(0.002f);
         system.SetV3(true, &fxRenderer, &ground, nullptr);
         for (int32_t i = 0; i < 6; ++i)
@@ -408,8 +443,8 @@ TEST_F(EffectsEventsTest, TheSameEventsGiveTheSameGeometry)
             const float x = 0.05f * static_cast<float>(i);
             system.Shot({x, 0.01f, 0}, {x + 0.1f, 0.01f, 0.1f}, 0.002f, 0.003f, U,
                         static_cast<EntityType>(i % 3 == 0 ? 12 : i), Side::Player, colors);
-            system.Death(x, 0.2f, 0.002f, 0.004f, i % 2 == 0, 0.03f, U, Side::Opponent, colors, 17u * i, &ground,
-                         true, i + 1);
+            system.Death(x, 0.2f, 0.002f, 0.004f, i % 2 == 0, 0.03f, U, Side::Opponent, colors, 17u * i,
+                         &ground, true, i + 1);
             system.Update(0.1f);
         }
         system.BarrageShell({0.1f, 0, 0.1f}, 0.7f, 0.01f, U, Side::Player, colors, 3u);
@@ -428,7 +463,8 @@ TEST_F(EffectsEventsTest, TheSameEventsGiveTheSameGeometry)
     ASSERT_EQ(fx.VertexCount(), otherFx.VertexCount());
     EXPECT_TRUE(std::equal(fx.Positions().begin(), fx.Positions().begin() + fx.VertexCount(),
                            otherFx.Positions().begin()));
-    EXPECT_TRUE(std::equal(fx.Colors().begin(), fx.Colors().begin() + fx.VertexCount(), otherFx.Colors().begin()));
+    EXPECT_TRUE(
+        std::equal(fx.Colors().begin(), fx.Colors().begin() + fx.VertexCount(), otherFx.Colors().begin()));
     const std::vector<std::pair<const Presentation::FxBatch*, const Presentation::FxBatch*>> batches = {
         {&renderer->Clip(), &otherRenderer->Clip()}, {&renderer->Additive(), &otherRenderer->Additive()}};
     for (const auto& [pa, pb] : batches)
@@ -437,7 +473,8 @@ TEST_F(EffectsEventsTest, TheSameEventsGiveTheSameGeometry)
         const Presentation::FxBatch& b = *pb;
         ASSERT_GT(a.VertexCount(), 0) << (pa == &renderer->Clip() ? "clip" : "additive");
         ASSERT_EQ(a.VertexCount(), b.VertexCount());
-        EXPECT_TRUE(std::equal(a.Positions().begin(), a.Positions().begin() + a.VertexCount(), b.Positions().begin()));
+        EXPECT_TRUE(std::equal(a.Positions().begin(), a.Positions().begin() + a.VertexCount(),
+                               b.Positions().begin()));
         EXPECT_TRUE(std::equal(a.Colors().begin(), a.Colors().begin() + a.VertexCount(), b.Colors().begin()));
     }
     EXPECT_EQ(renderer->CountOf(Presentation::FxRenderer::Group::Fireball),
