@@ -237,14 +237,47 @@ TEST_F(EffectsV3Test, MovingUnitsLayDustAtTheirSpacingButNotAfterAJumpOrWhenSqua
         EXPECT_TRUE(gap == 4 || gap == 5) << gap;
     }
 
-    // A jump of 31 mm lays nothing and drops the carried distance.
+    // A jump of 31 mm lays nothing and drops the carried distance: with 9 mm carried before it,
+    // two more 3 mm frames would reach the 12.86 mm spacing, but from nothing they do not.
     effects.ClearV3();
     Observe();
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        tank.X += 0.003f;
+        Observe();
+    }
+    ASSERT_EQ(0, effects.ActiveOf(V3Kind::Dust));
     tank.X += 0.031f;
     Observe();
     EXPECT_EQ(0, effects.ActiveOf(V3Kind::Dust));
-    tank.X += 0.003f * 4; // four frames' worth from zero is not yet a puff's spacing
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        tank.X += 0.003f;
+        Observe();
+    }
+    EXPECT_EQ(0, effects.ActiveOf(V3Kind::Dust));
+
+    // A long frame lays at most two puffs and drops the rest of its distance: 28 mm in half a
+    // second at a 4 mm spacing, then 3.5 mm more lays one puff, not two.
+    effects.ClearV3();
+    const std::vector<EntityVisual*> shown{&tank};
+    const std::vector<EntityVisual*> wrecks;
+    effects.Observe(shown, wrecks, U, 0.5f, colors);
+    tank.X += 0.028f;
+    effects.Observe(shown, wrecks, U, 0.5f, colors);
+    EXPECT_EQ(2, effects.ActiveOf(V3Kind::Dust));
+    tank.X += 0.0035f;
+    effects.Observe(shown, wrecks, U, 0.5f, colors);
+    EXPECT_EQ(3, effects.ActiveOf(V3Kind::Dust));
+
+    // A unit out of sight for a frame starts again from its first sight when it comes back.
+    effects.ClearV3();
     Observe();
+    tank.X += 0.003f;
+    Observe();
+    effects.Observe({}, wrecks, U, Frame, colors);
+    tank.X += 0.0035f; // with the 3 mm carried before, a puff's worth at this speed
+    effects.Observe(shown, wrecks, U, 0.5f, colors);
     EXPECT_EQ(0, effects.ActiveOf(V3Kind::Dust));
 
     // An infantry squad raises no dust.
@@ -376,6 +409,16 @@ TEST_F(EffectsV3Test, RecordsRetireAtTheirPoolsEnds)
          V3Kind::Repair, 1.5f},
     };
     EXPECT_GT(Presentation::FxMissile::LifeSeconds(0.3f), 0.3f + 0.7f) << "the trail outlives the missile";
+    // The census sees the missile while it flies and its trail while a puff of it lives.
+    effects.SpawnMissile({0, 0, 0}, {0.2f, 0, 0}, 0.3f, false, U, {}, {}, {});
+    EXPECT_EQ(1, effects.TakeCensus().Rocket);
+    EXPECT_EQ(1, effects.TakeCensus().Trail);
+    effects.Update(0.5f);
+    EXPECT_EQ(0, effects.TakeCensus().Rocket);
+    EXPECT_EQ(1, effects.TakeCensus().Trail);
+    EXPECT_TRUE(EffectsSystem::TrailShows(0.5f, 0.3f));
+    EXPECT_FALSE(EffectsSystem::TrailShows(-0.01f, 0.3f));
+    EXPECT_FALSE(EffectsSystem::TrailShows(Presentation::FxMissile::LifeSeconds(0.3f), 0.3f));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
