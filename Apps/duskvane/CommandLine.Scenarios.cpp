@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "CommandLineShared.h"
+#include "ResourceRoot.h"
 
 #include "Contracts/Ruleset.h"
 #include "Contracts/ScenarioTable.h"
@@ -27,8 +28,14 @@ constexpr std::size_t MaxScenarioFileBytes = 1024u * 1024u;
 // <root>/Scenarios/harbour-delta.json), or nothing for a file elsewhere.
 std::optional<std::string> PackedName(const std::string& file)
 {
+    // Without a root there is no packed folder to compare with; the file is checked on its own.
+    std::string rootError;
+    const auto resources = ProgramResources(rootError);
+    if (resources == nullptr)
+    {
+        return std::nullopt;
+    }
     std::error_code code;
-    const auto resources = Platform::Resources::Default();
     const std::filesystem::path folder =
         std::filesystem::canonical(resources->Root() / std::string(ScenarioTable::ResourceFolder), code);
     if (code)
@@ -89,7 +96,11 @@ std::shared_ptr<const ScenarioDef> LoadPackedScenario(std::string_view id, std::
         return nullptr;
     }
     const std::string resourcePath = std::string(ScenarioTable::ResourceFolder) + std::string(id);
-    const auto resources = Platform::Resources::Default();
+    const auto resources = ProgramResources(error);
+    if (resources == nullptr)
+    {
+        return nullptr;
+    }
     const std::optional<std::filesystem::path> file =
         resources->TryResolve(resourcePath, Platform::Resources::TextExtensions);
     if (!file)

@@ -50,7 +50,7 @@ bool TryReadBoundedFile(const std::string& path, std::size_t maxBytes, std::stri
 // with "..." past about 100 bytes.
 std::string Shown(std::string_view text);
 
-// The packed scenario `id`, read and validated from the default resources as every command reads
+// The packed scenario `id`, read and validated from the program's resources as every command reads
 // it; null with a one-line reason when no such scenario is packed or its file is rejected.
 std::shared_ptr<const ScenarioDef> LoadPackedScenario(std::string_view id, std::string& error);
 

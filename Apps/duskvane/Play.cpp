@@ -12,7 +12,6 @@
 #include "App/ProductKind.h"
 #include "Contracts/Text.h"
 #include "Platform/Scene/Application.h"
-#include "Platform/Services/Resources.h"
 #include "Session/SessionEnums.h"
 
 #include <charconv>
@@ -166,13 +165,11 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
 
     std::string rootError;
-    const auto root = FindResourceRoot(rootError);
-    if (!root)
+    if (ProgramResources(rootError) == nullptr)
     {
         err << "duskvane play: " << rootError << "\n";
         return ExitUsage;
     }
-    Platform::Resources::SetDefaultRoot(*root);
 
     if (!options.Headless)
     {

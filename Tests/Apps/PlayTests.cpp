@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "ResourceRoot.h"
 
 #include "Platform/Services/Log.h"
 #include "Platform/Services/Resources.h"
@@ -122,8 +123,10 @@ TEST_F(PlayTest, AMissingResourceRootIsOneLine)
     const std::filesystem::path empty = std::filesystem::temp_directory_path() / "dv-no-resources";
     std::filesystem::create_directories(empty);
     setenv("DUSKVANE_RESOURCES", empty.c_str(), 1);
+    Tool::SetUpResources();
     const int status = Play({"--headless", "--frames", "1"});
     setenv("DUSKVANE_RESOURCES", kept.c_str(), 1);
+    Tool::SetUpResources();
     EXPECT_EQ(status, Tool::ExitUsage);
     EXPECT_TRUE(_err.starts_with("duskvane play: DUSKVANE_RESOURCES names ")) << _err;
     EXPECT_EQ(std::count(_err.begin(), _err.end(), '\n'), 1) << _err;

@@ -12,6 +12,7 @@
 #include "Platform/Render/Mesh.h"
 #include "Platform/Scene/Time.h"
 #include "Platform/Services/Log.h"
+#include "ResourceRoot.h"
 #include "Session/SessionEnums.h"
 #include "XR/SceneTableSource.h"
 
@@ -143,6 +144,7 @@ TEST_F(DesktopGameTest, AWindowOfOnlyItsClearColourSaysWhyOnce)
     const std::string kept = before != nullptr ? before : "";
     const std::filesystem::path defaultRoot = Platform::Resources::Default()->Root();
     setenv("DUSKVANE_RESOURCES", root.c_str(), 1);
+    Tool::SetUpResources();
     std::ostringstream out;
     std::ostringstream err;
     int status = 0;
