@@ -501,7 +501,7 @@ public:
     EffectsSystem& Effects() noexcept { return *_effects; }
     const EffectsSystem& Effects() const noexcept { return *_effects; }
     // The live effects by what they show (all zero before the first board).
-    FxCensus EffectCensus() const noexcept { return _initialized ? _effects->TakeCensus() : FxCensus{}; }
+    FxCensus FxCensusNow() const noexcept { return _initialized ? _effects->TakeCensus() : FxCensus{}; }
     // The instanced renderer of the layered look, made on its first frame; null before, after a
     // teardown, or when it could not be made.
     const FxRenderer* EffectRenderer() const noexcept { return _fxRenderer.get(); }

@@ -76,8 +76,8 @@ TEST_F(DesktopEffectsTest, AFightsShotsDeathsAndImpactsAreDrawnOverTheBoard)
     presenter.Effects().Impact({at.x + 0.02f, presenter.GroundAt(at.x + 0.02f, at.z), at.z}, u, Side::Player,
                                colors);
     Frames(6);
-    EXPECT_EQ(2, presenter.EffectCensus().Fireball) << "the death's and the impact's";
-    EXPECT_EQ(1, presenter.EffectCensus().Shockwave);
+    EXPECT_EQ(2, presenter.FxCensusNow().Fireball) << "the death's and the impact's";
+    EXPECT_EQ(1, presenter.FxCensusNow().Shockwave);
     const Picture during = Shoot("effects-during");
 
     const std::optional<Platform::Vector3> where = DrawnEntity(target->EntityId);
