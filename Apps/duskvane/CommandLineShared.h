@@ -13,8 +13,10 @@
 namespace Duskvane::Tool
 {
 
-// The text as one harmless line for a terminal: control bytes (C0, DEL, and the C1 controls
-// U+0080..U+009F as their two UTF-8 bytes) show as %XX, as the record writer shows them.
+// The text as one harmless line for a terminal: every byte that is not part of well-formed,
+// printable UTF-8 shows as %XX, as the record writer shows them: the C0 controls, DEL, the C1
+// controls U+0080..U+009F (as their two bytes), and every byte of malformed UTF-8 (a raw C1 byte
+// such as 0x9B is a control sequence introducer on an 8-bit terminal).
 std::string Printable(std::string_view text);
 
 // The message with its first letter in lower case, to follow a colon.
