@@ -4,11 +4,11 @@
 #include "CommandLine.h"
 #include "BattleRecord.h"
 #include "CommandLineShared.h"
-#include "SafeFile.h"
 
 #include "Contracts/Ruleset.h"
 #include "Contracts/ScenarioTable.h"
 #include "Contracts/Text.h"
+#include "Platform/Services/SafeFile.h"
 #include "Simulation/Battle/Simulation.h"
 #include "Simulation/Content/ScenarioLoader.h"
 
@@ -191,7 +191,7 @@ bool TryWriteRecordFile(const std::string& path, const BattleRecord& record, std
         reason = e.what();
         return false;
     }
-    return TryWriteFileSafely(path, text.str(), reason);
+    return Platform::TryWriteFileSafely(path, text.str(), reason);
 }
 
 } // namespace

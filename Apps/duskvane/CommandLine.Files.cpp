@@ -5,11 +5,11 @@
 #include "CommandLineShared.h"
 
 #include "Contracts/Text.h"
+#include "Platform/Services/SafeFile.h"
 
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -108,22 +108,9 @@ std::string Lowered(std::string message)
     return message;
 }
 
-// Why a path could not be opened, in the words of the tool's messages.
 std::string OpenFailure(int error)
 {
-    switch (error)
-    {
-    case ENOENT:
-    case ENOTDIR:
-        return "no such file";
-    case ELOOP:
-        return "its path runs in a loop of symbolic links";
-    case ENAMETOOLONG:
-        return "its name is too long";
-    default:
-        break;
-    }
-    return "cannot be opened (" + Lowered(std::generic_category().message(error)) + ")";
+    return Platform::PathFailure(error);
 }
 
 // The whole file as bytes, reading no more than `maxBytes`: a larger file, or an endless one such

@@ -3,12 +3,12 @@
 // wording of a failed open, a file descriptor that closes itself, and the commands the dispatcher
 // runs that have no caller outside the tool.
 
+#include "Platform/Services/SafeFile.h"
+
 #include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <unistd.h>
 
 namespace Duskvane::Tool
 {
@@ -26,31 +26,7 @@ std::string Lowered(std::string message);
 std::string OpenFailure(int error);
 
 // Closes a descriptor when it goes out of scope.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) noexcept : _fd(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (_fd >= 0)
-        {
-            ::close(_fd);
-        }
-    }
-    int Get() const noexcept { return _fd; }
-    // Closes it now; false when closing reported a failed write.
-    bool Close() noexcept
-    {
-        const int fd = _fd;
-        _fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int _fd;
-};
+using Descriptor = Platform::FileDescriptor;
 
 // `battle [SCENARIO-ID] [options]` (the whole argument list, "battle" first).
 int RunBattle(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

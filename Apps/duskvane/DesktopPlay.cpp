@@ -9,7 +9,7 @@
 #include "Platform/Render/Graphics.h"
 #include "Platform/Scene/Application.h"
 #include "Platform/Services/Log.h"
-#include "SafeFile.h"
+#include "Platform/Services/SafeFile.h"
 #include "Session/SessionEnums.h"
 
 #include <SDL.h>
@@ -114,9 +114,9 @@ int RunDesktopPlay(const DesktopPlayOptions& options, std::ostream& out, std::os
             std::vector<uint8_t> png;
             std::string error;
             if (!Platform::EncodePng(pixels, window.Width(), window.Height(), png, error) ||
-                !TryWriteFileSafely(*options.ScreenshotFile,
-                                    std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
-                                    error))
+                !Platform::TryWriteFileSafely(
+                    *options.ScreenshotFile,
+                    std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), error))
             {
                 err << "duskvane play: cannot write the screenshot " << Shown(*options.ScreenshotFile) << ": "
                     << error << "\n";

@@ -2,8 +2,8 @@
 // headless backend, with the simulated headset and, from a script, the player's hands.
 
 #include "CommandLine.h"
+#include "Platform/Services/SafeFile.h"
 #include "ResourceRoot.h"
-#include "SafeFile.h"
 #ifdef DUSKVANE_HAS_DESKTOP
 #include "DesktopPlay.h"
 #endif
@@ -183,7 +183,8 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!options.Headless)
     {
         // A screenshot that could not replace what stands there is refused before the game runs.
-        if (std::string reason; options.ScreenshotFile && !CanReplace(*options.ScreenshotFile, reason))
+        if (std::string reason;
+            options.ScreenshotFile && !Platform::CanReplace(*options.ScreenshotFile, reason))
         {
             err << "duskvane play: cannot write the screenshot " << Shown(*options.ScreenshotFile) << ": "
                 << reason << "\n";

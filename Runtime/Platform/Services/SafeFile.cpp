@@ -1,8 +1,8 @@
-#include "SafeFile.h"
+#include "Platform/Services/SafeFile.h"
 
-#include "CommandLineShared.h"
-
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <system_error>
@@ -12,15 +12,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Duskvane::Tool
+namespace Duskvane::Platform
 {
 
 namespace
 {
 
+// The system's text for an error, to follow a parenthesis in a message.
 std::string ErrorText(int error)
 {
-    return Lowered(std::generic_category().message(error));
+    std::string text = std::generic_category().message(error);
+    if (!text.empty())
+    {
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    }
+    return text;
 }
 
 // Whether the effective user belongs to `group`, as its own or as a supplementary group.
@@ -93,7 +99,7 @@ bool Inspect(const std::string& path, std::optional<struct stat>& existing, std:
         {
             return true;
         }
-        reason = OpenFailure(errno);
+        reason = PathFailure(errno);
         return false;
     }
     if (S_ISDIR(target.st_mode))
@@ -146,6 +152,23 @@ bool WriteAll(int fd, std::string_view bytes)
 
 } // namespace
 
+std::string PathFailure(int error)
+{
+    switch (error)
+    {
+    case ENOENT:
+    case ENOTDIR:
+        return "no such file";
+    case ELOOP:
+        return "its path runs in a loop of symbolic links";
+    case ENAMETOOLONG:
+        return "its name is too long";
+    default:
+        break;
+    }
+    return "cannot be opened (" + ErrorText(error) + ")";
+}
+
 bool CanReplace(const std::string& path, std::string& reason)
 {
     std::optional<struct stat> existing;
@@ -167,7 +190,7 @@ bool TryWriteFileSafely(const std::string& path, std::string_view bytes, std::st
                                    ? std::string(".")
                                    : (slash == 0 ? std::string("/") : path.substr(0, slash));
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.Get() < 0)
     {
         reason = "cannot create a file in its folder (" + ErrorText(errno) + ")";
@@ -191,7 +214,7 @@ bool TryWriteFileSafely(const std::string& path, std::string_view bytes, std::st
         reason = "cannot create a file in its folder (" + ErrorText(errno) + ")";
         return false;
     }
-    Descriptor file(fd);
+    FileDescriptor file(fd);
     const auto fail = [&](std::string why)
     {
         reason = std::move(why);
@@ -232,4 +255,4 @@ bool TryWriteFileSafely(const std::string& path, std::string_view bytes, std::st
     return true;
 }
 
-} // namespace Duskvane::Tool
+} // namespace Duskvane::Platform

@@ -1,5 +1,6 @@
 #pragma once
-// Everything the tool writes (records, screenshots) goes through one routine: it replaces only a
+// Everything the program writes on the user's behalf (records, screenshots, preferences) goes
+// through one routine: it replaces only a
 // regular file the user may write, never follows a link or opens a device or FIFO, and writes a
 // temporary file beside the target that is renamed into place, so that a failure anywhere leaves
 // the old file exactly as it was.
@@ -7,12 +8,45 @@
 #include <string>
 #include <string_view>
 
-namespace Duskvane::Tool
+#include <unistd.h>
+
+namespace Duskvane::Platform
 {
+
+// Closes a file descriptor when it goes out of scope.
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) noexcept : _fd(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (_fd >= 0)
+        {
+            ::close(_fd);
+        }
+    }
+    int Get() const noexcept { return _fd; }
+    // Closes it now; false when closing reported a failed write.
+    bool Close() noexcept
+    {
+        const int fd = _fd;
+        _fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int _fd;
+};
+
+// Why a path could not be opened or looked at, in the words of the program's messages ("no such
+// file", "its name is too long", ...).
+std::string PathFailure(int error);
 
 // Whether `path` may be written: nothing there yet (in a folder that exists or not: the write
 // says so), or a regular file the invoking user may write. False with the reason otherwise, in
-// the words of the tool's messages. Nothing is changed.
+// the words of the program's messages. Nothing is changed.
 //
 // "May write" is judged on the file's own permission bits for the user's class (owner, group or
 // others), for every user alike: the superuser, who could write anything, is not let replace a
@@ -27,4 +61,4 @@ bool CanReplace(const std::string& path, std::string& reason);
 // on any failure.
 bool TryWriteFileSafely(const std::string& path, std::string_view bytes, std::string& reason);
 
-} // namespace Duskvane::Tool
+} // namespace Duskvane::Platform
