@@ -7,10 +7,10 @@
 #include "ToolTestSupport.h"
 
 #include "Platform/Services/Resources.h"
+#include "Support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -189,15 +188,11 @@ TEST_F(HostileFiles, ARecordReplacingAFileKeepsItsPermissionBits)
 TEST_F(HostileFiles, ARecordThatCannotBeWrittenInFullFailsTheRun)
 {
     const std::string path = Write("run.rec", "an older record");
-    rlimit saved{};
-    ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &saved));
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
-    const ToolRun run = RunTool({"battle", "last-harbor", "--ticks", "20", "--record", path});
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    ToolRun run;
+    {
+        const Testing::FileSizeLimit fullDisk(64);
+        run = RunTool({"battle", "last-harbor", "--ticks", "20", "--record", path});
+    }
 
     EXPECT_EQ(Tool::ExitProblems, run.Status);
     EXPECT_EQ(0u, run.Err.find("duskvane battle: cannot write the record " + path +

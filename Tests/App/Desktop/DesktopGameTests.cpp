@@ -13,10 +13,10 @@
 #include "Platform/Scene/Time.h"
 #include "Platform/Services/Log.h"
 #include "Session/SessionEnums.h"
+#include "Support/FileSizeLimit.h"
 #include "XR/SceneTableSource.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,7 +24,6 @@
 #include <limits>
 #include <sstream>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace Duskvane::Tests
@@ -159,18 +158,13 @@ TEST_F(DesktopGameTest, AScreenshotIsWrittenSafelyIntoPlace)
         return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     };
 
-    // Every write past a few bytes fails, as on a full disk.
-    rlimit saved{};
-    ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &saved));
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
     std::ostringstream out;
     std::ostringstream err;
-    const int full = Tool::Run({"play", "--frames", "2", "--screenshot", file}, out, err);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    int full = -1;
+    {
+        const Testing::FileSizeLimit fullDisk(64);
+        full = Tool::Run({"play", "--frames", "2", "--screenshot", file}, out, err);
+    }
     EXPECT_EQ(Tool::ExitProblems, full);
     EXPECT_EQ(0u, err.str().find("duskvane play: cannot write the screenshot " + file +
                                  ": could not be written in full ("))
