@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -613,6 +614,17 @@ TEST_F(BattleRecordTest, AChangedCommandFieldIsToldWithItsLine)
         EXPECT_TRUE(check.Damaged);
         EXPECT_EQ(c.Message, check.Message);
     }
+
+    // The tool tells it as a fault of the file, with the file's name, and fails the run.
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("dv-damaged-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".rec");
+    std::ofstream(file, std::ios::binary) << cases[1].Text;
+    const ToolTesting::ToolRun run = ToolTesting::RunTool({"replay", file.string()});
+    std::filesystem::remove(file);
+    EXPECT_EQ(Tool::ExitProblems, run.Status);
+    EXPECT_TRUE(run.Out.empty()) << run.Out;
+    EXPECT_EQ("duskvane replay: " + file.string() + ": " + cases[1].Message + "\n", run.Err);
 }
 
 TEST(BattleRecordText, TheCommandsLineStandsOnceRightAfterTheCommandLines)
