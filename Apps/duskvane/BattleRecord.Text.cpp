@@ -5,6 +5,7 @@
 #include "Contracts/Ruleset.h"
 #include "Contracts/Text.h"
 #include "Simulation/Content/ScenarioLoader.h"
+#include "Simulation/Determinism/StateHasher.h"
 
 #include <algorithm>
 #include <array>
@@ -580,12 +581,23 @@ public:
             RequireHeaders("before the first command or digest line");
             if (key == "command")
             {
+                if (_record.CommandsDigestLine != 0)
+                {
+                    Refuse("a command line after the 'commands' line (line " +
+                           IntegerText(_record.CommandsDigestLine) + ")");
+                }
                 _record.Commands.push_back(ParseCommandLine(items, _record.Ticks));
+                _record.CommandLines.push_back(lineNumber);
             }
             else
             {
                 ReadDigest(items);
             }
+            return;
+        }
+        if (key == "commands")
+        {
+            ReadCommandsDigest(items, lineNumber);
             return;
         }
         if (key == "duskvane-record")
@@ -661,6 +673,30 @@ private:
         }
     }
 
+    // "commands <count> <digest>", once, right after the command lines it covers.
+    void ReadCommandsDigest(std::span<const std::string_view> items, int64_t lineNumber)
+    {
+        if (_record.CommandsDigestLine != 0)
+        {
+            Refuse("a second 'commands' line (the first is line " + IntegerText(_record.CommandsDigestLine) +
+                   ")");
+        }
+        RequireHeaders("before the 'commands' line");
+        ExpectValues(items, 3, "commands <count> <16 hexadecimal digits>");
+        const int32_t count = ParseCount(items[1], "the count of commands");
+        if (static_cast<std::size_t>(count) != _record.Commands.size())
+        {
+            Refuse("the 'commands' line counts " + IntegerText(count) + " command lines, the record holds " +
+                   IntegerText(_record.Commands.size()) + " before it");
+        }
+        if (!_record.Digests.empty())
+        {
+            Refuse("the 'commands' line follows a digest line (it comes right after the command lines)");
+        }
+        _record.CommandsDigest = ParseDigest(items[2]);
+        _record.CommandsDigestLine = lineNumber;
+    }
+
     void ReadDigest(std::span<const std::string_view> items)
     {
         ExpectValues(items, 3, "digest <tick> <16 hexadecimal digits>");
@@ -716,10 +752,34 @@ void BattleRecord::Write(std::ostream& out) const
     {
         out << CommandLineText(r) << "\n";
     }
+    if (!Commands.empty())
+    {
+        out << "commands " << IntegerText(Commands.size()) << " " << DigestText(ComputeCommandsDigest())
+            << "\n";
+    }
     for (const BattleRecordDigest& d : Digests)
     {
         out << "digest " << IntegerText(d.Tick) << " " << DigestText(d.Digest) << "\n";
     }
+}
+
+std::string BattleRecord::CommandText(const ExecutedCommandRecord& record)
+{
+    return record.Command ? CommandLineText(record) : std::string();
+}
+
+uint64_t BattleRecord::ComputeCommandsDigest() const
+{
+    StateHasher hasher;
+    for (const ExecutedCommandRecord& r : Commands)
+    {
+        for (const char c : CommandText(r))
+        {
+            hasher.AddByte(static_cast<uint8_t>(c));
+        }
+        hasher.AddByte('\n');
+    }
+    return hasher.Value;
 }
 
 bool BattleRecord::TryRead(std::string_view text, BattleRecord& record, std::string& error)

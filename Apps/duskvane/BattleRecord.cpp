@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <optional>
 #include <span>
+#include <string_view>
+#include <utility>
 
 // Recording a run and replaying a record; the text is in BattleRecord.Text.cpp.
 
@@ -41,6 +44,26 @@ std::string OneLine(std::string_view text)
         line += UpperHex[byte & 0xF];
     }
     return line;
+}
+
+// The first item (blank-separated) of two command lines that differs, as "'<replayed item>'
+// where the record holds '<recorded item>'"; nothing when the lines are the same.
+std::optional<std::string> FirstDifference(std::string_view recorded, std::string_view replayed)
+{
+    while (!recorded.empty() || !replayed.empty())
+    {
+        const std::size_t a = std::min(recorded.find(' '), recorded.size());
+        const std::size_t b = std::min(replayed.find(' '), replayed.size());
+        const std::string_view x = recorded.substr(0, a);
+        const std::string_view y = replayed.substr(0, b);
+        if (x != y)
+        {
+            return "'" + std::string(y) + "' where the record holds '" + std::string(x) + "'";
+        }
+        recorded.remove_prefix(std::min(a + 1, recorded.size()));
+        replayed.remove_prefix(std::min(b + 1, replayed.size()));
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -130,8 +153,9 @@ BattleRecordCheck BattleRecord::Verify() const
     std::unique_ptr<Simulation> battle;
     try
     {
-        battle = SimulationReplay::Run(scenario, Seed, Difficulty,
-                                       std::span<const ExecutedCommandRecord>(Commands), replayTicks, replayed);
+        battle =
+            SimulationReplay::Run(scenario, Seed, Difficulty,
+                                  std::span<const ExecutedCommandRecord>(Commands), replayTicks, replayed);
     }
     catch (const std::exception& e)
     {
@@ -168,7 +192,8 @@ BattleRecordCheck BattleRecord::Verify() const
 
     if (ran < Ticks)
     {
-        return mismatch(ran, IntegerText(Ticks) + " ticks", "a battle that ended at tick " + IntegerText(ran));
+        return mismatch(ran, IntegerText(Ticks) + " ticks",
+                        "a battle that ended at tick " + IntegerText(ran));
     }
 
     // Equal digests say the state came out the same; an outcome that differs still shows a
@@ -183,8 +208,10 @@ BattleRecordCheck BattleRecord::Verify() const
         }
     }
     std::size_t next = 0;
-    for (const ExecutedCommandRecord& recorded : Commands)
+    std::vector<std::pair<std::size_t, const ExecutedCommandRecord*>> pairs;
+    for (std::size_t i = 0; i < Commands.size(); ++i)
     {
+        const ExecutedCommandRecord& recorded = Commands[i];
         if (recorded.FromAi)
         {
             continue;
@@ -201,6 +228,33 @@ BattleRecordCheck BattleRecord::Verify() const
         {
             return mismatch(recorded.Tick, recorded.ToString(), got.ToString());
         }
+        pairs.emplace_back(i, &got);
+    }
+
+    // The same battle with the same outcomes can still come from a command the record holds
+    // otherwise than it ran (a sequence number, a target tick, an issuer or an operand the
+    // battle happened not to feel): every field of its line is held against the executed one.
+    for (const auto& [index, got] : pairs)
+    {
+        if (const std::optional<std::string> difference =
+                FirstDifference(CommandText(Commands[index]), CommandText(*got)))
+        {
+            const std::string where = index < CommandLines.size()
+                                          ? "record line " + IntegerText(CommandLines[index])
+                                          : "record command " + IntegerText(index + 1);
+            check.Damaged = true;
+            check.MismatchTick = Commands[index].Tick;
+            check.Message = OneLine(where + ": the replay executed this command with " + *difference);
+            return check;
+        }
+    }
+    if (CommandsDigest && *CommandsDigest != ComputeCommandsDigest())
+    {
+        check.Damaged = true;
+        check.Message = "record line " + IntegerText(CommandsDigestLine) +
+                        ": the command lines above do not match the digest written with them (the record was "
+                        "changed after it was written)";
+        return check;
     }
 
     check.Matched = true;

@@ -13,6 +13,7 @@
 //     difficulty Standard
 //     ticks 300
 //     command 20 Move id=p-1 issuer=Player seq=1 due=20 units=2,3 to=9500,6500 accepted
+//     commands 1 5a0c7e6b2f9d4e81
 //     digest 0 3f6c0e4a91d2b7c5
 //     digest 20 ...
 //
@@ -29,7 +30,9 @@
 //
 // with <ids> a comma-separated list (possibly empty). In a command id every byte outside
 // printable ASCII, the blank and '%' are written %XX (two upper-case hexadecimal digits).
-// Digest lines hold the tick (0: before the first tick) and 16 lower-case hexadecimal digits.
+// Digest lines hold the tick (0: before the first tick) and 16 lower-case hexadecimal digits. The
+// "commands" line, written right after the command lines when there are any, holds their count
+// and the 64-bit FNV-1a digest of their text (each line with its line feed), in the same form.
 
 #include "Contracts/Enums.h"
 #include "Simulation/Battle/ExecutedCommandRecord.h"
@@ -68,6 +71,9 @@ struct BattleRecordCheck
     // The replay ran but differed; MismatchTick tells where first.
     bool Mismatched = false;
     std::optional<int32_t> MismatchTick;
+    // A command's fields differ from those of the command the replay executed: the record was
+    // changed after it was written.
+    bool Damaged = false;
     int32_t DigestsMatched = 0;
     // The digest after the last tick of the replay (when it ran).
     uint64_t FinalDigest = 0;
@@ -98,6 +104,15 @@ struct BattleRecord
     std::vector<ExecutedCommandRecord> Commands;
     // Ascending by tick.
     std::vector<BattleRecordDigest> Digests;
+    // The digest of the command lines, as the line "commands <count> <digest>" after the last of
+    // them holds it: written with every record that holds commands and checked by the replay,
+    // so that a field the battle happens not to feel cannot be changed unseen. Absent in a
+    // record written without it; CommandsDigestLine is the line it was read from.
+    std::optional<uint64_t> CommandsDigest;
+    int64_t CommandsDigestLine = 0;
+    // The line of the text each of Commands was read from (empty for a record not read), so that
+    // the replay can say where a command it executed otherwise stands.
+    std::vector<int64_t> CommandLines;
 
     // --- Recording a run ------------------------------------------------------------------------
     // A record of a battle not yet stepped, with its digest of tick 0. A battle already stepped
@@ -118,7 +133,9 @@ struct BattleRecord
 
     // --- Replay ---------------------------------------------------------------------------------
     // Rebuilds the packed scenario as the battle command loads it, replays the commands for
-    // Ticks ticks and compares every recorded digest, then every command outcome. A record
+    // Ticks ticks and compares every recorded digest, then every command outcome, then every
+    // field the record holds for a command against the command the replay executed (a
+    // difference there is "record line <n>: ..." with Damaged set). A record
     // without every digest its writer writes is "record is incomplete: ..." and is not replayed;
     // one that runs on after the battle ended is a mismatch at the tick it ended.
     BattleRecordCheck Verify() const;
@@ -126,6 +143,11 @@ struct BattleRecord
     // DigestPeriodTicks-th tick, the last tick), as "no digest of tick ..."; nothing when none is
     // missing.
     std::optional<std::string> MissingDigest() const;
+
+    // A command's line as the record holds it: "command <tick> <action> ..." with every field.
+    static std::string CommandText(const ExecutedCommandRecord& record);
+    // The digest of the command lines of Commands as Write writes them (each with its line feed).
+    uint64_t ComputeCommandsDigest() const;
 
     // 16 lower-case hexadecimal digits.
     static std::string DigestText(uint64_t digest);

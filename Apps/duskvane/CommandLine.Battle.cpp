@@ -8,22 +8,16 @@
 #include "Contracts/Ruleset.h"
 #include "Contracts/ScenarioTable.h"
 #include "Contracts/Text.h"
+#include "Platform/Services/SafeFile.h"
 #include "Simulation/Battle/Simulation.h"
 #include "Simulation/Content/ScenarioLoader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <ostream>
-#include <random>
 #include <sstream>
-#include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace Duskvane::Tool
 {
@@ -59,9 +53,27 @@ struct BattleOptions
 bool TryParseBattleOptions(const std::vector<std::string>& args, BattleOptions& options, std::string& error)
 {
     bool haveId = false;
+    bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i)
     {
         const std::string& arg = args[i];
+        if (optionsEnded || !arg.starts_with("-"))
+        {
+            if (haveId)
+            {
+                error = "only one scenario id may be given (got '" + Shown(options.ScenarioId) + "' and '" +
+                        Shown(arg) + "')";
+                return false;
+            }
+            options.ScenarioId = arg;
+            haveId = true;
+            continue;
+        }
+        if (arg == "--")
+        {
+            optionsEnded = true;
+            continue;
+        }
         const bool takesValue = arg == "--seed" || arg == "--difficulty" || arg == "--ticks" ||
                                 arg == "--record" || arg == "--ruleset";
         if (takesValue && i + 1 >= args.size())
@@ -125,21 +137,10 @@ bool TryParseBattleOptions(const std::vector<std::string>& args, BattleOptions& 
             }
             options.RecordPath = args[i];
         }
-        else if (arg.starts_with("-"))
-        {
-            error = "unknown option " + Shown(arg);
-            return false;
-        }
-        else if (haveId)
-        {
-            error = "only one scenario id may be given (got '" + Shown(options.ScenarioId) + "' and '" +
-                    Shown(arg) + "')";
-            return false;
-        }
         else
         {
-            options.ScenarioId = arg;
-            haveId = true;
+            error = "unknown option " + Shown(arg) + " (a scenario id that starts with '-' follows '--')";
+            return false;
         }
     }
     if (options.RecordPath && options.Ticks && *options.Ticks > BattleRecord::MaxTicks)
@@ -176,68 +177,10 @@ std::string SideText(const Simulation& battle, Side side)
            Trimmed(battle.GetAlloyMilli(side) / 1000.0, 3) + " Alloy";
 }
 
-// Writes all of `bytes`; false with errno set otherwise.
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty())
-    {
-        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-        if (wrote < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (wrote <= 0)
-        {
-            if (wrote == 0)
-            {
-                errno = EIO;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(wrote));
-    }
-    return true;
-}
-
-// Writes the record next to `path` and renames it into place, so that `path` holds either its
-// old contents or the whole record, never a part; false with the reason otherwise. Only a
-// regular file is ever replaced, and it keeps its permission bits: a device, a FIFO, a socket, a
-// symbolic link or a folder in the way is left as it is.
+// The record's whole text first, so that a record the writer refuses leaves nothing behind, then
+// written safely into place.
 bool TryWriteRecordFile(const std::string& path, const BattleRecord& record, std::string& reason)
 {
-    if (path.ends_with('/'))
-    {
-        reason = "names a folder, not a file";
-        return false;
-    }
-    std::optional<mode_t> keptMode;
-    struct stat target = {};
-    if (::lstat(path.c_str(), &target) == 0)
-    {
-        if (S_ISDIR(target.st_mode))
-        {
-            reason = "is a folder, not a file";
-            return false;
-        }
-        if (S_ISLNK(target.st_mode))
-        {
-            reason = "is a symbolic link; only a regular file is replaced";
-            return false;
-        }
-        if (!S_ISREG(target.st_mode))
-        {
-            reason = "is not a regular file (a device, FIFO or socket is never replaced)";
-            return false;
-        }
-        keptMode = target.st_mode & 0777;
-    }
-    else if (errno != ENOENT)
-    {
-        reason = OpenFailure(errno);
-        return false;
-    }
-
-    // The whole text first: a record the writer refuses leaves nothing behind.
     std::ostringstream text;
     try
     {
@@ -248,55 +191,7 @@ bool TryWriteRecordFile(const std::string& path, const BattleRecord& record, std
         reason = e.what();
         return false;
     }
-
-    // A short name of its own, so it fits in the folder wherever the target's name does.
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    std::random_device entropy;
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt)
-    {
-        const std::string name =
-            ".duskvane-" + BattleRecord::DigestText((uint64_t{entropy()} << 32) | entropy()) + ".tmp";
-        temporary = (folder.empty() ? std::filesystem::path(name) : folder / name).string();
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd < 0 && errno != EEXIST)
-        {
-            break;
-        }
-    }
-    if (fd < 0)
-    {
-        reason =
-            "cannot create a file in its folder (" + Lowered(std::generic_category().message(errno)) + ")";
-        return false;
-    }
-    Descriptor file(fd);
-    const auto fail = [&](std::string why)
-    {
-        reason = std::move(why);
-        if (file.Get() >= 0)
-        {
-            file.Close();
-        }
-        ::unlink(temporary.c_str());
-        return false;
-    };
-    const std::string bytes = text.str();
-    if (!WriteAll(file.Get(), bytes) || (keptMode && ::fchmod(file.Get(), *keptMode) != 0) ||
-        ::fsync(file.Get()) != 0)
-    {
-        return fail("could not be written in full (" + Lowered(std::generic_category().message(errno)) + ")");
-    }
-    if (!file.Close())
-    {
-        return fail("could not be written in full (" + Lowered(std::generic_category().message(errno)) + ")");
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        return fail(Lowered(std::generic_category().message(errno)));
-    }
-    return true;
+    return Platform::TryWriteFileSafely(path, text.str(), reason);
 }
 
 } // namespace

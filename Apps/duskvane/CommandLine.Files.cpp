@@ -5,11 +5,11 @@
 #include "CommandLineShared.h"
 
 #include "Contracts/Text.h"
+#include "Platform/Services/SafeFile.h"
 
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,31 +33,52 @@ void AppendEscaped(std::string& out, unsigned char byte)
     out += UpperHex[byte & 0xF];
 }
 
+// The length of the UTF-8 sequence that `lead` begins; 0 for a byte that begins none.
+std::size_t SequenceLength(unsigned char lead)
+{
+    if (lead < 0x80)
+    {
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF)
+    {
+        return 2;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        return 3;
+    }
+    return lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+}
+
 } // namespace
 
 std::string Printable(std::string_view text)
 {
     std::string line;
     line.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
+    for (std::size_t i = 0; i < text.size();)
     {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
-                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-        if (byte < 0x20 || byte == 0x7F)
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = SequenceLength(lead);
+        const bool wellFormed =
+            length > 0 && i + length <= text.size() && IsValidUtf8(text.substr(i, length));
+        // The C0 controls, DEL and the C1 controls (U+0080..U+009F, "C2 80".."C2 9F").
+        const bool control = (length == 1 && (lead < 0x20 || lead == 0x7F)) ||
+                             (length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F);
+        if (!wellFormed || control)
         {
-            AppendEscaped(line, byte);
+            // A malformed sequence shows byte by byte: what follows its first byte may start a good one.
+            const std::size_t shown = wellFormed ? length : 1;
+            for (std::size_t k = 0; k < shown; ++k)
+            {
+                AppendEscaped(line, static_cast<unsigned char>(text[i + k]));
+            }
+            i += shown;
+            continue;
         }
-        else if (c1)
-        {
-            AppendEscaped(line, byte);
-            AppendEscaped(line, static_cast<unsigned char>(text[++i]));
-        }
-        else
-        {
-            line += text[i];
-        }
+        line.append(text.substr(i, length));
+        i += length;
     }
     return line;
 }
@@ -87,22 +108,9 @@ std::string Lowered(std::string message)
     return message;
 }
 
-// Why a path could not be opened, in the words of the tool's messages.
 std::string OpenFailure(int error)
 {
-    switch (error)
-    {
-    case ENOENT:
-    case ENOTDIR:
-        return "no such file";
-    case ELOOP:
-        return "its path runs in a loop of symbolic links";
-    case ENAMETOOLONG:
-        return "its name is too long";
-    default:
-        break;
-    }
-    return "cannot be opened (" + Lowered(std::generic_category().message(error)) + ")";
+    return Platform::PathFailure(error);
 }
 
 // The whole file as bytes, reading no more than `maxBytes`: a larger file, or an endless one such

@@ -38,8 +38,13 @@ int ReplayRecord(const std::string& file, std::ostream& out, std::ostream& err)
         out << check.Message << "\n";
         return ExitOk;
     }
-    // A mismatch is the replay's finding; anything else stopped it.
-    if (check.Mismatched)
+    // A mismatch is the replay's finding; a damaged record is a fault of the file; anything else
+    // stopped the replay.
+    if (check.Damaged)
+    {
+        err << "duskvane replay: " << Shown(file) << ": " << Printable(check.Message) << "\n";
+    }
+    else if (check.Mismatched)
     {
         out << Printable(check.Message) << "\n";
     }

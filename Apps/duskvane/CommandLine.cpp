@@ -28,10 +28,16 @@ commands:
                            the state digest every battle second
   replay FILE              replay a battle record and compare every digest it holds;
                            prints "replay ok: ..." or the first mismatch
+  play                     play the whole game in a window (needs a display): the pointer
+                           is the right hand, the mouse and keys move the head
+      --frames N           run N fixed 72 Hz frames, then exit
+      --seconds S          stop after S seconds of game time
+      --product P          v3 (the default product) or r2
+      --screenshot FILE    with --frames: write the last frame to FILE as a PNG picture
   play --headless          run the whole game headless on the simulated headset, stepping
                            frames at 72 Hz as fast as the machine allows
       --frames N           stop after N frames (default: 60 s of frames)
-      --seconds S          stop after S seconds of game time
+      --seconds S          stop after S seconds of game time (at least one frame)
       --product P          v3 (the default product) or r2
       --hands FILE         play a scripted timeline of both hands and the headset's
                            events (format in the README)
@@ -72,6 +78,19 @@ bool TryTakeFiles(const std::vector<std::string>& args, bool& help, std::vector<
     return true;
 }
 
+// A "--help" among the options, which end at "--".
+bool AsksForHelp(const std::vector<std::string>& args)
+{
+    for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i)
+    {
+        if (args[i] == "--help")
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     if (args.empty())
@@ -90,29 +109,16 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         out << Version << "\n";
         return ExitOk;
     }
-    if (command == "battle")
+    if (command == "battle" || command == "play")
     {
-        for (std::size_t i = 1; i < args.size(); ++i)
+        if (AsksForHelp(args))
         {
-            if (args[i] == "--help")
-            {
-                out << Usage;
-                return ExitOk;
-            }
+            out << Usage;
+            return ExitOk;
         }
-        return RunBattle(args, out, err);
-    }
-    if (command == "play")
-    {
-        for (std::size_t i = 1; i < args.size(); ++i)
-        {
-            if (args[i] == "--help")
-            {
-                out << Usage;
-                return ExitOk;
-            }
-        }
-        return RunPlay(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+        return command == "battle"
+                   ? RunBattle(args, out, err)
+                   : RunPlay(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
     }
     if (command == "check-scenario" || command == "replay")
     {

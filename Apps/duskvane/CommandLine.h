@@ -35,9 +35,11 @@ int CheckScenarios(const std::vector<std::string>& files, std::ostream& out, std
 // 0, "replay mismatch at tick ..." and 1, a bad file or a replay error on `err` and 1.
 int ReplayRecord(const std::string& file, std::ostream& out, std::ostream& err);
 
+// `play [--frames N [--screenshot FILE] | --seconds S] [--product v3|r2]` in a window, or
 // `play --headless [--frames N | --seconds S] [--product v3|r2] [--hands FILE]` (the arguments after
-// "play"): runs the game host headless; every problem of the hands file as "path: message" and 1
-// with nothing run; 2 for a usage error.
+// "play"): runs the game; the problems of the hands file as "path: message" (at most
+// HandScript::MaxReportedErrors, then a count of the rest) and 1 with nothing run; 1 without a
+// display or a screenshot target that may not be replaced; 2 for a usage error.
 int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The whole file as bytes, reading no more than `maxBytes` (a larger file's reason ends with

@@ -3,18 +3,20 @@
 // wording of a failed open, a file descriptor that closes itself, and the commands the dispatcher
 // runs that have no caller outside the tool.
 
+#include "Platform/Services/SafeFile.h"
+
 #include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
-
 namespace Duskvane::Tool
 {
 
-// The text as one harmless line for a terminal: control bytes (C0, DEL, and the C1 controls
-// U+0080..U+009F as their two UTF-8 bytes) show as %XX, as the record writer shows them.
+// The text as one harmless line for a terminal: every byte that is not part of well-formed,
+// printable UTF-8 shows as %XX, as the record writer shows them: the C0 controls, DEL, the C1
+// controls U+0080..U+009F (as their two bytes), and every byte of malformed UTF-8 (a raw C1 byte
+// such as 0x9B is a control sequence introducer on an 8-bit terminal).
 std::string Printable(std::string_view text);
 
 // The message with its first letter in lower case, to follow a colon.
@@ -24,31 +26,7 @@ std::string Lowered(std::string message);
 std::string OpenFailure(int error);
 
 // Closes a descriptor when it goes out of scope.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) noexcept : _fd(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (_fd >= 0)
-        {
-            ::close(_fd);
-        }
-    }
-    int Get() const noexcept { return _fd; }
-    // Closes it now; false when closing reported a failed write.
-    bool Close() noexcept
-    {
-        const int fd = _fd;
-        _fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int _fd;
-};
+using Descriptor = Platform::FileDescriptor;
 
 // `battle [SCENARIO-ID] [options]` (the whole argument list, "battle" first).
 int RunBattle(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

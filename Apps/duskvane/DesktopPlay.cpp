@@ -9,11 +9,13 @@
 #include "Platform/Render/Graphics.h"
 #include "Platform/Scene/Application.h"
 #include "Platform/Services/Log.h"
+#include "Platform/Services/SafeFile.h"
 #include "Session/SessionEnums.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace Duskvane::Tool
@@ -37,10 +39,30 @@ public:
     ActiveBackend& operator=(const ActiveBackend&) = delete;
 };
 
+// Whether SDL reaches a desktop display. With neither X11 nor Wayland it would fall back to a
+// console or offscreen driver and run a game nobody sees; its choice says which it reached,
+// whatever drivers it was built with.
+bool DisplayReachable()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string_view name = driver != nullptr ? driver : "";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return name == "x11" || name == "wayland";
+}
+
 } // namespace
 
 int RunDesktopPlay(const DesktopPlayOptions& options, std::ostream& out, std::ostream& err)
 {
+    if (!DisplayReachable())
+    {
+        err << "duskvane play: no display (neither X11 nor Wayland can be reached); use play --headless\n";
+        return ExitProblems;
+    }
     Platform::DesktopWindow window("Duskvane", options.Width, options.Height);
     if (!window.IsOpen())
     {
@@ -68,7 +90,8 @@ int RunDesktopPlay(const DesktopPlayOptions& options, std::ostream& out, std::os
         }
         const uint64_t now = SDL_GetPerformanceCounter();
         const float delta = fixedStep ? FixedStepSeconds
-                                      : std::min(MaxFrameSeconds, static_cast<float>(static_cast<double>(now - last) / ticks));
+                                      : std::min(MaxFrameSeconds,
+                                                 static_cast<float>(static_cast<double>(now - last) / ticks));
         last = now;
         backend.SetViewport(window.Width(), window.Height());
         game.Frame(delta, input, window.Width(), window.Height());
@@ -83,14 +106,20 @@ int RunDesktopPlay(const DesktopPlayOptions& options, std::ostream& out, std::os
                                  std::to_string(submitted) +
                                  " draws has a shader that compiled (the shader lines above say why)");
         }
-        const bool lastFrame = (fixedStep && ran >= *options.Frames) || (options.Seconds && game.Now() + 1e-9 >= until);
+        const bool lastFrame =
+            (fixedStep && ran >= *options.Frames) || (options.Seconds && game.Now() + 1e-9 >= until);
         if (lastFrame && options.ScreenshotFile)
         {
             window.ReadPixels(pixels);
+            std::vector<uint8_t> png;
             std::string error;
-            if (!Platform::WritePng(*options.ScreenshotFile, pixels, window.Width(), window.Height(), error))
+            if (!Platform::EncodePng(pixels, window.Width(), window.Height(), png, error) ||
+                !Platform::TryWriteFileSafely(
+                    *options.ScreenshotFile,
+                    std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), error))
             {
-                err << Shown(*options.ScreenshotFile) << ": " << error << "\n";
+                err << "duskvane play: cannot write the screenshot " << Shown(*options.ScreenshotFile) << ": "
+                    << error << "\n";
                 return ExitProblems;
             }
         }

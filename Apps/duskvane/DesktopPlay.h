@@ -24,8 +24,9 @@ struct DesktopPlayOptions
     int32_t Height = 720;
 };
 
-// The exit status: 0 after a clean run, 1 when the window cannot open or the screenshot cannot
-// be written (with one line on err saying why).
+// The exit status: 0 after a clean run, 1 without a display (neither X11 nor Wayland), when the
+// window cannot open or when the screenshot cannot be written safely into place (with one line on err saying
+// why).
 int RunDesktopPlay(const DesktopPlayOptions& options, std::ostream& out, std::ostream& err);
 
 } // namespace Duskvane::Tool

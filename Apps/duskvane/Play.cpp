@@ -2,6 +2,7 @@
 // headless backend, with the simulated headset and, from a script, the player's hands.
 
 #include "CommandLine.h"
+#include "Platform/Services/SafeFile.h"
 #include "ResourceRoot.h"
 #ifdef DUSKVANE_HAS_DESKTOP
 #include "DesktopPlay.h"
@@ -29,6 +30,8 @@ namespace
 constexpr double DefaultSeconds = 60.0;
 // A day of frames at the display rate is more than any run needs.
 constexpr int64_t MaxFrames = 72LL * 86400LL;
+// A number of seconds within this of a whole number of frames counts as that many.
+constexpr double FrameTolerance = 1e-9;
 
 struct PlayOptions
 {
@@ -46,7 +49,8 @@ bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& options
     for (std::size_t i = 0; i < args.size(); ++i)
     {
         const std::string& arg = args[i];
-        const auto value = [&](std::string& text) {
+        const auto value = [&](std::string& text)
+        {
             if (i + 1 >= args.size())
             {
                 error = Shown(arg) + " needs a value";
@@ -84,10 +88,12 @@ bool ParsePlayOptions(const std::vector<std::string>& args, PlayOptions& options
                 return false;
             }
             const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-            if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(seconds) ||
-                !(seconds > 0.0) || seconds > 86400.0)
+            // Less than a frame would run nothing at all, as --frames 0 would.
+            if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() ||
+                !std::isfinite(seconds) ||
+                !(seconds * App::HeadlessGame::DisplayHz >= 1.0 - FrameTolerance) || seconds > 86400.0)
             {
-                error = "--seconds needs a number of seconds above 0 and at most 86400";
+                error = "--seconds needs a number of seconds from one frame (1/72) to 86400";
                 return false;
             }
             options.Seconds = seconds;
@@ -173,6 +179,14 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
     if (!options.Headless)
     {
+        // A screenshot that could not replace what stands there is refused before the game runs.
+        if (std::string reason;
+            options.ScreenshotFile && !Platform::CanReplace(*options.ScreenshotFile, reason))
+        {
+            err << "duskvane play: cannot write the screenshot " << Shown(*options.ScreenshotFile) << ": "
+                << reason << "\n";
+            return ExitProblems;
+        }
 #ifdef DUSKVANE_HAS_DESKTOP
         DesktopPlayOptions desktop;
         desktop.Product = options.Product;
@@ -210,7 +224,7 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
 
     const int64_t frames = options.Frames.value_or(static_cast<int64_t>(
-        std::ceil(options.Seconds.value_or(DefaultSeconds) * App::HeadlessGame::DisplayHz - 1e-9)));
+        std::ceil(options.Seconds.value_or(DefaultSeconds) * App::HeadlessGame::DisplayHz - FrameTolerance)));
     App::HeadlessGame game(options.Product, options.HandsFile ? &script : nullptr);
     int64_t ran = 0;
     while (ran < frames && !Platform::Application::QuitRequested())

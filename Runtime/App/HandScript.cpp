@@ -11,24 +11,58 @@ namespace
 {
 
 constexpr std::array<std::string_view, ScriptJointCount> JointNames{
-    "wrist", "palm", "thumb-tip", "index-proximal", "little-proximal", "index-tip", "middle-tip", "ring-tip",
-    "little-tip"};
+    "wrist",     "palm",       "thumb-tip", "index-proximal", "little-proximal",
+    "index-tip", "middle-tip", "ring-tip",  "little-tip"};
 constexpr std::array<std::string_view, 5> EventNames{"focus-lost", "focus-gained", "unmounted", "mounted",
                                                      "recentred"};
 
 // Offsets from the index fingertip of a right hand pointing forward and down at the table
 // (x right, y up, z forward); the left hand mirrors x.
 constexpr std::array<ScriptVector, ScriptJointCount> RightHandFromTip{{
-    {0.010, 0.060, -0.160}, // wrist
-    {0.010, 0.050, -0.100}, // palm
+    {0.010, 0.060, -0.160},  // wrist
+    {0.010, 0.050, -0.100},  // palm
     {-0.035, 0.030, -0.090}, // thumb tip
-    {0.000, 0.040, -0.075}, // index proximal
-    {0.050, 0.045, -0.085}, // little proximal
-    {0.000, 0.000, 0.000},  // index tip
-    {0.020, 0.030, -0.055}, // middle tip
-    {0.038, 0.032, -0.065}, // ring tip
-    {0.055, 0.035, -0.075}, // little tip
+    {0.000, 0.040, -0.075},  // index proximal
+    {0.050, 0.045, -0.085},  // little proximal
+    {0.000, 0.000, 0.000},   // index tip
+    {0.020, 0.030, -0.055},  // middle tip
+    {0.038, 0.032, -0.065},  // ring tip
+    {0.055, 0.035, -0.075},  // little tip
 }};
+
+// The problems told: the first HandScript::MaxReportedErrors, then one line counting the rest, so
+// that a file of millions of bad lines is told in a screenful.
+class ProblemList
+{
+public:
+    explicit ProblemList(std::vector<std::string>& told) : _told(told) {}
+
+    void push_back(std::string problem)
+    {
+        if (_told.size() < HandScript::MaxReportedErrors)
+        {
+            _told.push_back(std::move(problem));
+        }
+        else
+        {
+            ++_untold;
+        }
+    }
+    bool empty() const noexcept { return _told.empty(); }
+    // Adds the closing count of the problems not told; once.
+    void Close()
+    {
+        if (_untold > 0)
+        {
+            _told.push_back("... and " + std::to_string(_untold) + " more");
+            _untold = 0;
+        }
+    }
+
+private:
+    std::vector<std::string>& _told;
+    std::size_t _untold = 0;
+};
 
 std::string LinePrefix(std::size_t line)
 {
@@ -120,7 +154,8 @@ std::string_view HandScript::EventName(ScriptEvent event) noexcept
     return index < EventNames.size() ? EventNames[index] : std::string_view("?");
 }
 
-std::array<ScriptVector, ScriptJointCount> HandScript::PointingHand(ScriptHand hand, const ScriptVector& tip) noexcept
+std::array<ScriptVector, ScriptJointCount> HandScript::PointingHand(ScriptHand hand,
+                                                                    const ScriptVector& tip) noexcept
 {
     const double mirror = hand == ScriptHand::Left ? -1.0 : 1.0;
     std::array<ScriptVector, ScriptJointCount> joints{};
@@ -135,7 +170,7 @@ std::array<ScriptVector, ScriptJointCount> HandScript::PointingHand(ScriptHand h
 HandScript HandScript::Parse(std::string_view text)
 {
     HandScript script;
-    std::vector<std::string>& errors = script._errors;
+    ProblemList errors(script._errors);
     if (text.size() > MaxBytes)
     {
         errors.push_back("the file is larger than " + std::to_string(MaxBytes) + " bytes");
@@ -168,10 +203,12 @@ HandScript HandScript::Parse(std::string_view text)
             errors.push_back(prefix + "longer than " + std::to_string(MaxLineLength) + " characters");
             continue;
         }
-        if (std::any_of(line.begin(), line.end(), [](char c) {
-                const auto byte = static_cast<unsigned char>(c);
-                return (byte < 0x20 && c != '\t') || byte == 0x7F;
-            }))
+        if (std::any_of(line.begin(), line.end(),
+                        [](char c)
+                        {
+                            const auto byte = static_cast<unsigned char>(c);
+                            return (byte < 0x20 && c != '\t') || byte == 0x7F;
+                        }))
         {
             errors.push_back(prefix + "holds a control character");
             continue;
@@ -189,6 +226,7 @@ HandScript HandScript::Parse(std::string_view text)
             if (words.size() != 2 || words[0] != "duskvane-hands" || words[1] != "1")
             {
                 errors.push_back(prefix + "the first line must be \"" + std::string(Header) + "\"");
+                errors.Close();
                 return script;
             }
             continue;
@@ -202,7 +240,8 @@ HandScript HandScript::Parse(std::string_view text)
         double time = 0.0;
         if (!ParseNumber(words[0], time) || time < 0.0 || time > MaxTimeSeconds)
         {
-            errors.push_back(prefix + "the time " + Quote(words[0]) + " is not a number of seconds from 0 to " +
+            errors.push_back(prefix + "the time " + Quote(words[0]) +
+                             " is not a number of seconds from 0 to " +
                              std::to_string(static_cast<int>(MaxTimeSeconds)));
             continue;
         }
@@ -245,7 +284,8 @@ HandScript HandScript::Parse(std::string_view text)
         const int handIndex = static_cast<int>(hand);
         if (time < lastTime[handIndex])
         {
-            errors.push_back(prefix + "the keys of the " + std::string(words[1]) + " hand must be in time order");
+            errors.push_back(prefix + "the keys of the " + std::string(words[1]) +
+                             " hand must be in time order");
             continue;
         }
         if (words.size() < 3 || (words[2] != "tracked" && words[2] != "untracked"))
@@ -346,6 +386,7 @@ HandScript HandScript::Parse(std::string_view text)
     {
         errors.push_back("the file is empty: the first line must be \"" + std::string(Header) + "\"");
     }
+    errors.Close();
     if (!errors.empty())
     {
         script._keys[0].clear();

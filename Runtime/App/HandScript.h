@@ -92,9 +92,12 @@ public:
     static constexpr double MaxTimeSeconds = 86400.0;
     static constexpr double MaxCoordinateM = 100.0;
     static constexpr double MaxRadiusM = 0.05;
+    // Most problems listed; the rest are counted in one last "... and N more".
+    static constexpr std::size_t MaxReportedErrors = 100;
 
     // Reads a whole script. On any problem the answer holds no keys and Errors lists every
-    // problem as "line N: message" (or a message about the whole file), in file order.
+    // problem as "line N: message" (or a message about the whole file), in file order: the first
+    // MaxReportedErrors of them, then "... and N more" when there are more.
     static HandScript Parse(std::string_view text);
 
     bool Ok() const noexcept { return _errors.empty(); }
@@ -109,7 +112,8 @@ public:
     HandKey Sample(ScriptHand hand, double t) const noexcept;
 
     // The joints of a relaxed pointing hand whose index fingertip is at `tip`.
-    static std::array<ScriptVector, ScriptJointCount> PointingHand(ScriptHand hand, const ScriptVector& tip) noexcept;
+    static std::array<ScriptVector, ScriptJointCount> PointingHand(ScriptHand hand,
+                                                                   const ScriptVector& tip) noexcept;
 
     static std::string_view JointName(ScriptJoint joint) noexcept;
     static std::string_view EventName(ScriptEvent event) noexcept;

@@ -34,7 +34,7 @@ namespace Duskvane::XR
 class SceneTableSource : public Platform::Component
 {
 public:
-    static constexpr std::string_view ScenePermission = "com.oculus.permission.USE_SCENE";
+    static constexpr std::string_view ScenePermission = "com.headset.permission.USE_SCENE";
     static constexpr double QueryTimeoutSeconds = 12.0;
     static constexpr double PermissionTimeoutSeconds = 45.0;
     static constexpr double LocateTimeoutSeconds = 3.0;

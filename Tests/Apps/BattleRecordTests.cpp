@@ -4,6 +4,7 @@
 
 #include "BattleRecord.h"
 #include "CommandLine.h"
+#include "ToolTestSupport.h"
 
 #include "Contracts/Errors.h"
 #include "Contracts/GameCommand.h"
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -513,6 +515,149 @@ TEST_F(BattleRecordTest, AReplayThatCannotRunSaysWhy)
         EXPECT_FALSE(check.Matched);
         EXPECT_FALSE(check.Mismatched);
         EXPECT_EQ(c.Message, check.Message);
+    }
+}
+
+// --- Damaged records ---------------------------------------------------------------------------------
+
+// A short real run with a player who moves (accepted) and builds (rejected): the smallest record
+// whose command lines the battle does not wholly feel.
+std::string ShortRecordedRun()
+{
+    std::string error;
+    const auto battle =
+        Simulation::Create(Tool::LoadPackedScenario("last-harbor", error), 3, Difficulty::Novice);
+    BattleRecord record = BattleRecord::Begin(*battle);
+    for (int32_t t = 0; t < 40; ++t)
+    {
+        if (t == 2)
+        {
+            battle->Submit(GameCommand::Move("p-1", Issuer::Player, 1, t, std::vector<int32_t>{2, 3},
+                                             LogicalPoint{6000, 8000}));
+            battle->Submit(
+                GameCommand::Build("p-2", Issuer::Player, 2, t, EntityType::Extractor, GridCell{0, 0}));
+        }
+        battle->Step();
+        record.NoteStep(*battle);
+    }
+    record.Finish(*battle);
+    return TextOf(record);
+}
+
+// No single changed bit of a command line, or of the line that guards them, replays "ok":
+// before, a changed sequence number, target tick, issuer or operand the battle did not feel went
+// unseen.
+TEST_F(BattleRecordTest, NoSingleChangedBitOfACommandLineReplaysOk)
+{
+    const std::string text = ShortRecordedRun();
+    ASSERT_TRUE(ReadOrFail(text).Verify().Matched);
+    const std::size_t first = text.find("\ncommand ") + 1;
+    const std::size_t end = text.find("\ndigest ") + 1;
+    ASSERT_NE(std::string::npos, text.find("\ncommands 2 ")) << text;
+    int32_t replayed = 0;
+    for (std::size_t i = first; i < end; ++i)
+    {
+        for (int bit = 0; bit < 8; ++bit)
+        {
+            std::string damaged = text;
+            damaged[i] = static_cast<char>(damaged[i] ^ (1 << bit));
+            BattleRecord record;
+            std::string error;
+            if (!BattleRecord::TryRead(damaged, record, error))
+            {
+                continue;
+            }
+            ++replayed;
+            const Tool::BattleRecordCheck check = record.Verify();
+            EXPECT_FALSE(check.Matched)
+                << "byte " << i << " bit " << bit << ": " << damaged.substr(first, end - first);
+        }
+    }
+    // Most flips leave a line the reader takes; the replay is what finds them.
+    EXPECT_GT(replayed, 50);
+}
+
+// Each field the battle does not feel, changed in a record written without the guarding line:
+// the target tick still differs from the one the replay executed it at; and with the guarding
+// line, any change is told at that line.
+TEST_F(BattleRecordTest, AChangedCommandFieldIsToldWithItsLine)
+{
+    const std::string text = ShortRecordedRun();
+    std::string unguarded;
+    for (const std::string& line : ToolTesting::Lines(text))
+    {
+        if (!line.starts_with("commands "))
+        {
+            unguarded += line + "\n";
+        }
+    }
+    ASSERT_TRUE(ReadOrFail(unguarded).Verify().Matched);
+    struct Case
+    {
+        std::string Text;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {Replaced(unguarded, "seq=2 due=2", "seq=2 due=1"),
+         "record line 8: the replay executed this command with 'due=2' where the record holds 'due=1'"},
+        {Replaced(text, "seq=2 due=2", "seq=3 due=2"),
+         "record line 9: the command lines above do not match the digest written with them (the record was "
+         "changed after it was written)"},
+        {Replaced(text, "cell=0,0", "cell=0,1"),
+         "record line 9: the command lines above do not match the digest written with them (the record was "
+         "changed after it was written)"},
+    };
+    for (const Case& c : cases)
+    {
+        const Tool::BattleRecordCheck check = ReadOrFail(c.Text).Verify();
+        EXPECT_FALSE(check.Matched);
+        EXPECT_TRUE(check.Damaged);
+        EXPECT_EQ(c.Message, check.Message);
+    }
+
+    // The tool tells it as a fault of the file, with the file's name, and fails the run.
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("dv-damaged-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".rec");
+    std::ofstream(file, std::ios::binary) << cases[1].Text;
+    const ToolTesting::ToolRun run = ToolTesting::RunTool({"replay", file.string()});
+    std::filesystem::remove(file);
+    EXPECT_EQ(Tool::ExitProblems, run.Status);
+    EXPECT_TRUE(run.Out.empty()) << run.Out;
+    EXPECT_EQ("duskvane replay: " + file.string() + ": " + cases[1].Message + "\n", run.Err);
+}
+
+TEST(BattleRecordText, TheCommandsLineStandsOnceRightAfterTheCommandLines)
+{
+    const std::string commands = "commands 2 0123456789abcdef\n";
+    const std::string guarded = Replaced(Sound, "digest 0 ", commands + "digest 0 ");
+    const BattleRecord read = ReadOrFail(guarded);
+    EXPECT_EQ(std::optional<uint64_t>(0x0123456789abcdefull), read.CommandsDigest);
+    EXPECT_EQ(9, read.CommandsDigestLine);
+    EXPECT_EQ((std::vector<int64_t>{7, 8}), read.CommandLines);
+    struct Case
+    {
+        std::string Text;
+        std::string Error;
+    };
+    const Case cases[] = {
+        {Replaced(guarded, "commands 2 ", "commands 1 "),
+         "record line 9: the 'commands' line counts 1 command lines, the record holds 2 before it"},
+        {Replaced(guarded, commands, commands + commands),
+         "record line 10: a second 'commands' line (the first is line 9)"},
+        {Replaced(Sound, "digest 40 ", commands + "digest 40 "),
+         "record line 10: the 'commands' line follows a digest line (it comes right after the command "
+         "lines)"},
+        {Replaced(Sound, "command 6 ", commands + "command 6 "),
+         "record line 8: the 'commands' line counts 2 command lines, the record holds 1 before it"},
+        {Replaced(Sound, "command 6 ", "commands 1 0123456789abcdef\ncommand 6 "),
+         "record line 9: a command line after the 'commands' line (line 8)"},
+        {Replaced(guarded, "commands 2 0123456789abcdef", "commands 2 0123456789ABCDEF"),
+         "record line 9: a digest is 16 lower-case hexadecimal digits, not '0123456789ABCDEF'"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.Error, ReadError(c.Text));
     }
 }
 

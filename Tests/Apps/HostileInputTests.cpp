@@ -7,10 +7,10 @@
 #include "ToolTestSupport.h"
 
 #include "Platform/Services/Resources.h"
+#include "Support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -189,15 +188,11 @@ TEST_F(HostileFiles, ARecordReplacingAFileKeepsItsPermissionBits)
 TEST_F(HostileFiles, ARecordThatCannotBeWrittenInFullFailsTheRun)
 {
     const std::string path = Write("run.rec", "an older record");
-    rlimit saved{};
-    ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &saved));
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
-    const ToolRun run = RunTool({"battle", "last-harbor", "--ticks", "20", "--record", path});
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    ToolRun run;
+    {
+        const Testing::FileSizeLimit fullDisk(64);
+        run = RunTool({"battle", "last-harbor", "--ticks", "20", "--record", path});
+    }
 
     EXPECT_EQ(Tool::ExitProblems, run.Status);
     EXPECT_EQ(0u, run.Err.find("duskvane battle: cannot write the record " + path +
@@ -506,6 +501,105 @@ TEST_F(HostileFiles, EchoedTextIsPrintableAndShort)
         EXPECT_EQ(1u, Lines(shown).size()) << shown;
         EXPECT_EQ(std::string::npos, (run.Out + run.Err).find('\x1b'));
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// Every byte that is not part of well-formed printable UTF-8 shows as %XX; well-formed printable
+// text beyond ASCII stays as it is.
+TEST(HostileText, EchoedBytesOutsidePrintableUtf8AreEscaped)
+{
+    struct Case
+    {
+        std::string Name;
+        std::string Id;
+        std::string Shown;
+    };
+    const Case cases[] = {
+        {"raw C1 introducer",
+         "a\x9B"
+         "6n",
+         "a%9B6n"},
+        {"C1 as UTF-8",
+         "a\xC2\x9B"
+         "6n",
+         "a%C2%9B6n"},
+        {"lone lead byte", "a\xC3", "a%C3"},
+        {"lead before ASCII",
+         "\xC3"
+         "a",
+         "%C3a"},
+        {"overlong slash", "\xC0\xAF", "%C0%AF"},
+        {"surrogate", "\xED\xA0\x80", "%ED%A0%80"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "%F4%90%80%80"},
+        {"stray continuation",
+         "\x80"
+         "b",
+         "%80b"},
+        {"printable beyond ASCII", "\xC3\xBC\xE2\x82\xAC\xF0\x9F\x9A\x80",
+         "\xC3\xBC\xE2\x82\xAC\xF0\x9F\x9A\x80"},
+        {"DEL and ESC", "\x7F\x1B", "%7F%1B"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        const ToolRun run = RunTool({"battle", c.Id});
+        EXPECT_EQ(Tool::ExitUsage, run.Status);
+        EXPECT_EQ("duskvane battle: '" + c.Shown + "' is not a scenario id\n", run.Err);
+    }
+    // A path in a message is shown the same way.
+    const ToolRun replay = RunTool({"replay", "/no-such\x9B"
+                                              "folder/x.rec"});
+    EXPECT_EQ("duskvane replay: /no-such%9Bfolder/x.rec: no such file\n", replay.Err);
+}
+
+// "--" ends the battle's options as the usage says: what follows is the scenario id.
+TEST(HostileText, TheBattlesOptionsEndAtTheDoubleDash)
+{
+    const ToolRun run = RunTool({"battle", "--ticks", "5", "--", "last-harbor"});
+    EXPECT_EQ(Tool::ExitOk, run.Status) << run.Err;
+    EXPECT_EQ(0u, run.Out.find("battle last-harbor ")) << run.Out;
+
+    struct Case
+    {
+        std::vector<std::string> Args;
+        int Status;
+        std::string Err;
+    };
+    const Case cases[] = {
+        {{"battle", "--", "x"}, Tool::ExitProblems, "duskvane battle: no packed scenario 'x' under "},
+        // After "--" neither an option nor --help is read as one.
+        {{"battle", "--", "--help"}, Tool::ExitUsage, "duskvane battle: '--help' is not a scenario id\n"},
+        {{"battle", "--", "last-harbor", "--ticks"},
+         Tool::ExitUsage,
+         "duskvane battle: only one scenario id may be given (got 'last-harbor' and '--ticks')\n"},
+        {{"battle", "--fast"},
+         Tool::ExitUsage,
+         "duskvane battle: unknown option --fast (a scenario id that starts with '-' follows '--')\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.Args));
+        const ToolRun bad = RunTool(c.Args);
+        EXPECT_EQ(c.Status, bad.Status);
+        EXPECT_EQ(0u, bad.Err.find(c.Err)) << bad.Err;
+        EXPECT_EQ(std::string::npos, bad.Err.find("unknown option --\n")) << bad.Err;
+        EXPECT_TRUE(bad.Out.empty()) << bad.Out;
+    }
+}
+
+TEST(HostileText, TheHelpListsPlayInAWindowAndItsScreenshot)
+{
+    const ToolRun help = RunTool({"--help"});
+    EXPECT_EQ(Tool::ExitOk, help.Status);
+    EXPECT_NE(std::string::npos,
+              help.Out.find("\n  play                     play the whole game in a window"))
+        << help.Out;
+    EXPECT_NE(std::string::npos, help.Out.find("\n      --screenshot FILE    ")) << help.Out;
+    EXPECT_NE(std::string::npos, help.Out.find("\n  play --headless          ")) << help.Out;
 }
 
 } // namespace

@@ -3,10 +3,10 @@
 #include "Contracts/Errors.h"
 #include "Contracts/Text.h"
 #include "Platform/Services/Log.h"
+#include "Platform/Services/SafeFile.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -49,24 +49,6 @@ void WarnUnsaved(const std::filesystem::path& file, std::string_view reason)
     line += reason;
     line += ")";
     Log::Warning(line);
-}
-
-bool WriteAll(int descriptor, std::string_view bytes)
-{
-    while (!bytes.empty())
-    {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0)
-        {
-            if (errno == EINTR)
-            {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 bool TryInt32(const nlohmann::json& value, int32_t& number)
@@ -311,39 +293,13 @@ bool Preferences::SaveLocked()
         }
     }
 
-    std::string temporary = _file.string() + ".tmp-XXXXXX";
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0)
+    // Beside the file and renamed into place: a failure keeps the old file whole, and only a
+    // regular file the user may write is ever replaced, keeping its mode and owner.
+    std::string reason;
+    if (!TryWriteFileSafely(_file.string(), text, reason))
     {
-        WarnUnsaved(_file, ErrnoText(errno));
+        WarnUnsaved(_file, reason);
         return false;
-    }
-    const auto abandon = [&](int failure)
-    {
-        ::unlink(temporary.c_str());
-        WarnUnsaved(_file, ErrnoText(failure));
-        return false;
-    };
-    if (!WriteAll(descriptor, text) || ::fsync(descriptor) != 0)
-    {
-        const int failure = errno;
-        ::close(descriptor);
-        return abandon(failure);
-    }
-    if (::close(descriptor) != 0)
-    {
-        return abandon(errno);
-    }
-    if (::rename(temporary.c_str(), _file.c_str()) != 0)
-    {
-        return abandon(errno);
-    }
-    // Makes the rename itself durable; the new file is already complete either way.
-    const std::string folderText = folder.empty() ? std::string(".") : folder.string();
-    if (const int directory = ::open(folderText.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); directory >= 0)
-    {
-        ::fsync(directory);
-        ::close(directory);
     }
     return true;
 }

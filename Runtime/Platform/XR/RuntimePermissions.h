@@ -1,5 +1,5 @@
 #pragma once
-// The device's runtime permissions (the spatial data permission "com.oculus.permission.USE_SCENE"
+// The device's runtime permissions (the spatial data permission "com.headset.permission.USE_SCENE"
 // among them): a granted test, and a request whose answer arrives later, on the main thread,
 // when the runtime is pumped. Simulated: a test plays the player answering the dialog.
 

@@ -65,13 +65,24 @@ RejectReason Simulation::SubmitCommand(std::shared_ptr<const GameCommand> comman
         command = command->WithTargetTick(_tick);
     }
 
-    // Descending key order: insert before the first queued command whose key is not greater.
+    // Ascending key order: after every waiting command whose key is not greater. A command that
+    // belongs nearer the front takes the spent slot before the head when there is one.
     const GameCommand& incoming = *command;
-    const auto at = std::partition_point(_queue.begin(), _queue.end(),
+    const auto first = _queue.begin() + static_cast<std::ptrdiff_t>(_queueHead);
+    const auto at = std::partition_point(first, _queue.end(),
                                          [&](const QueuedCommand& queued)
-                                         { return CompareKeys(*queued.Command, incoming) > 0; });
+                                         { return CompareKeys(*queued.Command, incoming) <= 0; });
     _queuedIds.insert(incoming.Id());
-    _queue.insert(at, QueuedCommand{std::move(command), fromAi});
+    if (_queueHead > 0 && at - first < _queue.end() - at)
+    {
+        std::move(first, at, first - 1);
+        --_queueHead;
+        *(at - 1) = QueuedCommand{std::move(command), fromAi};
+    }
+    else
+    {
+        _queue.insert(at, QueuedCommand{std::move(command), fromAi});
+    }
     return RejectReason::None;
 }
 
@@ -145,10 +156,10 @@ bool Simulation::IsWellFormed(const GameCommand& command) const noexcept
 
 void Simulation::ExecuteDueCommands(int32_t t)
 {
-    while (!_queue.empty() && _queue.back().Command->TargetTick() <= t)
+    while (_queueHead < _queue.size() && _queue[_queueHead].Command->TargetTick() <= t)
     {
-        QueuedCommand queued = std::move(_queue.back());
-        _queue.pop_back();
+        QueuedCommand queued = std::move(_queue[_queueHead]);
+        ++_queueHead;
         const GameCommand& command = *queued.Command;
 
         // The id's node moves from one set to the other: nothing is allocated for it.
@@ -175,6 +186,18 @@ void Simulation::ExecuteDueCommands(int32_t t)
         }
         _executedLog.emplace_back(t, std::move(queued.Command), queued.FromAi, reason == RejectReason::None,
                                   reason);
+    }
+    // The spent slots go once they are at least half the queue, so moving the rest down costs no
+    // more than the commands that were executed.
+    if (_queueHead == _queue.size())
+    {
+        _queue.clear();
+        _queueHead = 0;
+    }
+    else if (_queueHead * 2 >= _queue.size())
+    {
+        _queue.erase(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(_queueHead));
+        _queueHead = 0;
     }
 }
 

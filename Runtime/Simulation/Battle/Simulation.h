@@ -139,7 +139,7 @@ public:
     // The id is present and begins with "ai-".
     static bool IsReservedAiCommandId(std::optional<std::string_view> id) noexcept;
     // Commands queued and not yet executed.
-    int32_t PendingCommandCount() const noexcept { return static_cast<int32_t>(_queue.size()); }
+    int32_t PendingCommandCount() const noexcept { return static_cast<int32_t>(_queue.size() - _queueHead); }
     // The executed-command log in execution order; an index outside 0 .. count - 1 raises
     // ArgumentOutOfRangeError on "index".
     int32_t ExecutedCommandCount() const noexcept { return static_cast<int32_t>(_executedLog.size()); }
@@ -414,7 +414,11 @@ public:
 
 private:
     // --- Commands -------------------------------------------------------------------------------
-    std::vector<QueuedCommand> _queue;            // descending key order: the earliest is last
+    // _queue[_queueHead..] waits in ascending key order, the earliest first; the slots before
+    // _queueHead are spent and are reused or dropped in bulk, so that commands arriving in key
+    // order (a record, a busy frame) or ahead of everything queued cost a constant each.
+    std::vector<QueuedCommand> _queue;
+    size_t _queueHead = 0;
     std::unordered_set<std::string> _queuedIds;   // exact (ordinal) equality; look-up only
     std::unordered_set<std::string> _executedIds; // never shrinks; look-up only
     std::vector<ExecutedCommandRecord> _executedLog;

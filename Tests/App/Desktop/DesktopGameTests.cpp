@@ -14,14 +14,18 @@
 #include "Platform/Services/Log.h"
 #include "ResourceRoot.h"
 #include "Session/SessionEnums.h"
+#include "Support/FileSizeLimit.h"
 #include "XR/SceneTableSource.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace Duskvane::Tests
 {
@@ -124,6 +128,61 @@ TEST_F(DesktopGameTest, TheScreenshotShowsTheTableInTheRoom)
         last = p;
     }
     EXPECT_GE(distinct, 2);
+}
+
+// The screenshot is written as a record is: beside the target and renamed into place, so a disk
+// that fills up leaves the old picture whole, and a replaced one keeps its permission bits.
+TEST_F(DesktopGameTest, AScreenshotIsWrittenSafelyIntoPlace)
+{
+    Platform::Graphics::SetBackend(nullptr);
+    backend.reset();
+    window.reset();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("dv-safe-shot-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "shot.png").string();
+    std::ofstream(file, std::ios::binary) << "an older picture";
+    ASSERT_EQ(0, ::chmod(file.c_str(), 0640));
+    const auto names = [&]
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+        {
+            found.push_back(entry.path().filename().string());
+        }
+        return found;
+    };
+    const auto contents = [&]
+    {
+        std::ifstream stream(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    };
+
+    std::ostringstream out;
+    std::ostringstream err;
+    int full = -1;
+    {
+        const Testing::FileSizeLimit fullDisk(64);
+        full = Tool::Run({"play", "--frames", "2", "--screenshot", file}, out, err);
+    }
+    EXPECT_EQ(Tool::ExitProblems, full);
+    EXPECT_EQ(0u, err.str().find("duskvane play: cannot write the screenshot " + file +
+                                 ": could not be written in full ("))
+        << err.str();
+    EXPECT_EQ("an older picture", contents());
+    EXPECT_EQ(std::vector<std::string>{"shot.png"}, names());
+
+    std::ostringstream out2;
+    std::ostringstream err2;
+    ASSERT_EQ(Tool::ExitOk, Tool::Run({"play", "--frames", "2", "--screenshot", file}, out2, err2))
+        << err2.str();
+    EXPECT_EQ(0u, contents().find("\x89PNG"));
+    struct stat info = {};
+    ASSERT_EQ(0, ::stat(file.c_str(), &info));
+    EXPECT_EQ(0640u, info.st_mode & 0777);
+    EXPECT_EQ(std::vector<std::string>{"shot.png"}, names());
+    std::filesystem::remove_all(folder);
 }
 
 // Without a single shader that compiles the window would show nothing but its clear colour: the

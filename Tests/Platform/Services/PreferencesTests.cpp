@@ -9,7 +9,14 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Duskvane::Platform
 {
@@ -149,6 +156,70 @@ TEST_F(PreferencesTest, AFolderInPlaceOfTheFileIsWarnedAboutAndNothingIsLostInMe
     EXPECT_TRUE(warnings[1].starts_with("[Preferences] could not save ")) << warnings[1];
     EXPECT_TRUE(std::filesystem::is_directory(File() / "occupied"));
     EXPECT_EQ(Strays(), std::vector<std::string>{}); // the temporary file was removed
+}
+
+// Only a regular file the user may write is replaced, keeping its mode; a FIFO, a link or a
+// read-only file in its place stays as it is and the save says why.
+TEST_F(PreferencesTest, TheSaveReplacesOnlyAWritableRegularFileAndKeepsItsMode)
+{
+    std::filesystem::create_directories(File().parent_path());
+    const std::string path = File().string();
+    {
+        Log::Capture capture;
+        std::ofstream(path) << "{}";
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        Preferences preferences(File());
+        EXPECT_TRUE(preferences.SetInt("duskvane.tutorialDone", 1));
+        struct stat info = {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0640u);
+        EXPECT_TRUE(capture.Lines().empty());
+    }
+    struct Case
+    {
+        std::string Name;
+        std::function<void()> Make;
+        std::string Reason;
+    };
+    const std::filesystem::path other = File().parent_path() / "other.json";
+    const Case cases[] = {
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         "is not a regular file (a device, FIFO or socket is never replaced)"},
+        {"link",
+         [&]
+         {
+             std::ofstream(other) << "{}";
+             ASSERT_EQ(::symlink(other.c_str(), path.c_str()), 0);
+         },
+         "is a symbolic link; only a regular file is replaced"},
+        {"read-only",
+         [&]
+         {
+             std::ofstream(path) << "{}";
+             ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+         },
+         "is not writable by you (mode 0444, owner uid " + std::to_string(::geteuid()) +
+             "); only a file you may write is replaced"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove(File());
+        c.Make();
+        struct stat before = {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        Log::Capture capture;
+        Preferences preferences(File());
+        EXPECT_FALSE(preferences.SetString("key", "value"));
+        const auto warnings = capture.Texts(LogLevel::Warning);
+        ASSERT_FALSE(warnings.empty());
+        EXPECT_EQ(warnings.back(), "[Preferences] could not save " + path + " (" + c.Reason + ")");
+        struct stat after = {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(before.st_ino, after.st_ino);
+        EXPECT_EQ(before.st_mode, after.st_mode);
+    }
+    EXPECT_EQ(Strays(), std::vector<std::string>{"other.json"});
 }
 
 TEST_F(PreferencesTest, AnUncreatableFolderFailsTheSaveWithAWarning)

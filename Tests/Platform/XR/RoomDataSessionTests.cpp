@@ -14,7 +14,7 @@ namespace Duskvane::Platform
 namespace
 {
 
-constexpr std::string_view ScenePermission = "com.oculus.permission.USE_SCENE";
+constexpr std::string_view ScenePermission = "com.headset.permission.USE_SCENE";
 
 AnchorUuid Id(uint64_t n)
 {
@@ -209,7 +209,7 @@ TEST(RoomDataSession, PermissionThenBatchedFetchesThenLocatesWithATimeOut)
     EXPECT_TRUE(runtime.Permissions().IsGranted(ScenePermission));
     EXPECT_TRUE(lookup.answers.empty()); // the callback waits for the main thread's pump
     lookup.Frame(0.1);
-    ASSERT_EQ(lookup.answers, std::vector<std::string>{"granted com.oculus.permission.USE_SCENE"});
+    ASSERT_EQ(lookup.answers, std::vector<std::string>{"granted com.headset.permission.USE_SCENE"});
     EXPECT_EQ(room.FetchCount(AnchorFetchKind::RoomLayout), 1);
 
     // Pump frames until every fetch is done; a fetch started in a callback moves on the next pump.

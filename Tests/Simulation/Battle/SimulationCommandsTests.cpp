@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -261,6 +262,74 @@ TEST(SimulationCommands, SameTickCommandsRunPlayerOpponentTestThenBySequenceThen
     sim->Step();
     EXPECT_EQ(LastEventTexts(*sim),
               (std::vector<std::string>{"CommandRejected@1 cmd=p-next-tick UnknownEntity"}));
+}
+
+// The queue keeps its order whichever end a command arrives at and however much of it has been
+// executed: in key order (as a record hands them over), ahead of everything waiting (the current
+// tick while later ones wait), in reverse, and in between, with steps in the middle.
+TEST(SimulationCommands, TheQueueRunsCommandsInKeyOrderWhateverTheOrderTheyArriveIn)
+{
+    const auto sim = Battle(Skirmish());
+    const LogicalPoint to{9000, 9000};
+    struct Waiting
+    {
+        int32_t Tick;
+        int32_t Sequence;
+        std::string Id;
+    };
+    std::vector<Waiting> pending;
+    std::vector<std::string> expected;
+    int32_t next = 0;
+    const auto submit = [&](int32_t tick, int32_t sequence)
+    {
+        const std::string id = "q-" + std::to_string(next++);
+        ASSERT_EQ(sim->Submit(MoveOf(id, {99}, to, tick, Issuer::Player, sequence)), RejectReason::None);
+        pending.push_back({tick, sequence, id});
+    };
+    // The battle's tick as a plain model: what is due runs by (tick, sequence).
+    const auto step = [&]
+    {
+        const int32_t t = sim->Tick();
+        std::stable_sort(pending.begin(), pending.end(),
+                         [](const Waiting& a, const Waiting& b)
+                         { return a.Tick != b.Tick ? a.Tick < b.Tick : a.Sequence < b.Sequence; });
+        while (!pending.empty() && pending.front().Tick <= t)
+        {
+            expected.push_back("@" + std::to_string(t) + " " + pending.front().Id);
+            pending.erase(pending.begin());
+        }
+        sim->Step();
+        EXPECT_EQ(sim->PendingCommandCount(), static_cast<int32_t>(pending.size()));
+    };
+
+    for (int32_t s = 0; s < 40; ++s)
+    {
+        submit(s % 4 == 0 ? 0 : 3, s); // in key order within each tick
+    }
+    for (int32_t s = 100; s > 90; --s)
+    {
+        submit(5, s); // in reverse
+    }
+    step();
+    for (int32_t round = 0; round < 6; ++round)
+    {
+        submit(sim->Tick(), 50 - round);    // ahead of everything waiting
+        submit(sim->Tick() + 2, 7 * round); // among the waiting
+        submit(40, round);                  // behind everything
+        step();
+    }
+    while (!pending.empty())
+    {
+        step();
+    }
+    EXPECT_EQ(sim->ExecutedCommandCount(), next);
+    std::vector<std::string> logged;
+    for (int32_t i = 0; i < sim->ExecutedCommandCount(); ++i)
+    {
+        const ExecutedCommandRecord& record = sim->GetExecutedCommand(i);
+        logged.push_back("@" + std::to_string(record.Tick) + " " + record.Command->Id());
+    }
+    EXPECT_EQ(logged, expected);
 }
 
 TEST(SimulationCommands, ALateCommandRunsOnTheCurrentTick)
