@@ -63,6 +63,8 @@ protected:
         DesktopTest::SetUp();
         scene.reset();
         camera = nullptr;
+        // The program's commands read the resources its start-up found.
+        Tool::SetUpResources();
     }
 };
 
