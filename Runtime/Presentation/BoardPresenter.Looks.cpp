@@ -145,10 +145,7 @@ void BoardPresenter::RebuildLooks()
     _rubbleLoaded = false;
     _looks = {};
     BuildLooks();
-    if (Derricks.Relook)
-    {
-        Derricks.Relook(*this);
-    }
+    RelookDerricks();
 }
 
 void BoardPresenter::RefreshReveal(int32_t index)
@@ -172,16 +169,13 @@ Platform::Mesh* BoardPresenter::Rubble(int32_t footprintCells)
     {
         _rubbleLoaded = true;
         const size_t from = _ownedMeshes.size();
-        if (RubbleMeshes.Load)
+        for (size_t i = 0; i < _rubble.size(); ++i)
         {
-            for (size_t i = 0; i < _rubble.size(); ++i)
+            std::unique_ptr<Platform::Mesh> mesh = LoadRubble(i == 0 ? "fx_rubble_0" : "fx_rubble_1");
+            _rubble[i] = mesh.get();
+            if (mesh != nullptr)
             {
-                std::unique_ptr<Platform::Mesh> mesh = RubbleMeshes.Load(i == 0 ? "fx_rubble_0" : "fx_rubble_1");
-                _rubble[i] = mesh.get();
-                if (mesh != nullptr)
-                {
-                    _ownedMeshes.push_back(std::move(mesh));
-                }
+                _ownedMeshes.push_back(std::move(mesh));
             }
         }
         TrackLookMeshes(from);

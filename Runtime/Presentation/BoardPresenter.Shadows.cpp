@@ -31,6 +31,11 @@ void BoardPresenter::EmitBlobShadows(BoardOverlays::Visuals shown, float spread)
     {
         AddShadow(*v, spread, 1.0f);
     }
+    for (const EntityVisual* w : _wrecks)
+    {
+        AddShadow(*w, spread, WreckShadowFade(*w));
+    }
+    AddObjectiveShadows();
     _shadows->End();
 }
 

@@ -46,6 +46,8 @@ BoardPresenter::BoardPresenter() : _effects(std::make_unique<EffectsSystem>())
     _heightScale = PresentationMath::HeightScale(0.0f);
     _ownedMeshes.reserve(16);
     _lookMeshes.reserve(32);
+    _wrecks.reserve(MaxWrecks);
+    _derricks.reserve(4);
     _active.reserve(64);
     _next.reserve(64);
     _visible.reserve(64);
@@ -221,6 +223,7 @@ void BoardPresenter::TeardownContent(bool destroyObjects)
     // The visuals' objects go with the relief.
     _active.clear();
     _next.clear();
+    _wrecks.clear();
     ReleaseBatch(_table, destroyObjects);
     ReleaseBatch(_top, destroyObjects);
     ReleaseBatch(_fx, destroyObjects);
@@ -316,10 +319,13 @@ void BoardPresenter::TeardownUnits(bool destroyObjects)
 
 void BoardPresenter::TeardownObjectives()
 {
-    if (Derricks.Teardown)
-    {
-        Derricks.Teardown(*this);
-    }
+    // The objects went with the relief; the next build tries the piece again.
+    _derricks.clear();
+    _derrickCount = 0;
+    _derricksOn = false;
+    _derricksShown = true;
+    _derrickPiece.reset();
+    _derrickPieceTried = false;
     _battleRules = nullptr;
     _simV3 = nullptr;
     _simObjectives = nullptr;
@@ -327,10 +333,16 @@ void BoardPresenter::TeardownObjectives()
 
 void BoardPresenter::TeardownRally()
 {
-    if (RallyFlags.Teardown)
-    {
-        RallyFlags.Teardown(*this);
-    }
+    RenderSetup::DestroySafe(_rallyMaterial);
+    _rallyMesh = nullptr;
+    _rallyRoot = nullptr;
+    _rallyFlags = {};
+    _rallyRenderers = {};
+    _rallyActive = {};
+    _rallyBlock.reset();
+    _rallyTried = false;
+    _rallyOn = false;
+    _rallyPooled = 0;
     _rallyShown = 0;
 }
 
@@ -462,6 +474,7 @@ void BoardPresenter::ResetDynamicState()
     _cursorFlash = 0.0f;
     _pathEntityId = 0;
     _lassoCount = 0;
+    _lastContestPulse = -std::numeric_limits<float>::infinity();
 }
 
 void BoardPresenter::SyncBattle()
@@ -469,18 +482,13 @@ void BoardPresenter::SyncBattle()
     _simV3 = dynamic_cast<const ISimulationViewV3*>(_sim);
     _simObjectives = dynamic_cast<const ISimulationObjectivesViewV3*>(_sim);
     _battleRules = _simV3 != nullptr ? &_simV3->Rules() : RulesById(_scenario->RulesetId);
-    if (Derricks.Sync)
-    {
-        Derricks.Sync(*this);
-    }
-    if (RallyFlags.Sync)
-    {
-        RallyFlags.Sync(*this);
-    }
+    SyncDerricks();
+    SyncRally();
 }
 
 void BoardPresenter::ReleaseAllVisuals()
 {
+    ReleaseWrecks();
     if (_pool != nullptr)
     {
         for (EntityVisual* v : _active)
