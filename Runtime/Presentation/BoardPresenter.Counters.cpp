@@ -35,9 +35,8 @@ int32_t BoardPresenter::PerfFxVertices() const noexcept
 
 bool BoardPresenter::IsAnimating() const noexcept
 {
-    return _initialized &&
-           (!_fade.Settled() || _groundSettling || _effects->ActiveCount() > 0 || _effects->ActiveV3Count() > 0 ||
-            _cursorFlash > 0.0f);
+    return _initialized && (!_fade.Settled() || _groundSettling || _effects->ActiveCount() > 0 ||
+                            _effects->ActiveV3Count() > 0 || _cursorFlash > 0.0f);
 }
 
 int32_t BoardPresenter::DroppedOverlayPrimitives() const noexcept
@@ -52,7 +51,8 @@ int32_t BoardPresenter::DroppedOverlayPrimitives() const noexcept
 
 Platform::Vector2 BoardPresenter::BoardSizeMeters() const noexcept
 {
-    return _geo != nullptr ? Platform::Vector2(_geo->WidthMeters(), _geo->DepthMeters()) : Platform::Vector2(0.0f, 0.0f);
+    return _geo != nullptr ? Platform::Vector2(_geo->WidthMeters(), _geo->DepthMeters())
+                           : Platform::Vector2(0.0f, 0.0f);
 }
 
 } // namespace Duskvane::Presentation

@@ -29,7 +29,8 @@ bool BoardPresenter::HasDerricks(const ScenarioDef* scenario) noexcept
         return false;
     }
     return std::any_of(scenario->Objectives->begin(), scenario->Objectives->end(),
-                       [](const std::optional<ObjectiveDef>& o) { return o.has_value() && o->Kind == ObjectiveKind::Derrick; });
+                       [](const std::optional<ObjectiveDef>& o)
+                       { return o.has_value() && o->Kind == ObjectiveKind::Derrick; });
 }
 
 void BoardPresenter::SyncDerricks()
@@ -42,12 +43,14 @@ void BoardPresenter::SyncDerricks()
         if (UsePieces && _derrickPiece == nullptr && !_derrickPieceTried)
         {
             _derrickPieceTried = true;
-            _derrickPiece = PieceSet::CreateObjectivePiece(DerrickPieceId, _geo->ModelScale(), _materials.get(),
-                                                           _ownedMeshes, _pieceCatalogue.get(), _lookV3);
+            _derrickPiece =
+                PieceSet::CreateObjectivePiece(DerrickPieceId, _geo->ModelScale(), _materials.get(),
+                                               _ownedMeshes, _pieceCatalogue.get(), _lookV3);
             if (_derrickPiece == nullptr)
             {
-                Platform::Log::Warning("[Duskvane.Presentation] Resources/Pieces/derrick is unusable; Derricks show "
-                                       "only their ring");
+                Platform::Log::Warning(
+                    "[Duskvane.Presentation] Resources/Pieces/derrick is unusable; Derricks show "
+                    "only their ring");
             }
         }
         const std::vector<std::optional<ObjectiveDef>>& objectives = *_scenario->Objectives;
@@ -97,9 +100,8 @@ BoardPresenter::DerrickVisual& BoardPresenter::NewDerrick(int32_t n)
         return d;
     }
     Platform::MeshRenderer* renderer = nullptr;
-    Platform::SceneNode* node = RenderSetup::CreateMeshObject(std::string(DerrickNodeName), _relief,
-                                                              _derrickPiece->Mesh, _derrickPiece->Materials[0],
-                                                              renderer);
+    Platform::SceneNode* node = RenderSetup::CreateMeshObject(
+        std::string(DerrickNodeName), _relief, _derrickPiece->Mesh, _derrickPiece->Materials[0], renderer);
     RenderSetup::MarkGenerated(node);
     const auto yaw = static_cast<float>(n * DerrickYawStep + DerrickYawStart);
     node->SetLocalRotation(Platform::Quaternion::AngleAxis(yaw, Platform::Vector3::Up()));
@@ -225,9 +227,10 @@ void BoardPresenter::AddObjectiveShadows()
         }
         const float x = d.Anchor.x;
         const float z = d.Anchor.z;
-        _shadows->Add(ShadowCorner(x - a, z - a, d.Base, lift, span), ShadowCorner(x + a, z - a, d.Base, lift, span),
-                      ShadowCorner(x + a, z + a, d.Base, lift, span), ShadowCorner(x - a, z + a, d.Base, lift, span),
-                      StructureShadowStrength, {x, d.Base + lift, z});
+        _shadows->Add(
+            ShadowCorner(x - a, z - a, d.Base, lift, span), ShadowCorner(x + a, z - a, d.Base, lift, span),
+            ShadowCorner(x + a, z + a, d.Base, lift, span), ShadowCorner(x - a, z + a, d.Base, lift, span),
+            StructureShadowStrength, {x, d.Base + lift, z});
     }
 }
 
@@ -269,7 +272,8 @@ void BoardPresenter::RelookDerricks()
 int32_t BoardPresenter::DerrickObjectCount() const noexcept
 {
     return static_cast<int32_t>(std::count_if(_derricks.begin(), _derricks.end(),
-                                              [](const std::unique_ptr<DerrickVisual>& d) { return d->SceneTransform != nullptr; }));
+                                              [](const std::unique_ptr<DerrickVisual>& d)
+                                              { return d->SceneTransform != nullptr; }));
 }
 
 const BoardPresenter::DerrickVisual* BoardPresenter::Derrick(int32_t index) const noexcept

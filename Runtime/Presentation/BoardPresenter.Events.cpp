@@ -87,7 +87,8 @@ void BoardPresenter::ConsumeEvent(const SimEvent& e)
     }
 }
 
-void BoardPresenter::Reveal(int32_t entityId, EntityType type, Side side, LogicalPoint position, SimEventType kind)
+void BoardPresenter::Reveal(int32_t entityId, EntityType type, Side side, LogicalPoint position,
+                            SimEventType kind)
 {
     if (EntityVisual* v = FindVisual(entityId))
     {
@@ -232,11 +233,12 @@ void BoardPresenter::SpawnDeath(int32_t entityId, EntityType type, Side side, Lo
         structure ? _geo->CellMeters() * static_cast<float>(BoardOverlays::FootprintCells(type)) : 0.0f;
     const float u = ModelMm();
     const uint32_t seed = static_cast<uint32_t>(entityId) * Golden + 2654435769u;
-    _effects->Death(x, z, floor, u * _dims.Center(type) * squash, structure, footprint, u, side, *_colors, seed, this,
-                    PresentationTuning::WrecksFor(type, _lookV3), entityId);
+    _effects->Death(x, z, floor, u * _dims.Center(type) * squash, structure, footprint, u, side, *_colors,
+                    seed, this, PresentationTuning::WrecksFor(type, _lookV3), entityId);
 }
 
-void BoardPresenter::SpawnRelayPulse(Platform::Color32 colour, float fromFactor, float toFactor, float duration)
+void BoardPresenter::SpawnRelayPulse(Platform::Color32 colour, float fromFactor, float toFactor,
+                                     float duration)
 {
     if (!TerrainBuilder::HasRelay(*_scenario))
     {
@@ -299,14 +301,16 @@ void BoardPresenter::SpawnPowerEffect(const SimEvent& e)
     }
     const SimShells shells{combat};
     int32_t k = 0;
-    for (int32_t index = FxShellQueue::NextPowerShell(shells, 0, PowerKind::Barrage, e.Tick, e.Side); index >= 0;
+    for (int32_t index = FxShellQueue::NextPowerShell(shells, 0, PowerKind::Barrage, e.Tick, e.Side);
+         index >= 0;
          index = FxShellQueue::NextPowerShell(shells, index + 1, PowerKind::Barrage, e.Tick, e.Side))
     {
         ++k;
         const ImpactView shell = combat->GetImpact(index);
-        _effects->BarrageShell(GroundPoint(shell.Point), FxImpactTiming::SecondsBetween(shell.LaunchTick, shell.LandTick, 20),
-                               _geo->MmToMeters(static_cast<float>(shell.SplashRadiusMm)), u, e.Side, *_colors,
-                               FxRandom::Hash(seed, k));
+        _effects->BarrageShell(GroundPoint(shell.Point),
+                               FxImpactTiming::SecondsBetween(shell.LaunchTick, shell.LandTick, 20),
+                               _geo->MmToMeters(static_cast<float>(shell.SplashRadiusMm)), u, e.Side,
+                               *_colors, FxRandom::Hash(seed, k));
     }
 }
 
@@ -326,7 +330,8 @@ void BoardPresenter::OnObjectiveCaptured(const SimEvent& e)
         d.EventOwned = true;
         d.EventOwner = e.Side;
         const std::optional<ObjectiveDef>& objective = (*_scenario->Objectives)[static_cast<size_t>(d.Index)];
-        const float r = objective.has_value() ? _geo->MmToMeters(static_cast<float>(objective->RadiusMm)) : 0.0f;
+        const float r =
+            objective.has_value() ? _geo->MmToMeters(static_cast<float>(objective->RadiusMm)) : 0.0f;
         const Platform::Vector3 centre = Ground(d.Anchor.x, d.Anchor.z);
         _effects->SpawnRing(centre, 0.4f * r, 1.6f * r, 0.0022f, 0.9f, _colors->TeamLightOf(e.Side));
         _effects->SpawnRing(centre, 0.2f * r, 1.2f * r, 0.0016f, 0.6f, _colors->TeamOf(e.Side));

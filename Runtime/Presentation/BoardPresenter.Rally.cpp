@@ -64,8 +64,8 @@ bool BoardPresenter::EnsureRallyFlags()
     for (int32_t k = 0; k < RallyFlagCapacity; ++k)
     {
         Platform::MeshRenderer* renderer = nullptr;
-        Platform::SceneNode* flag = RenderSetup::CreateMeshObject(std::string(RallyFlagName), _rallyRoot, _rallyMesh,
-                                                                  _rallyMaterial.get(), renderer);
+        Platform::SceneNode* flag = RenderSetup::CreateMeshObject(std::string(RallyFlagName), _rallyRoot,
+                                                                  _rallyMesh, _rallyMaterial.get(), renderer);
         RenderSetup::MarkGenerated(flag);
         flag->SetActive(false);
         _rallyFlags[static_cast<size_t>(k)] = flag;
@@ -79,7 +79,8 @@ bool BoardPresenter::EnsureRallyFlags()
 
 std::unique_ptr<Platform::Mesh> BoardPresenter::LoadRallyMesh(bool linear)
 {
-    const std::string path = "Fx/" + std::string(FxMeshes::FileName(FxMesh::RallyFlag).value_or(std::string_view()));
+    const std::string path =
+        "Fx/" + std::string(FxMeshes::FileName(FxMesh::RallyFlag).value_or(std::string_view()));
     std::shared_ptr<const Platform::TextResource> bytes = Platform::Resources::Default()->LoadText(path);
     if (bytes == nullptr)
     {
@@ -93,7 +94,8 @@ std::unique_ptr<Platform::Mesh> BoardPresenter::LoadRallyMesh(bool linear)
     }
     catch (const std::exception& failure)
     {
-        WarnRally("Resources/" + path + ".bytes is unreadable (" + failure.what() + "); rally flags stay off");
+        WarnRally("Resources/" + path + ".bytes is unreadable (" + failure.what() +
+                  "); rally flags stay off");
     }
     Platform::Resources::Release(bytes);
     if (mesh == nullptr)
@@ -117,7 +119,8 @@ std::unique_ptr<Platform::Mesh> BoardPresenter::LoadRallyMesh(bool linear)
         }
         else if (zone == 3)
         {
-            colors[i] = Palette::Vertex(Palette::Scale(Palette::Team(Side::Player), brightness), linear, 1.0f);
+            colors[i] =
+                Palette::Vertex(Palette::Scale(Palette::Team(Side::Player), brightness), linear, 1.0f);
         }
     }
     mesh->SetColors(colors);
@@ -189,14 +192,16 @@ void BoardPresenter::PlaceRallyFlag(int32_t k, EntityVisual& producer)
     const float dx = x - producer.X;
     const float dz = z - producer.Z;
     const float facing = dx * dx + dz * dz > 1e-12f ? std::atan2(dz, dx) : 0.0f;
-    const float s = producer.RallyAge < RevealDuration ? RevealScale(RevealDuration - producer.RallyAge) : 1.0f;
+    const float s =
+        producer.RallyAge < RevealDuration ? RevealScale(RevealDuration - producer.RallyAge) : 1.0f;
     const float scale = _geo->ModelScale();
     const float squash = MiniatureSquash(x, z);
     flag->SetLocalPose({x, UnitBase(x, z), z},
                        Platform::Quaternion::AngleAxis(PresentationMath::FacingToYawDegrees(facing),
                                                        Platform::Vector3::Up()));
     flag->SetLocalScale({s * scale, s * scale * squash, s * scale});
-    const float opacity = producer.Selected ? 1.0f : PresentationMath::Clamp01(producer.RallyTimer / RallyFadeSeconds);
+    const float opacity =
+        producer.Selected ? 1.0f : PresentationMath::Clamp01(producer.RallyTimer / RallyFadeSeconds);
     _rallyBlock->SetColor(RenderSetup::BaseColorId, Platform::Color(1.0f, 1.0f, 1.0f, opacity));
     _rallyRenderers[slot]->SetPropertyBlock(*_rallyBlock);
     producer.RallyFlagX = x;

@@ -80,8 +80,8 @@ void BoardPresenter::UpdateWrecks(float dt, float spread)
     {
         EntityVisual& v = *_wrecks[i];
         v.WreckTime += dt;
-        const bool finished =
-            !v.IsUnit ? UpdateStructureWreck(v) : (v.FigureActive ? UpdateFigureWreck(v) : UpdateVehicleWreck(v, dt));
+        const bool finished = !v.IsUnit ? UpdateStructureWreck(v)
+                                        : (v.FigureActive ? UpdateFigureWreck(v) : UpdateVehicleWreck(v, dt));
         if (!finished)
         {
             v.ApplyScale(spread);
@@ -110,7 +110,8 @@ bool BoardPresenter::UpdateVehicleWreck(EntityVisual& v, float dt)
     }
     if (t >= WreckBurnSeconds)
     {
-        const float depth = Smooth((t - WreckBurnSeconds) / WreckSinkSeconds) * (_dims.Top(v.Type) + 1.0f) * ModelMm();
+        const float depth =
+            Smooth((t - WreckBurnSeconds) / WreckSinkSeconds) * (_dims.Top(v.Type) + 1.0f) * ModelMm();
         v.SceneTransform->SetLocalPosition({v.X, v.WreckBase - depth, v.Z});
     }
     return false;
@@ -136,7 +137,8 @@ bool BoardPresenter::UpdateFigureWreck(EntityVisual& v)
     {
         return true;
     }
-    const float depth = Smooth((t - FigureFallSeconds) / WreckSinkSeconds) * (_dims.Top(v.Type) * 0.5f + 1.0f) * ModelMm();
+    const float depth =
+        Smooth((t - FigureFallSeconds) / WreckSinkSeconds) * (_dims.Top(v.Type) * 0.5f + 1.0f) * ModelMm();
     v.SceneTransform->SetLocalPosition({v.X, v.WreckBase - depth, v.Z});
     return false;
 }

@@ -38,8 +38,8 @@
 #include "Presentation/MiniatureLook.h"
 #include "Presentation/OverlayBatch.h"
 #include "Presentation/OverlayColors.h"
-#include "Presentation/Pieces/PieceDims.h"
 #include "Presentation/Pieces/ObjectivePiece.h"
+#include "Presentation/Pieces/PieceDims.h"
 #include "Presentation/Pieces/PieceParts.h"
 #include "Presentation/Pieces/WreckAnchor.h"
 #include "Presentation/PresentationMaterials.h"
@@ -479,7 +479,8 @@ public:
     void ConsumeEvent(const SimEvent& e);
     // Where an entity stands: from the current tick while the battle knows it, else from its
     // visual (a wreck or a visual not yet released); false with zeroed outputs for neither.
-    bool TryAnchor(int32_t entityId, float& x, float& z, float& baseHeight, EntityType& type, Side& side) const;
+    bool TryAnchor(int32_t entityId, float& x, float& z, float& baseHeight, EntityType& type,
+                   Side& side) const;
     // The presenter-local muzzle of the visual's turret now, recoil included.
     bool TryTurretMuzzle(const EntityVisual* v, Platform::Vector3& muzzle) const;
     // Model millimetres from a unit's centre to its hull toward the shooter.
@@ -511,7 +512,10 @@ public:
     static float Smooth(float t) noexcept;
     // A rubble mesh from "Fx/", scaled to the board and recoloured; null when missing or unreadable.
     std::unique_ptr<Platform::Mesh> LoadRubble(std::string_view file) const;
-    int32_t WreckAnchorCount() const noexcept { return _initialized ? static_cast<int32_t>(_wrecks.size()) : 0; }
+    int32_t WreckAnchorCount() const noexcept
+    {
+        return _initialized ? static_cast<int32_t>(_wrecks.size()) : 0;
+    }
     bool TryGetWreckAnchor(int32_t index, WreckAnchor& anchor) const;
     // How strong a wreck's blob shadow is: it fades while the wreck sinks by half its height.
     float WreckShadowFade(const EntityVisual& v) const noexcept;
@@ -716,8 +720,8 @@ private:
     // --- Simulation events and shots -------------------------------------------------------------
     void Reveal(int32_t entityId, EntityType type, Side side, LogicalPoint position, SimEventType kind);
     void NoteShot(int32_t shooterId, int32_t targetId);
-    void SpawnShot(int32_t shooterId, int32_t targetId, LogicalPoint shooterPosition, EntityType shooterTypeHint,
-                   int32_t tick);
+    void SpawnShot(int32_t shooterId, int32_t targetId, LogicalPoint shooterPosition,
+                   EntityType shooterTypeHint, int32_t tick);
     void ForgetEntity(int32_t entityId);
     void MarkDestroyed(int32_t entityId);
     void SpawnDeath(int32_t entityId, EntityType type, Side side, LogicalPoint position);
@@ -726,8 +730,8 @@ private:
     void SpawnImpactEffect(const SimEvent& e);
     void SpawnPowerEffect(const SimEvent& e);
     void OnObjectiveCaptured(const SimEvent& e);
-    void ShotEffect(int32_t shooterId, int32_t tick, Platform::Vector3 from, Platform::Vector3 to, float reach,
-                    float hull, float u, EntityType shooterType, Side side);
+    void ShotEffect(int32_t shooterId, int32_t tick, Platform::Vector3 from, Platform::Vector3 to,
+                    float reach, float hull, float u, EntityType shooterType, Side side);
 
     // --- Wrecks ----------------------------------------------------------------------------------
     void UpdateWrecks(float dt, float spread);
