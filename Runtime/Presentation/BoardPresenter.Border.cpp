@@ -8,13 +8,13 @@
 #include "Platform/Math/Color.h"
 #include "Platform/Math/Vector2.h"
 #include "Platform/Math/Vector4.h"
-#include "Platform/Render/Material.h"
 #include "Platform/Render/Mesh.h"
 #include "Platform/Render/MeshFilter.h"
 #include "Platform/Render/MeshRenderer.h"
-#include "Platform/Render/Shader.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
+#include "Platform/Render/Material.h"
+#include "Platform/Render/Shader.h"
 #include "Presentation/RenderSetup.h"
 #include "Presentation/Terrain/TerrainBorder.h"
 #include "Presentation/Terrain/TerrainField.h"
@@ -96,8 +96,7 @@ int32_t BoardPresenter::FirstScreenBorderLine() noexcept
 std::vector<double> BoardPresenter::ScreenBorderLines(double sizeL, double k)
 {
     const int32_t first = FirstScreenBorderLine();
-    const auto count =
-        static_cast<int32_t>(std::ceil((sizeL + ScreenBorderReachM) / ScreenBorderCellM)) + 1 - first;
+    const auto count = static_cast<int32_t>(std::ceil((sizeL + ScreenBorderReachM) / ScreenBorderCellM)) + 1 - first;
     std::vector<double> lines;
     lines.reserve(static_cast<size_t>(std::max(count, 0)));
     for (int32_t i = 0; i < count; ++i)
@@ -194,12 +193,12 @@ void BoardPresenter::BuildScreenBorder()
     {
         return;
     }
-    Platform::SceneNode* root = RenderSetup::MarkGenerated(
-        GetScene().CreateNode(std::string(ScreenBorderName), &_terrainView->Node()));
+    Platform::SceneNode* root =
+        RenderSetup::MarkGenerated(GetScene().CreateNode(std::string(ScreenBorderName), &_terrainView->Node()));
     if (buildSea)
     {
-        BuildScreenSea(*border->WaterMesh(), field->WidthM(), field->DepthM(),
-                       _terrainView->MetersPerLogicalMeter(), sea, root);
+        BuildScreenSea(*border->WaterMesh(), field->WidthM(), field->DepthM(), _terrainView->MetersPerLogicalMeter(),
+                       sea, root);
     }
     if (!buildChunks)
     {
@@ -215,8 +214,7 @@ void BoardPresenter::BuildScreenBorder()
             continue;
         }
         Platform::MeshRenderer* renderer = nullptr;
-        RenderSetup::CreateMeshObject("ScreenBorderChunk_" + std::to_string(chunk), root, mesh, land,
-                                      renderer);
+        RenderSetup::CreateMeshObject("ScreenBorderChunk_" + std::to_string(chunk), root, mesh, land, renderer);
         AddScreenBorder(renderer);
     }
 }
@@ -226,10 +224,8 @@ void BoardPresenter::BuildScreenSea(const Platform::Mesh& water, double widthL, 
 {
     const int n = water.VertexCount();
     const std::span<const Platform::Vector3> positions = water.Vertices();
-    const std::span<const Platform::Vector3> normals =
-        water.HasNormals() ? water.Normals() : std::span<const Platform::Vector3>();
-    const std::span<const Platform::Color32> colours =
-        water.HasColors() ? water.Colors() : std::span<const Platform::Color32>();
+    const std::span<const Platform::Vector3> normals = water.HasNormals() ? water.Normals() : std::span<const Platform::Vector3>();
+    const std::span<const Platform::Color32> colours = water.HasColors() ? water.Colors() : std::span<const Platform::Color32>();
     std::vector<Platform::Vector4> uv0;
     std::vector<Platform::Vector4> uv1;
     std::vector<Platform::Vector4> uv2;

@@ -32,8 +32,7 @@ bool DiffersOrUnset(double stored, double value) noexcept
 
 } // namespace
 
-Platform::Bounds BoardPresenter::TransformBounds(const Platform::Matrix4x4& m,
-                                                 const Platform::Bounds& b) noexcept
+Platform::Bounds BoardPresenter::TransformBounds(const Platform::Matrix4x4& m, const Platform::Bounds& b) noexcept
 {
     Platform::Bounds out;
     out.center = m.TransformPoint(b.center);
@@ -56,17 +55,15 @@ double BoardPresenter::SafeZeta() const noexcept
     return z > 0.0 && std::isfinite(z) ? z : 1.0;
 }
 
-View::ViewCullState BoardPresenter::Classify(const Platform::Bounds& b, bool clipOn,
-                                             double growth) const noexcept
+View::ViewCullState BoardPresenter::Classify(const Platform::Bounds& b, bool clipOn, double growth) const noexcept
 {
     const Platform::Vector3 lo = b.Min();
     const Platform::Vector3 hi = b.Max();
-    return View::ViewCulling::ClassifyModelBox(_viewFrame, _viewFlatten, lo.x, lo.y, lo.z, hi.x, hi.y, hi.z,
-                                               clipOn, growth);
+    return View::ViewCulling::ClassifyModelBox(_viewFrame, _viewFlatten, lo.x, lo.y, lo.z, hi.x, hi.y, hi.z, clipOn,
+                                               growth);
 }
 
-void BoardPresenter::ExpandBounds(Platform::Renderer& renderer, const Platform::Bounds& local,
-                                  double reach) const
+void BoardPresenter::ExpandBounds(Platform::Renderer& renderer, const Platform::Bounds& local, double reach) const
 {
     const Platform::Vector3 lossy = renderer.Node().LossyScale();
     const auto safe = [](float v) { return std::max(std::fabs(v), 1e-6f); };
@@ -118,8 +115,7 @@ void BoardPresenter::SetOverlayBounds(double reach)
     const double margin = reach / z + 0.01;
     const Platform::Vector3 centre{static_cast<float>(w / 2.0), static_cast<float>((bottom + top) / 2.0),
                                    static_cast<float>(d / 2.0)};
-    const Platform::Vector3 size{static_cast<float>(2.0 * (w / 2.0 + margin)),
-                                 static_cast<float>(top - bottom),
+    const Platform::Vector3 size{static_cast<float>(2.0 * (w / 2.0 + margin)), static_cast<float>(top - bottom),
                                  static_cast<float>(2.0 * (d / 2.0 + margin))};
     if (_table != nullptr)
     {
@@ -247,8 +243,7 @@ void BoardPresenter::CullTargetsPass(const Platform::Matrix4x4& w, bool clipOn, 
         {
             continue;
         }
-        const Platform::Bounds b =
-            TransformBounds(w * target.Renderer->Node().LocalToWorldMatrix(), mesh->Bounds());
+        const Platform::Bounds b = TransformBounds(w * target.Renderer->Node().LocalToWorldMatrix(), mesh->Bounds());
         const View::ViewCullState state = Classify(b, clipOn, growth);
         if (state != target.State)
         {
@@ -294,8 +289,7 @@ void BoardPresenter::CullVisualsPass(const Platform::Matrix4x4& w, bool clipOn, 
             v->FigureActive && v->Figure != nullptr ? v->Figure->Renderer() : nullptr;
         if (figure != nullptr)
         {
-            b.Encapsulate(
-                TransformBounds(w * SkinnedFrame(*figure).LocalToWorldMatrix(), SkinnedBase(*figure)));
+            b.Encapsulate(TransformBounds(w * SkinnedFrame(*figure).LocalToWorldMatrix(), SkinnedBase(*figure)));
         }
         const bool off = Classify(b, clipOn, growth) == View::ViewCullState::Outside;
         const bool change = v->Renderer == nullptr || v->Renderer->ForcedOff() != off;
@@ -350,8 +344,7 @@ void BoardPresenter::ResetViewCulling()
             continue;
         }
         target.Renderer->SetForcedOff(false);
-        if (target.Clippable && target.Interior != nullptr &&
-            target.Renderer->SharedMaterial() != target.Interior)
+        if (target.Clippable && target.Interior != nullptr && target.Renderer->SharedMaterial() != target.Interior)
         {
             target.Renderer->SetSharedMaterial(target.Interior);
         }

@@ -81,8 +81,7 @@ int32_t BoardPresenter::CopyLassoToBoard(float y)
     return count;
 }
 
-void BoardPresenter::SetFingerCursor(bool visible, LogicalPoint p, float heightAboveSurfaceMeters,
-                                     bool inContact)
+void BoardPresenter::SetFingerCursor(bool visible, LogicalPoint p, float heightAboveSurfaceMeters, bool inContact)
 {
     const bool contact = visible && inContact;
     if (contact && !_cursorContact)

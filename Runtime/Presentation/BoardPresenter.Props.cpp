@@ -34,8 +34,8 @@ void BoardPresenter::BuildProps(bool wantRelay, bool wantDeposits)
         const std::vector<GridCell>& deposits = *_scenario->Deposits;
         for (size_t i = 0; i < deposits.size(); ++i)
         {
-            Platform::SceneNode* prop =
-                PieceSet::CreateProp(DepositPropId, _relief, scale, _materials.get(), _ownedMeshes);
+            Platform::SceneNode* prop = PieceSet::CreateProp(DepositPropId, _relief, scale, _materials.get(),
+                                                             _ownedMeshes);
             // A deposit without its prop ends the props; the earlier ones keep theirs, so props and
             // anchors stay in step.
             if (prop == nullptr)
@@ -45,8 +45,7 @@ void BoardPresenter::BuildProps(bool wantRelay, bool wantDeposits)
             const auto yaw = static_cast<float>(static_cast<int32_t>(i) * DepositYawStep + DepositYawStart);
             prop->SetLocalRotation(Platform::Quaternion::AngleAxis(yaw, Platform::Vector3::Up()));
             _depositProps.push_back(prop);
-            Platform::Vector3 anchor =
-                _layeredTerrain ? V3DepositAnchor(deposits[i]) : ChartDepositAnchor(deposits[i]);
+            Platform::Vector3 anchor = _layeredTerrain ? V3DepositAnchor(deposits[i]) : ChartDepositAnchor(deposits[i]);
             anchor.y += scale * DepositPlateTopMm * 0.001f;
             _depositAnchors.push_back(anchor);
             RegisterProp(prop);

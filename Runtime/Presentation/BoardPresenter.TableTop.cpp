@@ -48,8 +48,7 @@ Platform::Vector3 BoardPresenter::GroundImageBoard(LogicalPoint p, float y) cons
     const Platform::Vector3 local = SimToLocal(p, 0.0f);
     // Without a ground (the plain relief) the relief's corner heights are the ground, as for the
     // miniatures.
-    const float ground =
-        _ground.has_value() ? _ground->Relief(local.x, local.z) : UnitGround(local.x, local.z);
+    const float ground = _ground.has_value() ? _ground->Relief(local.x, local.z) : UnitGround(local.x, local.z);
     const View::ViewVec3 board = _viewFrame.ModelToBoard({local.x, ground + _reliefLift, local.z});
     const View::ViewVec3 image = _viewFrame.ForwardBoardFromBoard(_viewFlatten, board, board.Z);
     return {static_cast<float>(image.X), y, static_cast<float>(image.Z)};
@@ -76,8 +75,8 @@ bool BoardPresenter::EnsureTableTop()
     {
         material->SetFloat(RenderSetup::ZTestId, PresentationMaterials::CompareAlways);
     }
-    _tableTop = std::make_unique<OverlayBatch>(std::string(TableTopName), TableRootOrFallback(),
-                                               material.get(), TableTopVertices, TableTopIndices,
+    _tableTop = std::make_unique<OverlayBatch>(std::string(TableTopName), TableRootOrFallback(), material.get(),
+                                               TableTopVertices, TableTopIndices,
                                                Platform::Bounds({0.5f, 0.05f, 0.3f}, {3.0f, 0.4f, 2.0f}));
     _tableTopMaterial = std::move(material);
     return true;

@@ -45,9 +45,8 @@ void BoardPresenter::SyncViewMode(bool on)
 {
     if (_materials != nullptr)
     {
-        for (Platform::Material* m :
-             {_materials->TableOverlay(), _materials->Effects(), _materials->TopOverlay(),
-              _materials->Miniature(), _materials->MiniatureFlash()})
+        for (Platform::Material* m : {_materials->TableOverlay(), _materials->Effects(), _materials->TopOverlay(),
+                                      _materials->Miniature(), _materials->MiniatureFlash()})
         {
             ViewClipMaterials::SetKeyword(m, on);
         }

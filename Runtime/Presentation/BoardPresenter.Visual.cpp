@@ -5,8 +5,8 @@
 #include "Presentation/BoardPresenter.h"
 
 #include "Platform/Math/Quaternion.h"
-#include "Platform/Render/MeshRenderer.h"
 #include "Platform/Scene/SceneNode.h"
+#include "Platform/Render/MeshRenderer.h"
 #include "Presentation/Pieces/TurretRigMath.h"
 #include "Presentation/Pieces/UnitMotion.h"
 #include "Presentation/Pieces/WrightActivity.h"
@@ -41,8 +41,7 @@ void BoardPresenter::UpdateVisual(EntityVisual& v, const EntityView& e, float al
     {
         v.X = _geo->MmToMeters(PresentationMath::LerpMm(e.PreviousPosition.X, e.Position.X, alpha));
         v.Z = _geo->MmToMeters(PresentationMath::LerpMm(e.PreviousPosition.Z, e.Position.Z, alpha));
-        v.FacingRadians =
-            PresentationMath::InterpolatedFacing(e.PreviousFacingMilliRad, e.FacingMilliRad, alpha);
+        v.FacingRadians = PresentationMath::InterpolatedFacing(e.PreviousFacingMilliRad, e.FacingMilliRad, alpha);
         v.FootprintCells = 0;
     }
     else
@@ -191,8 +190,7 @@ void BoardPresenter::SetBuildCut(EntityVisual& v, float cut)
     if (v.TurretActive && v.Turret != nullptr && v.Turret->TurretRenderer() != nullptr && v.Rig != nullptr)
     {
         // The turret's cut is in its own units, above its pivot.
-        _buildBlock->SetFloat(BuildCutId,
-                              (cut - v.Rig->PivotLocal().y) / std::max(v.Rig->ModelScale, 0.000001f));
+        _buildBlock->SetFloat(BuildCutId, (cut - v.Rig->PivotLocal().y) / std::max(v.Rig->ModelScale, 0.000001f));
         v.Turret->TurretRenderer()->SetPropertyBlock(*_buildBlock);
     }
     v.HasBuildCut = true;
@@ -208,8 +206,7 @@ void BoardPresenter::AimTurret(EntityVisual& v, const EntityView& e, float dt)
     {
         return;
     }
-    const int32_t target =
-        e.CurrentTargetId != 0 ? e.CurrentTargetId : (v.AimHoldTimer > 0.0f ? v.AimTargetId : 0);
+    const int32_t target = e.CurrentTargetId != 0 ? e.CurrentTargetId : (v.AimHoldTimer > 0.0f ? v.AimTargetId : 0);
     float yaw = 0.0f;
     float tx = 0.0f;
     float tz = 0.0f;
@@ -222,8 +219,7 @@ void BoardPresenter::AimTurret(EntityVisual& v, const EntityView& e, float dt)
         const float px = v.X + pivot.x * c - pivot.z * s;
         const float pz = v.Z + pivot.z * c + pivot.x * s;
         const float bodyYaw = v.IsUnit ? PresentationMath::FacingToYawDegrees(v.FacingRadians) : 0.0f;
-        yaw = TurretRigMath::WrapDeg(TurretRigMath::YawTowardDeg(tx - px, tz - pz) - bodyYaw -
-                                     v.Rig->RestYawDeg);
+        yaw = TurretRigMath::WrapDeg(TurretRigMath::YawTowardDeg(tx - px, tz - pz) - bodyYaw - v.Rig->RestYawDeg);
     }
     v.Turret->SetAimYaw(yaw, dt);
     v.Turret->Tick(dt);
@@ -266,8 +262,7 @@ bool BoardPresenter::NearBuildSite(const EntityVisual& builder) const noexcept
     }
     for (const EntityVisual* site : _active)
     {
-        if (site->IsUnit || !site->UnderConstruction || site->Side != builder.Side ||
-            !(site->FootprintSize > 0.0f))
+        if (site->IsUnit || !site->UnderConstruction || site->Side != builder.Side || !(site->FootprintSize > 0.0f))
         {
             continue;
         }
@@ -289,8 +284,7 @@ void BoardPresenter::SetFigureState(EntityVisual& v, FigureState next, float spe
         if (next == FigureState::Walk)
         {
             // Every frame, so that the stride follows the ground speed.
-            v.Figure->Play(clip, FigureFadeSeconds,
-                           std::max(v.Figure->SpeedFor(clip, speedMm), WalkClipFloor));
+            v.Figure->Play(clip, FigureFadeSeconds, std::max(v.Figure->SpeedFor(clip, speedMm), WalkClipFloor));
         }
         else if (next != v.FigureState)
         {
@@ -325,8 +319,7 @@ void BoardPresenter::UpdateGround(EntityVisual& v, float dt)
     if (v.IsUnit)
     {
         const float target = UnitGround(v.X, v.Z);
-        v.Ground =
-            v.GroundValid ? PresentationMath::EaseToward(v.Ground, target, dt, GroundEaseSeconds) : target;
+        v.Ground = v.GroundValid ? PresentationMath::EaseToward(v.Ground, target, dt, GroundEaseSeconds) : target;
         v.GroundValid = true;
         if (v.Ground != target)
         {
