@@ -268,6 +268,7 @@ void GameBootstrap::AttachBoardPresenter()
         presenter->Initialize(&battle, scale);
     });
     Fill(_seams.Board.Rebind, [presenter](const ISimulationView& battle) { presenter->Rebind(&battle); });
+    Fill(_seams.Board.ConsumeEvent, [presenter](const SimEvent& event) { presenter->ConsumeEvent(event); });
     Fill(_seams.Board.SetViewBlend, [presenter](double blend) { presenter->SetViewBlend(static_cast<float>(blend)); });
     Fill(_seams.Board.Render, [presenter](double alpha) { presenter->Render(static_cast<float>(alpha)); });
     Fill(_seams.Board.SetSelection, [presenter](std::span<const int32_t> ids) { presenter->SetSelection(ids); });

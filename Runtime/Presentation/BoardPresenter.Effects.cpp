@@ -30,7 +30,7 @@ void BoardPresenter::SyncEffectsV3(float dt, BoardOverlays::Visuals shown)
     const Platform::Vector3 gaze = camera != nullptr ? Node().InverseTransformDirection(camera->Forward())
                                                      : Platform::Vector3::Forward();
     _effects->SetViewState(static_cast<float>(_viewFrame.Dive), ViewerLocal(), gaze);
-    _effects->Observe(shown, {}, ModelMm(), dt, *_colors);
+    _effects->Observe(shown, _wrecks, ModelMm(), dt, *_colors);
 }
 
 void BoardPresenter::TeardownEffects()
@@ -79,15 +79,6 @@ bool BoardPresenter::TryRoofFire(const EntityVisual& structure, int32_t k, Platf
 float BoardPresenter::RoofHeight(const EntityVisual& piece)
 {
     return piece.Squash * _dims.Top(piece.Type) * ModelMm();
-}
-
-bool BoardPresenter::TryWreckSmoke(const EntityVisual& wreck, Platform::Vector3& local, float& burn)
-{
-    // Wrecks keep no smoke anchors yet: every column a death leaves dies out with its delay.
-    (void)wreck;
-    local = Platform::Vector3::Zero();
-    burn = 0.0f;
-    return false;
 }
 
 } // namespace Duskvane::Presentation

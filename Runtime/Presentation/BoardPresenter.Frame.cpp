@@ -5,11 +5,13 @@
 
 #include "Contracts/ISimulationViewV3.h"
 #include "Platform/Render/Camera.h"
+#include "Platform/Render/Material.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Scene/Time.h"
 #include "Presentation/OverlayFrame.h"
 #include "Presentation/PresentationMath.h"
 #include "Presentation/PresentationTuning.h"
+#include "Presentation/RenderSetup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,15 +50,13 @@ void BoardPresenter::RenderFrame(float tickAlpha, float deltaSeconds)
 
     // Props, objectives and rally flags, then the culling pass that decides what is shown.
     UpdateProps();
-    if (Derricks.Update)
-    {
-        Derricks.Update(*this);
-    }
+    UpdateObjectives();
     UpdateRallyFlags(dt, _keyLightWorld);
     UpdateViewCulling();
 
     // In the flattened view only the visuals inside the view window are drawn.
-    const BoardOverlays::Visuals shown = _flattenView ? BoardOverlays::Visuals(_visible) : BoardOverlays::Visuals(_active);
+    const BoardOverlays::Visuals shown =
+        _flattenView ? BoardOverlays::Visuals(_visible) : BoardOverlays::Visuals(_active);
     EmitBlobShadows(shown, spread);
     SyncEffectsV3(dt, shown);
     if (ChartLook.Frame)
@@ -89,14 +89,11 @@ void BoardPresenter::FillBatches(BoardOverlays::Visuals shown)
     {
         _overlays->EmitDepositMarks(*_table, *_scenario->Deposits);
     }
-    _overlays->EmitRelay(*_table, _scenario.get(),
-                         PresentationMath::RelayCaptureFraction(_sim->RelayUncontestedTicks(),
-                                                                _scenario->RelayCaptureTicks),
-                         _sim->RelayContested(), _sim->Result() == MatchResult::PlayerWonRelay, _time);
-    if (Derricks.Emit)
-    {
-        Derricks.Emit(*this, *_table);
-    }
+    _overlays->EmitRelay(
+        *_table, _scenario.get(),
+        PresentationMath::RelayCaptureFraction(_sim->RelayUncontestedTicks(), _scenario->RelayCaptureTicks),
+        _sim->RelayContested(), _sim->Result() == MatchResult::PlayerWonRelay, _time);
+    EmitObjectives();
     EmitPathPreview();
     EmitRallyGuides();
     _effects->EmitRings(*_table);
@@ -116,10 +113,7 @@ void BoardPresenter::FillBatches(BoardOverlays::Visuals shown)
     {
         _effects->EmitSolids(*_fx, _heightScale, _reliefLift, ViewerLocal());
     }
-    if (Wrecks.EmitEffects)
-    {
-        Wrecks.EmitEffects(*this);
-    }
+    EmitWreckEffects();
 
     if (_buildActive)
     {
@@ -208,24 +202,14 @@ void BoardPresenter::UpdateEntities(float alpha, float dt, float spread)
     }
     std::swap(_active, _next);
     _next.clear();
-    if (Wrecks.Update)
-    {
-        Wrecks.Update(*this, dt, spread);
-    }
+    UpdateWrecks(dt, spread);
 }
 
 void BoardPresenter::ReleaseVisual(EntityVisual* v)
 {
-    const int32_t id = v->EntityId;
-    std::erase(_selected, id);
-    std::erase(_candidates, id);
-    std::erase(_pendingReveal, id);
-    if (_pathEntityId == id)
-    {
-        _pathEntityId = 0;
-    }
+    ForgetEntity(v->EntityId);
     // A destroyed miniature plays its wreck out of the pool when the wrecks take it.
-    if (v->Destroyed && Wrecks.Start && Wrecks.Start(*this, *v))
+    if (v->Destroyed && StartWreck(*v))
     {
         return;
     }
@@ -254,8 +238,9 @@ void BoardPresenter::UpdateProduction(float alpha)
         EntityVisual* producer = FindVisual(r.ProducerId);
         if (producer != nullptr)
         {
-            producer->ProductionFraction = PresentationMath::Clamp01(
-                (tick + alpha - static_cast<float>(r.StartTick)) / static_cast<float>(r.FinishTick - r.StartTick));
+            producer->ProductionFraction =
+                PresentationMath::Clamp01((tick + alpha - static_cast<float>(r.StartTick)) /
+                                          static_cast<float>(r.FinishTick - r.StartTick));
         }
     }
 }
@@ -265,14 +250,11 @@ void BoardPresenter::UpdateRallyFlags(float dt, Platform::Vector3 keyLight)
     _rallyShown = 0;
     const ISimulationViewV3* v3 = _simV3;
     // Rally points are a face of the larger rule sets; without a flag pool nothing is shown.
-    if (v3 == nullptr || !RallyFlags.Place)
+    if (v3 == nullptr || !_rallyOn)
     {
         return;
     }
-    if (RallyFlags.SetKeyLight)
-    {
-        RallyFlags.SetKeyLight(*this, keyLight);
-    }
+    _rallyMaterial->SetVector(RenderSetup::KeyLightDirId, {keyLight.x, keyLight.y, keyLight.z, 0.0f});
     int32_t flag = 0;
     for (EntityVisual* v : _active)
     {
@@ -301,9 +283,9 @@ void BoardPresenter::UpdateRallyFlags(float dt, Platform::Vector3 keyLight)
         {
             v->RallyTimer = std::max(0.0f, v->RallyTimer - dt);
         }
-        if (has && (v->Selected || v->RallyTimer > 0.0f) && flag < RallyFlagCapacity)
+        if (has && (v->Selected || v->RallyTimer > 0.0f) && flag < _rallyPooled)
         {
-            RallyFlags.Place(*this, flag, *v);
+            PlaceRallyFlag(flag, *v);
             v->RallyShown = true;
             v->RallyAge += dt;
             ++flag;
@@ -313,10 +295,7 @@ void BoardPresenter::UpdateRallyFlags(float dt, Platform::Vector3 keyLight)
             v->RallyAge = 0.0f;
         }
     }
-    if (RallyFlags.Hide)
-    {
-        RallyFlags.Hide(*this, flag);
-    }
+    HideRallyFlags(flag);
     _rallyShown = flag;
 }
 
@@ -423,8 +402,9 @@ float BoardPresenter::FootprintGround(float x0, float z0, float x1, float z1) co
 float BoardPresenter::FadedGround(float height, float x, float z) const noexcept
 {
     // The ground knows how its own relief fades (a chart fades by its own rule).
-    const float weight = _ground.has_value() ? _ground->FadeWeight(x, z, _fade.X(), _fade.Z(), _reliefFadeStrength)
-                                             : FingerWeightAt(x, z, _reliefFadeStrength);
+    const float weight = _ground.has_value()
+                             ? _ground->FadeWeight(x, z, _fade.X(), _fade.Z(), _reliefFadeStrength)
+                             : FingerWeightAt(x, z, _reliefFadeStrength);
     return PresentationMath::FadeReliefHeight(height, _fadeFloor, weight);
 }
 
@@ -442,9 +422,10 @@ float BoardPresenter::FadedFootprint(float height, float x0, float z0, float siz
     {
         return height;
     }
-    const float faded = _ground.has_value() ? _ground->FadedFootprint(x0, z0, x0 + size, z0 + size, _fade.X(),
-                                                                      _fade.Z(), _reliefFadeStrength, _fadeFloor)
-                                            : FadedGround(height, nx, nz);
+    const float faded = _ground.has_value()
+                            ? _ground->FadedFootprint(x0, z0, x0 + size, z0 + size, _fade.X(), _fade.Z(),
+                                                      _reliefFadeStrength, _fadeFloor)
+                            : FadedGround(height, nx, nz);
     return std::min(height, faded);
 }
 

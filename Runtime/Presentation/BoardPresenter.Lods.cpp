@@ -46,10 +46,7 @@ void BoardPresenter::UpdateUnitLods()
                 ++_lod1Shown;
             }
         }
-        if (Derricks.UpdateLods)
-        {
-            Derricks.UpdateLods(*this, true, dive, eye, perLogical);
-        }
+        UpdateObjectiveLods(true, dive, eye, perLogical);
         return;
     }
     _screenLod1 = false;
@@ -60,10 +57,7 @@ void BoardPresenter::UpdateUnitLods()
             v->SetLod1(false);
         }
     }
-    if (Derricks.UpdateLods)
-    {
-        Derricks.UpdateLods(*this, false, false, {0.0f, 0.0f, 0.0f}, 0.0f);
-    }
+    UpdateObjectiveLods(false, false, {0.0f, 0.0f, 0.0f}, 0.0f);
 }
 
 } // namespace Duskvane::Presentation

@@ -30,16 +30,18 @@ void BoardPresenter::BuildLooks()
     {
         PieceSet::ApplyRelayDims(_dims);
     }
-    PieceSet::SetPropMaskFeatures(_relayProp, RelayPropId, _lookV3, _pieceCatalogue.get(), _geo->ModelScale());
+    PieceSet::SetPropMaskFeatures(_relayProp, RelayPropId, _lookV3, _pieceCatalogue.get(),
+                                  _geo->ModelScale());
     if (!_depositProps.empty())
     {
         PieceSet::SetPropMaskFeatures(_depositProps.front(), DepositPropId, _lookV3, _pieceCatalogue.get(),
                                       _geo->ModelScale());
     }
     const size_t from = _ownedMeshes.size();
-    _pieceTypeCount = UsePieces ? PieceSet::ApplyTo(_looks, *_miniFactory, _geo->ModelScale(), _materials.get(),
-                                                    _ownedMeshes, _dims, _lookV3, _pieceCatalogue.get())
-                                : 0;
+    _pieceTypeCount = UsePieces
+                          ? PieceSet::ApplyTo(_looks, *_miniFactory, _geo->ModelScale(), _materials.get(),
+                                              _ownedMeshes, _dims, _lookV3, _pieceCatalogue.get())
+                          : 0;
     for (int32_t i = 0; i < LookCount; ++i)
     {
         _lookBuilt[static_cast<size_t>(i)] = _looks[static_cast<size_t>(i)].IsBuilt();
@@ -78,10 +80,10 @@ void BoardPresenter::EnsureLook(EntityType type, Side side)
     {
         _pieceTried[typeIndex] = true;
         const float scale = _geo->ModelScale();
-        bool applied = PieceSet::TryApplyFigure(type, _looks, *_miniFactory, scale, _materials.get(), _ownedMeshes,
-                                                _dims, _miniRoot, _lookV3);
-        if (!applied && PieceSet::TryApplyType(type, _looks, *_miniFactory, scale, _materials.get(), _ownedMeshes,
-                                               _dims, _lookV3, _pieceCatalogue.get()))
+        bool applied = PieceSet::TryApplyFigure(type, _looks, *_miniFactory, scale, _materials.get(),
+                                                _ownedMeshes, _dims, _miniRoot, _lookV3);
+        if (!applied && PieceSet::TryApplyType(type, _looks, *_miniFactory, scale, _materials.get(),
+                                               _ownedMeshes, _dims, _lookV3, _pieceCatalogue.get()))
         {
             applied = true;
             ++_pieceTypeCount;
@@ -109,8 +111,8 @@ void BoardPresenter::EnsureLook(EntityType type, Side side)
         }
         burnt = _miniBurnt;
     }
-    _looks[static_cast<size_t>(slot)] =
-        MiniatureLook(mesh.get(), _miniNormal, _miniFlash, std::move(burnt), nullptr, nullptr, false, nullptr);
+    _looks[static_cast<size_t>(slot)] = MiniatureLook(mesh.get(), _miniNormal, _miniFlash, std::move(burnt),
+                                                      nullptr, nullptr, false, nullptr);
     _lookBuilt[static_cast<size_t>(slot)] = true;
     RefreshReveal(slot);
     _ownedMeshes.push_back(std::move(mesh));
@@ -131,8 +133,9 @@ void BoardPresenter::RebuildLooks()
     // Only the look meshes go; whatever else the board owns stays.
     for (Platform::Mesh* mesh : _lookMeshes)
     {
-        auto owned = std::find_if(_ownedMeshes.begin(), _ownedMeshes.end(),
-                                  [mesh](const std::unique_ptr<Platform::Mesh>& m) { return m.get() == mesh; });
+        auto owned =
+            std::find_if(_ownedMeshes.begin(), _ownedMeshes.end(),
+                         [mesh](const std::unique_ptr<Platform::Mesh>& m) { return m.get() == mesh; });
         if (owned != _ownedMeshes.end())
         {
             std::unique_ptr<Platform::Mesh> doomed = std::move(*owned);
@@ -145,10 +148,7 @@ void BoardPresenter::RebuildLooks()
     _rubbleLoaded = false;
     _looks = {};
     BuildLooks();
-    if (Derricks.Relook)
-    {
-        Derricks.Relook(*this);
-    }
+    RelookDerricks();
 }
 
 void BoardPresenter::RefreshReveal(int32_t index)
@@ -158,12 +158,13 @@ void BoardPresenter::RefreshReveal(int32_t index)
     _revealLooks[static_cast<size_t>(index)] = look.Normal.size() == 2 && !unit && look.Figure == nullptr;
 }
 
-
 void BoardPresenter::PrewarmFigures()
 {
     EnsureLook(EntityType::Wright, Side::Player);
-    const MiniatureLook& look = _looks[static_cast<size_t>(EntityVisualPool::MeshIndex(EntityType::Wright, Side::Player))];
-    _figuresPrewarmed = look.Figure != nullptr && _pool != nullptr ? _pool->PrewarmFigures(look.Figure.get()) : 0;
+    const MiniatureLook& look =
+        _looks[static_cast<size_t>(EntityVisualPool::MeshIndex(EntityType::Wright, Side::Player))];
+    _figuresPrewarmed =
+        look.Figure != nullptr && _pool != nullptr ? _pool->PrewarmFigures(look.Figure.get()) : 0;
 }
 
 Platform::Mesh* BoardPresenter::Rubble(int32_t footprintCells)
@@ -172,16 +173,13 @@ Platform::Mesh* BoardPresenter::Rubble(int32_t footprintCells)
     {
         _rubbleLoaded = true;
         const size_t from = _ownedMeshes.size();
-        if (RubbleMeshes.Load)
+        for (size_t i = 0; i < _rubble.size(); ++i)
         {
-            for (size_t i = 0; i < _rubble.size(); ++i)
+            std::unique_ptr<Platform::Mesh> mesh = LoadRubble(i == 0 ? "fx_rubble_0" : "fx_rubble_1");
+            _rubble[i] = mesh.get();
+            if (mesh != nullptr)
             {
-                std::unique_ptr<Platform::Mesh> mesh = RubbleMeshes.Load(i == 0 ? "fx_rubble_0" : "fx_rubble_1");
-                _rubble[i] = mesh.get();
-                if (mesh != nullptr)
-                {
-                    _ownedMeshes.push_back(std::move(mesh));
-                }
+                _ownedMeshes.push_back(std::move(mesh));
             }
         }
         TrackLookMeshes(from);

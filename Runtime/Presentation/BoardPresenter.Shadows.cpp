@@ -31,6 +31,11 @@ void BoardPresenter::EmitBlobShadows(BoardOverlays::Visuals shown, float spread)
     {
         AddShadow(*v, spread, 1.0f);
     }
+    for (const EntityVisual* w : _wrecks)
+    {
+        AddShadow(*w, spread, WreckShadowFade(*w));
+    }
+    AddObjectiveShadows();
     _shadows->End();
 }
 
@@ -49,8 +54,9 @@ bool BoardPresenter::EnsureShadows()
     }
     const float w = _geo->WidthMeters();
     const float d = _geo->DepthMeters();
-    _shadows = std::make_unique<BlobShadowBatch>(_relief, material, BlobShadowBatch::BlobShadowCapacity,
-                                                 Platform::Bounds({w * 0.5f, 0.0f, d * 0.5f}, {w + 0.6f, 1.0f, d + 0.6f}));
+    _shadows = std::make_unique<BlobShadowBatch>(
+        _relief, material, BlobShadowBatch::BlobShadowCapacity,
+        Platform::Bounds({w * 0.5f, 0.0f, d * 0.5f}, {w + 0.6f, 1.0f, d + 0.6f}));
     return true;
 }
 
@@ -111,7 +117,8 @@ void BoardPresenter::AddShadow(const EntityVisual& v, float spread, float fade) 
                   {v.X, ground + lift, v.Z});
 }
 
-Platform::Vector3 BoardPresenter::ShadowCorner(float x, float z, float ground, float lift, float span) const noexcept
+Platform::Vector3 BoardPresenter::ShadowCorner(float x, float z, float ground, float lift,
+                                               float span) const noexcept
 {
     const float g = FadedGround(_ground->Relief(x, z), x, z);
     return {x, std::min(std::max(g, ground - span), ground + span) + lift, z};

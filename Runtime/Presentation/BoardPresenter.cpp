@@ -19,8 +19,8 @@
 #include "Presentation/PresentationMath.h"
 #include "Presentation/PresentationTuning.h"
 #include "Presentation/RenderSetup.h"
-#include "Presentation/TerrainBuilder.h"
 #include "Presentation/Terrain/TerrainView.h"
+#include "Presentation/TerrainBuilder.h"
 #include "View/ViewFeatures.h"
 
 #include <algorithm>
@@ -46,6 +46,8 @@ BoardPresenter::BoardPresenter() : _effects(std::make_unique<EffectsSystem>())
     _heightScale = PresentationMath::HeightScale(0.0f);
     _ownedMeshes.reserve(16);
     _lookMeshes.reserve(32);
+    _wrecks.reserve(MaxWrecks);
+    _derricks.reserve(4);
     _active.reserve(64);
     _next.reserve(64);
     _visible.reserve(64);
@@ -221,6 +223,7 @@ void BoardPresenter::TeardownContent(bool destroyObjects)
     // The visuals' objects go with the relief.
     _active.clear();
     _next.clear();
+    _wrecks.clear();
     ReleaseBatch(_table, destroyObjects);
     ReleaseBatch(_top, destroyObjects);
     ReleaseBatch(_fx, destroyObjects);
@@ -273,8 +276,9 @@ void BoardPresenter::TeardownView(bool destroyObjects)
     // The material set outlives the board and keeps no clip keyword.
     if (_materials != nullptr)
     {
-        for (Platform::Material* m : {_materials->TableOverlay(), _materials->Effects(), _materials->TopOverlay(),
-                                      _materials->Miniature(), _materials->MiniatureFlash()})
+        for (Platform::Material* m :
+             {_materials->TableOverlay(), _materials->Effects(), _materials->TopOverlay(),
+              _materials->Miniature(), _materials->MiniatureFlash()})
         {
             ViewClipMaterials::SetKeyword(m, false);
         }
@@ -316,10 +320,13 @@ void BoardPresenter::TeardownUnits(bool destroyObjects)
 
 void BoardPresenter::TeardownObjectives()
 {
-    if (Derricks.Teardown)
-    {
-        Derricks.Teardown(*this);
-    }
+    // The objects went with the relief; the next build tries the piece again.
+    _derricks.clear();
+    _derrickCount = 0;
+    _derricksOn = false;
+    _derricksShown = true;
+    _derrickPiece.reset();
+    _derrickPieceTried = false;
     _battleRules = nullptr;
     _simV3 = nullptr;
     _simObjectives = nullptr;
@@ -327,10 +334,16 @@ void BoardPresenter::TeardownObjectives()
 
 void BoardPresenter::TeardownRally()
 {
-    if (RallyFlags.Teardown)
-    {
-        RallyFlags.Teardown(*this);
-    }
+    RenderSetup::DestroySafe(_rallyMaterial);
+    _rallyMesh = nullptr;
+    _rallyRoot = nullptr;
+    _rallyFlags = {};
+    _rallyRenderers = {};
+    _rallyActive = {};
+    _rallyBlock.reset();
+    _rallyTried = false;
+    _rallyOn = false;
+    _rallyPooled = 0;
     _rallyShown = 0;
 }
 
@@ -352,7 +365,8 @@ void BoardPresenter::BuildHierarchy()
 {
     _layeredTerrain = UsesV3Terrain(_scenario.get());
     _reliefLift = _layeredTerrain ? 0.0f : PresentationMath::TableLiftMeters;
-    _relief = RenderSetup::MarkGenerated(GetScene().CreateNode(std::string(RenderSetup::ReliefName), &Node()));
+    _relief =
+        RenderSetup::MarkGenerated(GetScene().CreateNode(std::string(RenderSetup::ReliefName), &Node()));
     _relief->SetLocalPosition({0.0f, _reliefLift, 0.0f});
     _relief->SetLocalScale({1.0f, _heightScale, 1.0f});
     _miniRoot = RenderSetup::MarkGenerated(GetScene().CreateNode(std::string(MiniaturesName), _relief));
@@ -374,7 +388,8 @@ void BoardPresenter::BuildScenery(bool linear)
     {
         if (ChartLook.Build)
         {
-            const ChartLookBuilt chart = ChartLook.Build(*this, _relief, ChartScenery{linear, !wantRelay, !wantDeposits});
+            const ChartLookBuilt chart =
+                ChartLook.Build(*this, _relief, ChartScenery{linear, !wantRelay, !wantDeposits});
             if (chart.Ground != nullptr)
             {
                 _ground = BoardGround::FromChart(chart.Ground);
@@ -389,7 +404,8 @@ void BoardPresenter::BuildScenery(bool linear)
 
 void BoardPresenter::BuildV3Terrain()
 {
-    Platform::SceneNode* node = RenderSetup::MarkGenerated(GetScene().CreateNode(std::string(TerrainName), _relief));
+    Platform::SceneNode* node =
+        RenderSetup::MarkGenerated(GetScene().CreateNode(std::string(TerrainName), _relief));
     _terrainView = node->AddComponent<TerrainView>();
     _terrainView->Build(_scenario.get(), _metersPerLogicalMeter, nullptr, nullptr, nullptr);
     AttachCurtain(node);
@@ -431,7 +447,8 @@ void BoardPresenter::BuildMiniatures(bool linear)
     {
         rules = RulesById(_scenario->RulesetId);
     }
-    if (rules != nullptr && rules->DefinesUnit(EntityType::Wright) && UsePieces && _materials->SupportsPieces())
+    if (rules != nullptr && rules->DefinesUnit(EntityType::Wright) && UsePieces &&
+        _materials->SupportsPieces())
     {
         PrewarmFigures();
     }
@@ -445,8 +462,9 @@ void BoardPresenter::BuildOverlays()
     _table = std::make_unique<OverlayBatch>(std::string(RenderSetup::TableOverlayName), &Node(),
                                             _materials->TableOverlay(), OverlayBatch::TableOverlayVertices,
                                             OverlayBatch::TableOverlayIndices, bounds);
-    _fx = std::make_unique<OverlayBatch>(std::string(RenderSetup::EffectsName), &Node(), _materials->Effects(),
-                                         OverlayBatch::EffectsVertices, OverlayBatch::EffectsIndices, bounds);
+    _fx =
+        std::make_unique<OverlayBatch>(std::string(RenderSetup::EffectsName), &Node(), _materials->Effects(),
+                                       OverlayBatch::EffectsVertices, OverlayBatch::EffectsIndices, bounds);
     _top = std::make_unique<OverlayBatch>(std::string(RenderSetup::TopOverlayName), &Node(),
                                           _materials->TopOverlay(), OverlayBatch::TopOverlayVertices,
                                           OverlayBatch::TopOverlayIndices, bounds);
@@ -462,6 +480,7 @@ void BoardPresenter::ResetDynamicState()
     _cursorFlash = 0.0f;
     _pathEntityId = 0;
     _lassoCount = 0;
+    _lastContestPulse = -std::numeric_limits<float>::infinity();
 }
 
 void BoardPresenter::SyncBattle()
@@ -469,18 +488,13 @@ void BoardPresenter::SyncBattle()
     _simV3 = dynamic_cast<const ISimulationViewV3*>(_sim);
     _simObjectives = dynamic_cast<const ISimulationObjectivesViewV3*>(_sim);
     _battleRules = _simV3 != nullptr ? &_simV3->Rules() : RulesById(_scenario->RulesetId);
-    if (Derricks.Sync)
-    {
-        Derricks.Sync(*this);
-    }
-    if (RallyFlags.Sync)
-    {
-        RallyFlags.Sync(*this);
-    }
+    SyncDerricks();
+    SyncRally();
 }
 
 void BoardPresenter::ReleaseAllVisuals()
 {
+    ReleaseWrecks();
     if (_pool != nullptr)
     {
         for (EntityVisual* v : _active)

@@ -18,6 +18,9 @@
 #include "Contracts/ISimulationView.h"
 #include "Contracts/LogicalPoint.h"
 #include "Contracts/ScenarioDef.h"
+#include "Contracts/SimEvent.h"
+#include "Platform/Math/Color.h"
+#include "Platform/Math/Vector2.h"
 #include "Platform/Math/Vector3.h"
 #include "Platform/Math/Vector4.h"
 #include "Platform/Render/PropertyBlock.h"
@@ -27,6 +30,7 @@
 #include "Presentation/BlobShadowBatch.h"
 #include "Presentation/BoardGeometry.h"
 #include "Presentation/BoardOverlays.h"
+#include "Presentation/Effects/FxCatalog.h"
 #include "Presentation/EffectsSystem.h"
 #include "Presentation/EntityVisualPool.h"
 #include "Presentation/FingerFade.h"
@@ -34,8 +38,10 @@
 #include "Presentation/MiniatureLook.h"
 #include "Presentation/OverlayBatch.h"
 #include "Presentation/OverlayColors.h"
+#include "Presentation/Pieces/ObjectivePiece.h"
 #include "Presentation/Pieces/PieceDims.h"
 #include "Presentation/Pieces/PieceParts.h"
+#include "Presentation/Pieces/WreckAnchor.h"
 #include "Presentation/PresentationMaterials.h"
 #include "Presentation/View/BoardGround.h"
 #include "Presentation/View/ViewClipMaterials.h"
@@ -117,54 +123,6 @@ struct ChartLookSeam
     std::function<float(const BoardPresenter& presenter)> MaxTerrainHeight;
 };
 
-// Seam: the derricks of the map objectives, awaiting their build. Sync (re)builds them for the
-// bound battle, Relook re-applies a changed look switch, Teardown forgets them with the board.
-struct DerricksSeam
-{
-    std::function<void(BoardPresenter& presenter)> Sync;
-    std::function<void(BoardPresenter& presenter)> Relook;
-    std::function<void(BoardPresenter& presenter)> Teardown;
-    // Each frame: ownership, progress and placement; the reduced-detail choice (on in the
-    // flattened layered look; eye and metres per logical metre for the dive); the table marks.
-    std::function<void(BoardPresenter& presenter)> Update;
-    std::function<void(BoardPresenter& presenter, bool on, bool dive, Platform::Vector3 eye,
-                       float perLogical)>
-        UpdateLods;
-    std::function<void(BoardPresenter& presenter, OverlayBatch& table)> Emit;
-};
-
-// Seam: the rally flags of the producers, awaiting their build (Sync for the bound battle,
-// Teardown with the board).
-struct RallyFlagsSeam
-{
-    std::function<void(BoardPresenter& presenter)> Sync;
-    std::function<void(BoardPresenter& presenter)> Teardown;
-    // Each frame, once filled (empty Place: no flags), the frame decides which producers show
-    // their flag: SetKeyLight for the flag material, Place shows slot `flag` for the producer
-    // (and sets its RallyFlagX and RallyFlagZ), Hide hides every slot from `from` on.
-    std::function<void(BoardPresenter& presenter, Platform::Vector3 keyLight)> SetKeyLight;
-    std::function<void(BoardPresenter& presenter, int32_t flag, EntityVisual& producer)> Place;
-    std::function<void(BoardPresenter& presenter, int32_t from)> Hide;
-};
-
-// Seam: the rubble meshes of collapsed structures ("fx_rubble_0", "fx_rubble_1"), awaiting the
-// wrecks' loader; null when there is none.
-struct RubbleSeam
-{
-    std::function<std::unique_ptr<Platform::Mesh>(std::string_view name)> Load;
-};
-
-// Seam: the wrecks of destroyed miniatures, awaiting their build. Empty: a destroyed visual goes
-// straight back to the pool and no wreck plays.
-struct WreckSeam
-{
-    // Takes a destroyed visual as a wreck (true: it stays out of the pool).
-    std::function<bool(BoardPresenter& presenter, EntityVisual& visual)> Start;
-    std::function<void(BoardPresenter& presenter, float dt, float spread)> Update;
-    // The smoke of the wrecks' anchors into the battle effects.
-    std::function<void(BoardPresenter& presenter)> EmitEffects;
-};
-
 class BoardPresenter final : public Platform::Component,
                              public EffectsSystem::IGroundProbe,
                              public EffectsSystem::IAnchors
@@ -226,9 +184,6 @@ public:
     static constexpr int32_t DepositYawStart = 37;
     // Share of a prop's height that sinks away under the finger.
     static constexpr float PropFingerSink = 0.85f;
-    static inline DerricksSeam Derricks;
-    static inline RallyFlagsSeam RallyFlags;
-    static inline RubbleSeam RubbleMeshes;
     // Shader overrides set in the editor, handed to the material set when it is made (at the first
     // Initialize, or the first after a release); none looks the shaders up by name.
     PresentationMaterials::ShaderPtr ReliefShader;
@@ -494,8 +449,6 @@ public:
     static constexpr float WalkClipFloor = 0.2f;
     static constexpr float FigureFadeSeconds = 0.15f;
     static constexpr float WorkRestartFadeSeconds = 0.1f;
-    // The seam of the wrecks (does nothing until filled).
-    static inline WreckSeam Wrecks;
 
     // --- Battle effects (BoardPresenter.Effects.cpp) ---------------------------------------------
     EffectsSystem& Effects() noexcept { return *_effects; }
@@ -514,6 +467,137 @@ public:
     // The piece's top height, squashed by construction and finger.
     float RoofHeight(const EntityVisual& piece) override;
     bool TryWreckSmoke(const EntityVisual& wreck, Platform::Vector3& local, float& burn) override;
+
+    // --- Simulation events and shots (BoardPresenter.Events.cpp, BoardPresenter.Shots.cpp) -------
+    static constexpr float GlyphReachMeters = 0.00752f;
+    static constexpr float GlyphHullMeters = 0.005616f;
+    static constexpr float StructureHullFraction = 0.42f;
+    static constexpr float ContestPulseSeconds = 0.6f;
+    static constexpr std::string_view RoofFireAnchor = "roofFire";
+    // One event of the last tick: reveals, deaths, shots, flashes, relay pulses, captures, impacts
+    // and powers. Nothing before a board is built.
+    void ConsumeEvent(const SimEvent& e);
+    // Where an entity stands: from the current tick while the battle knows it, else from its
+    // visual (a wreck or a visual not yet released); false with zeroed outputs for neither.
+    bool TryAnchor(int32_t entityId, float& x, float& z, float& baseHeight, EntityType& type,
+                   Side& side) const;
+    // The presenter-local muzzle of the visual's turret now, recoil included.
+    bool TryTurretMuzzle(const EntityVisual* v, Platform::Vector3& muzzle) const;
+    // Model millimetres from a unit's centre to its hull toward the shooter.
+    float UnitHullMm(EntityType type, int32_t entityId, float towardShooter) const;
+    static Platform::Vector3 Ground(float x, float z) noexcept { return {x, 0.002f, z}; }
+    float LastContestPulse() const noexcept { return _lastContestPulse; }
+
+    // --- Wrecks and rubble (BoardPresenter.Wrecks.cpp) -------------------------------------------
+    static constexpr int32_t MaxWrecks = 24;
+    static constexpr int32_t UnitWreckLimit = 16;
+    static constexpr int32_t StructureWreckLimit = 8;
+    static constexpr float WreckBurnSeconds = 4.0f;
+    static constexpr float WreckSinkSeconds = 1.5f;
+    static constexpr float FigureFallSeconds = 3.0f;
+    static constexpr float CollapseSeconds = 1.1f;
+    static constexpr float SettleSeconds = 0.6f;
+    static constexpr float RubbleSeconds = 8.0f;
+    static constexpr float CollapseStump = 0.25f;
+    static constexpr float SettleSinkMm = 3.0f;
+    static constexpr float BurnFlareSeconds = 0.3f;
+    static constexpr float BurnFadeSeconds = 1.0f;
+    static constexpr int32_t StructureCollapsing = 0;
+    static constexpr int32_t StructureSettled = 1;
+    static constexpr int32_t StructureRubble = 2;
+    static constexpr int32_t StructureStump = 3;
+    // Takes a destroyed visual leaving the active list as a wreck (true: it stays out of the pool).
+    bool StartWreck(EntityVisual& v);
+    bool WreckSlotsFull(bool unit) const noexcept;
+    static float Smooth(float t) noexcept;
+    // A rubble mesh from "Fx/", scaled to the board and recoloured; null when missing or unreadable.
+    std::unique_ptr<Platform::Mesh> LoadRubble(std::string_view file) const;
+    int32_t WreckAnchorCount() const noexcept
+    {
+        return _initialized ? static_cast<int32_t>(_wrecks.size()) : 0;
+    }
+    bool TryGetWreckAnchor(int32_t index, WreckAnchor& anchor) const;
+    // How strong a wreck's blob shadow is: it fades while the wreck sinks by half its height.
+    float WreckShadowFade(const EntityVisual& v) const noexcept;
+    std::span<EntityVisual* const> Wrecks() const noexcept { return _wrecks; }
+    EntityVisual* FindWreck(int32_t entityId) const noexcept;
+
+    // --- Derricks (BoardPresenter.Derricks.cpp) ---------------------------------------------------
+    static constexpr std::string_view DerrickPieceId = "derrick";
+    static constexpr std::string_view DerrickNodeName = "Prop.derrick";
+    static constexpr int32_t DerrickYawStep = 115;
+    static constexpr int32_t DerrickYawStart = 30;
+    // One derrick objective on the board; without the piece it has no scene object (ring only).
+    class DerrickVisual
+    {
+    public:
+        Platform::SceneNode* SceneTransform = nullptr;
+        Platform::MeshFilter* Filter = nullptr;
+        Platform::MeshRenderer* Renderer = nullptr;
+        int32_t Index = 0;
+        Platform::Vector3 Anchor;
+        float Base = 0.0f;
+        int32_t Holder = -1;
+        bool Lod1 = false;
+        bool Owned = false;
+        Side Owner = Side::Player;
+        float Progress = 0.0f;
+        Side Capturing = Side::Player;
+        bool EventOwned = false;
+        Side EventOwner = Side::Player;
+    };
+    static bool HasDerricks(const ScenarioDef* scenario) noexcept;
+    // Where a derrick at the map point stands: the highest ground under its footprint, unfaded.
+    Platform::Vector3 DerrickAnchor(LogicalPoint p) const;
+    int32_t DerrickCount() const noexcept { return _derrickCount; }
+    int32_t DerrickObjectCount() const noexcept;
+    const DerrickVisual* Derrick(int32_t index) const noexcept;
+    const ObjectivePiece* DerrickPiece() const noexcept { return _derrickPiece.get(); }
+    bool DerricksOn() const noexcept { return _derricksOn; }
+    bool DerricksShown() const noexcept { return _derricksShown; }
+    // Diagnostics: gives the derrick piece a reduced-detail mesh copied from its main mesh.
+    void GiveDerrickLod1ForTests();
+
+    // --- Rally flags (BoardPresenter.Rally.cpp) ---------------------------------------------------
+    static constexpr float RallyFadeSeconds = 0.4f;
+    static constexpr std::string_view RallyRootName = "RallyFlags";
+    static constexpr std::string_view RallyFlagName = "RallyFlag";
+    static constexpr std::string_view RallyMaterialName = "Duskvane.RallyFlag";
+    static constexpr std::string_view RallyShaderName = "Duskvane/FxClip";
+    static inline const int32_t VertexPivotId = Platform::ShaderProperty::ToId("_VertexPivot");
+    static inline const int32_t RoundnessId = Platform::ShaderProperty::ToId("_Roundness");
+    static inline const int32_t LightAmountId = Platform::ShaderProperty::ToId("_LightAmount");
+    static inline const int32_t FrameRectId = Platform::ShaderProperty::ToId("_FrameRect");
+    // The flag mesh with the kit's zones baked and skin and cloth repainted; null on failure.
+    static std::unique_ptr<Platform::Mesh> LoadRallyMesh(bool linear);
+    // The flag material; null when its shader is unavailable.
+    static std::unique_ptr<Platform::Material> CreateRallyMaterial();
+    // The atlas rectangle of the effect catalogue's solid patch (empty without a catalogue).
+    static FxRect SolidPatch();
+    // Logs only the first rally warning of the process.
+    static void WarnRally(const std::string& message);
+    static bool RallyWarned() noexcept { return s_rallyWarned; }
+    // For tests only: lets the next rally warning through again.
+    static void ForgetRallyWarning() noexcept { s_rallyWarned = false; }
+    bool RallyOn() const noexcept { return _rallyOn; }
+    int32_t RallyPooled() const noexcept { return _rallyPooled; }
+    const Platform::Material* RallyMaterial() const noexcept { return _rallyMaterial.get(); }
+    Platform::SceneNode* RallyFlag(int32_t k) const noexcept;
+    Platform::MeshRenderer* RallyRenderer(int32_t k) const noexcept;
+
+    // --- Counters and state queries ---------------------------------------------------------------
+    // Shown visuals plus wrecks.
+    int32_t PerfPiecesDrawn() const noexcept;
+    int32_t PerfPiecesOnLod1() const noexcept { return _initialized ? _lod1Shown : 0; }
+    // The effects batch plus the effect renderer's batches.
+    int32_t PerfFxVertices() const noexcept;
+    FxCensus FxCensusNow() const noexcept { return EffectCensus(); }
+    bool FxV3Kinds() const noexcept { return _initialized && _effects->V3(); }
+    // A fade, an easing ground, a live effect or the cursor flash is still moving.
+    bool IsAnimating() const noexcept;
+    int32_t ActiveVisualCount() const noexcept { return static_cast<int32_t>(_active.size()); }
+    int32_t DroppedOverlayPrimitives() const noexcept;
+    Platform::Vector2 BoardSizeMeters() const noexcept;
 
     // The key light of this frame in world space.
     Platform::Vector3 KeyLightWorld() const noexcept { return _keyLightWorld; }
@@ -632,6 +716,47 @@ private:
     void SetTreadOffset(EntityVisual& v);
 
     static void CopyIds(std::span<const int32_t> ids, std::vector<int32_t>& set);
+
+    // --- Simulation events and shots -------------------------------------------------------------
+    void Reveal(int32_t entityId, EntityType type, Side side, LogicalPoint position, SimEventType kind);
+    void NoteShot(int32_t shooterId, int32_t targetId);
+    void SpawnShot(int32_t shooterId, int32_t targetId, LogicalPoint shooterPosition,
+                   EntityType shooterTypeHint, int32_t tick);
+    void ForgetEntity(int32_t entityId);
+    void MarkDestroyed(int32_t entityId);
+    void SpawnDeath(int32_t entityId, EntityType type, Side side, LogicalPoint position);
+    void SpawnRelayPulse(Platform::Color32 colour, float fromFactor, float toFactor, float duration);
+    void SpawnRelayCapture();
+    void SpawnImpactEffect(const SimEvent& e);
+    void SpawnPowerEffect(const SimEvent& e);
+    void OnObjectiveCaptured(const SimEvent& e);
+    void ShotEffect(int32_t shooterId, int32_t tick, Platform::Vector3 from, Platform::Vector3 to,
+                    float reach, float hull, float u, EntityType shooterType, Side side);
+
+    // --- Wrecks ----------------------------------------------------------------------------------
+    void UpdateWrecks(float dt, float spread);
+    bool UpdateVehicleWreck(EntityVisual& v, float dt);
+    bool UpdateFigureWreck(EntityVisual& v);
+    bool UpdateStructureWreck(EntityVisual& v);
+    float CollapseHeight(const EntityVisual& v) const noexcept;
+    bool RevealLookOf(const EntityVisual& v) const noexcept;
+    void EmitWreckEffects();
+    void ReleaseWrecks();
+
+    // --- Derricks --------------------------------------------------------------------------------
+    void SyncDerricks();
+    DerrickVisual& NewDerrick(int32_t n);
+    void UpdateObjectives();
+    void UpdateObjectiveLods(bool lods, bool dive, Platform::Vector3 eye, float perLogical);
+    void AddObjectiveShadows();
+    void EmitObjectives();
+    void RelookDerricks();
+
+    // --- Rally flags -----------------------------------------------------------------------------
+    void SyncRally();
+    bool EnsureRallyFlags();
+    void PlaceRallyFlag(int32_t k, EntityVisual& producer);
+    void HideRallyFlags(int32_t from);
 
     // --- The bound battle and the board ---------------------------------------------------------
     const ISimulationView* _sim = nullptr;
@@ -782,6 +907,27 @@ private:
     bool _screenLod1 = false;
     int32_t _lod1Shown = 0;
     int32_t _rallyShown = 0;
+
+    // --- Events, wrecks, derricks and rally flags -------------------------------------------------
+    float _lastContestPulse = -std::numeric_limits<float>::infinity();
+    std::vector<EntityVisual*> _wrecks;
+    std::unique_ptr<ObjectivePiece> _derrickPiece;
+    bool _derrickPieceTried = false;
+    std::vector<std::unique_ptr<DerrickVisual>> _derricks;
+    int32_t _derrickCount = 0;
+    bool _derricksOn = false;
+    bool _derricksShown = true;
+    bool _rallyOn = false;
+    bool _rallyTried = false;
+    Platform::Mesh* _rallyMesh = nullptr;
+    std::unique_ptr<Platform::Material> _rallyMaterial;
+    Platform::SceneNode* _rallyRoot = nullptr;
+    std::array<Platform::SceneNode*, RallyFlagCapacity> _rallyFlags{};
+    std::array<Platform::MeshRenderer*, RallyFlagCapacity> _rallyRenderers{};
+    std::array<bool, RallyFlagCapacity> _rallyActive{};
+    int32_t _rallyPooled = 0;
+    std::unique_ptr<Platform::PropertyBlock> _rallyBlock;
+    static inline bool s_rallyWarned = false;
 };
 
 } // namespace Duskvane::Presentation

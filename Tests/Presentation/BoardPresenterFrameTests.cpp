@@ -78,9 +78,6 @@ public:
 
 void ClearSeams()
 {
-    BoardPresenter::Wrecks = {};
-    BoardPresenter::Derricks = {};
-    BoardPresenter::RallyFlags = {};
     BoardPresenter::ChartLook = {};
 }
 
@@ -187,23 +184,8 @@ TEST_F(FrameTest, TheStepsRunInTheirOrderAndHandTheLaterPartsTheirValues)
 {
     std::vector<std::string> calls;
     const auto note = [&calls](const char* name) { calls.emplace_back(name); };
-    Platform::Vector3 rallyLight;
     Platform::Vector3 chartLight;
     Platform::Vector4 chartFade;
-    BoardPresenter::Wrecks.Update = [&](BoardPresenter&, float, float) { note("wrecks.update"); };
-    BoardPresenter::Wrecks.EmitEffects = [&](BoardPresenter&) { note("wrecks.effects"); };
-    BoardPresenter::Derricks.UpdateLods = [&](BoardPresenter&, bool on, bool, Platform::Vector3, float)
-    { note(on ? "derricks.lods.on" : "derricks.lods.off"); };
-    BoardPresenter::Derricks.Update = [&](BoardPresenter&) { note("derricks.update"); };
-    BoardPresenter::Derricks.Emit = [&](BoardPresenter&, Presentation::OverlayBatch&)
-    { note("derricks.emit"); };
-    BoardPresenter::RallyFlags.SetKeyLight = [&](BoardPresenter&, Platform::Vector3 light)
-    {
-        rallyLight = light;
-        note("rally.light");
-    };
-    BoardPresenter::RallyFlags.Place = [&](BoardPresenter&, int32_t, EntityVisual&) { note("rally.place"); };
-    BoardPresenter::RallyFlags.Hide = [&](BoardPresenter&, int32_t) { note("rally.hide"); };
     BoardPresenter::ChartLook.Frame = [&](BoardPresenter&, Platform::Vector3 light, Platform::Vector4 fade)
     {
         chartLight = light;
@@ -214,11 +196,7 @@ TEST_F(FrameTest, TheStepsRunInTheirOrderAndHandTheLaterPartsTheirValues)
     presenter->SetViewBlend(1.0f);
     sim.Add(1, Side::Player, EntityType::Skimmer, {3000, 3000});
     presenter->RenderFrame(0.0f, 0.016f);
-    const std::vector<std::string> plain{"wrecks.update", "derricks.lods.off", "derricks.update",
-                                         "rally.light",   "rally.hide",        "chart.frame",
-                                         "derricks.emit", "wrecks.effects"};
-    EXPECT_EQ(plain, calls);
-    EXPECT_EQ(presenter->KeyLightWorld(), rallyLight);
+    EXPECT_EQ(std::vector<std::string>{"chart.frame"}, calls);
     EXPECT_EQ(presenter->KeyLightWorld(), chartLight);
     EXPECT_FLOAT_EQ(0.06f, chartFade.z) << "the fade radius";
     // No camera: the effects face a seat in front of the board's near edge.
@@ -226,15 +204,9 @@ TEST_F(FrameTest, TheStepsRunInTheirOrderAndHandTheLaterPartsTheirValues)
     EXPECT_FLOAT_EQ(-0.15f, presenter->ViewerLocal().z);
 }
 
-TEST_F(FrameTest, ADestroyedMiniatureIsOfferedToTheWrecksBeforeThePool)
+TEST_F(FrameTest, ADestroyedMiniatureBecomesAWreckOnlyWhereItsTypeHasOne)
 {
-    std::vector<int32_t> offered;
-    bool take = true;
-    BoardPresenter::Wrecks.Start = [&](BoardPresenter&, EntityVisual& v)
-    {
-        offered.push_back(v.EntityId);
-        return take;
-    };
+    Presentation::PresentationTuning::V3LookOverride = true;
     presenter->Initialize(&sim, 0.025f);
     presenter->SetViewBlend(1.0f);
     for (int32_t id = 1; id <= 3; ++id)
@@ -244,21 +216,22 @@ TEST_F(FrameTest, ADestroyedMiniatureIsOfferedToTheWrecksBeforeThePool)
     presenter->RenderFrame(0.0f, 0.016f);
     const int32_t free = presenter->Pool()->FreeUnits();
 
-    // One destroyed and taken as a wreck, one simply gone: only the second goes back.
+    // One destroyed becomes a wreck, one simply gone goes back to the pool.
     presenter->FindVisual(1)->Destroyed = true;
     sim.Entities.erase(sim.Entities.begin(), sim.Entities.begin() + 2);
     presenter->RenderFrame(0.0f, 0.016f);
-    EXPECT_EQ(std::vector<int32_t>{1}, offered);
+    ASSERT_NE(nullptr, presenter->FindWreck(1));
+    EXPECT_TRUE(presenter->FindWreck(1)->Wrecked);
+    EXPECT_EQ(nullptr, presenter->FindWreck(2));
     EXPECT_EQ(free + 1, presenter->Pool()->FreeUnits());
 
-    // A wreck the wrecks refuse goes back to the pool at once.
-    take = false;
+    // The classic look keeps no wrecks of the smaller product's own types.
+    Presentation::PresentationTuning::V3LookOverride = false;
+    presenter->RenderFrame(0.0f, 0.016f);
     presenter->FindVisual(3)->Destroyed = true;
     sim.Entities.clear();
     presenter->RenderFrame(0.0f, 0.016f);
-    EXPECT_EQ((std::vector<int32_t>{1, 3}), offered);
-    EXPECT_EQ(free + 2, presenter->Pool()->FreeUnits());
-    EXPECT_TRUE(presenter->Active().empty());
+    EXPECT_EQ(nullptr, presenter->FindWreck(3));
 }
 
 TEST_F(FrameTest, TheKeyLightTurnsWithTheBoard)
@@ -651,16 +624,11 @@ TEST_F(FigureFrameTest, AHitFigureFlashesInItsOwnMaterial)
 
 TEST_F(FrameTest, RallyFlagsShowForAChangedPointOrWhileSelected)
 {
-    std::vector<int32_t> placed;
-    int32_t hiddenFrom = -1;
-    BoardPresenter::RallyFlags.Place = [&](BoardPresenter&, int32_t flag, EntityVisual& producer)
-    {
-        placed.push_back(flag);
-        producer.RallyFlagX = producer.X;
-        producer.RallyFlagZ = producer.Z + 0.05f;
-    };
-    BoardPresenter::RallyFlags.Hide = [&](BoardPresenter&, int32_t from) { hiddenFrom = from; };
+    Platform::Resources::SetDefaultRoot(RepositoryResourceRoot());
     presenter->Initialize(&sim, 0.025f);
+    ASSERT_TRUE(presenter->RallyOn()) << "the packed flag mesh and the clip shader are there";
+    ASSERT_EQ(BoardPresenter::RallyFlagCapacity, presenter->RallyPooled());
+    const auto active = [&](int32_t k) { return presenter->RallyFlag(k)->ActiveSelf(); };
     presenter->SetViewBlend(1.0f);
     sim.AddStructure(1, Side::Player, EntityType::Foundry, {4, 4}, 2);
     sim.AddStructure(2, Side::Opponent, EntityType::Foundry, {12, 4}, 2);
@@ -668,18 +636,18 @@ TEST_F(FrameTest, RallyFlagsShowForAChangedPointOrWhileSelected)
     sim.RallyPoints[2] = {6000, 6000};
     const auto frame = [&](float dt)
     {
-        placed.clear();
         presenter->RenderFrame(0.0f, dt);
         return presenter->RallyShown();
     };
 
     EXPECT_EQ(0, frame(0.1f)) << "a point already set at first sight shows only while selected";
-    EXPECT_EQ(0, hiddenFrom);
+    EXPECT_FALSE(active(0));
     const std::vector<int32_t> selection{1, 2};
     presenter->SetSelection(selection);
     EXPECT_EQ(1, frame(0.1f)) << "never the opponent's";
-    EXPECT_EQ(std::vector<int32_t>{0}, placed);
-    EXPECT_EQ(1, hiddenFrom);
+    EXPECT_TRUE(active(0));
+    EXPECT_FALSE(active(1));
+    EXPECT_FLOAT_EQ(presenter->RallyFlag(0)->LocalPosition().x, presenter->FindVisual(1)->RallyFlagX);
     const int32_t guided = presenter->TableBatch()->VertexCount();
     presenter->SetSelection({});
     EXPECT_EQ(0, frame(0.1f));
@@ -710,8 +678,9 @@ TEST_F(FrameTest, RallyFlagsShowForAChangedPointOrWhileSelected)
         sim.RallyPoints[10 + i] = {1000 + 100 * i, 1000};
     }
     EXPECT_EQ(16, frame(0.1f));
-    EXPECT_EQ(15, placed.back());
+    EXPECT_TRUE(active(15));
     EXPECT_FALSE(presenter->FindVisual(26)->RallyShown);
+    Platform::Resources::SetDefaultRoot(Platform::Resources::DefaultRoot());
 }
 
 } // namespace

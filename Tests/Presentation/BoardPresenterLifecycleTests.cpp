@@ -70,17 +70,11 @@ protected:
         _world = _scene.CreateNode("World");
         presenter = _world->AddComponent<BoardPresenter>();
         sim.ScenarioValue = Presentation::Testing::LoadPacked("harbour-delta");
-        BoardPresenter::Derricks.Sync = [this](BoardPresenter&) { ++derrickSyncs; };
-        BoardPresenter::Derricks.Teardown = [this](BoardPresenter&) { ++derrickTeardowns; };
-        BoardPresenter::RallyFlags.Sync = [this](BoardPresenter&) { ++rallySyncs; };
     }
     void TearDown() override
     {
         BoardPresenter::UsePieces = true;
         BoardPresenter::ChartLook = {};
-        BoardPresenter::Derricks = {};
-        BoardPresenter::RallyFlags = {};
-        BoardPresenter::RubbleMeshes = {};
         Platform::Application::SetPlaying(false);
         View::ViewFeatures::SetScreenFlatten(false);
         Presentation::PresentationTuning::Reset();
@@ -111,9 +105,21 @@ protected:
     Platform::SceneNode* _world = nullptr;
     BoardPresenter* presenter = nullptr;
     FakeSimulationView sim;
-    int32_t derrickSyncs = 0;
-    int32_t derrickTeardowns = 0;
-    int32_t rallySyncs = 0;
+    // The derricks the presenter should show for a scenario under its bound rules.
+    int32_t ExpectedDerricks(const ScenarioDef& s) const
+    {
+        if (presenter->BattleRules() == nullptr || !presenter->BattleRules()->Derricks() ||
+            !s.Objectives.has_value())
+        {
+            return 0;
+        }
+        int32_t n = 0;
+        for (const std::optional<ObjectiveDef>& o : *s.Objectives)
+        {
+            n += o.has_value() && o->Kind == ObjectiveKind::Derrick ? 1 : 0;
+        }
+        return n;
+    }
 };
 
 TEST_F(BoardPresenterLifecycleTest, AFreshPresenterHasNoSceneObjectsAndNoProps)
@@ -292,8 +298,9 @@ TEST_F(BoardPresenterLifecycleTest, TheBoundBattlesFacesAndRulesFollowTheView)
     const Ruleset* v3 = nullptr;
     ASSERT_TRUE(Ruleset::TryGet(sim.ScenarioValue->RulesetId, v3));
     EXPECT_EQ(v3, presenter->BattleRules()) << "the rules of the scenario's rule set";
-    EXPECT_EQ(1, derrickSyncs);
-    EXPECT_EQ(1, rallySyncs);
+    EXPECT_EQ(ExpectedDerricks(*sim.ScenarioValue), presenter->DerrickCount());
+    EXPECT_GT(presenter->DerrickCount(), 0) << "the harbour's derricks stand on the board";
+    EXPECT_FALSE(presenter->RallyOn()) << "rally points are a face of the v3 view";
 
     std::unique_ptr<Simulation> battle = Simulation::Create(sim.ScenarioValue, 1, Difficulty::Standard);
     presenter->Rebind(battle.get());
@@ -301,13 +308,17 @@ TEST_F(BoardPresenterLifecycleTest, TheBoundBattlesFacesAndRulesFollowTheView)
     EXPECT_EQ(static_cast<const ISimulationViewV3*>(battle.get()), presenter->SimV3());
     EXPECT_EQ(static_cast<const ISimulationObjectivesViewV3*>(battle.get()), presenter->SimObjectives());
     EXPECT_EQ(&battle->Rules(), presenter->BattleRules());
-    EXPECT_EQ(2, derrickSyncs) << "a rebind syncs the derricks again";
+    EXPECT_EQ(ExpectedDerricks(*sim.ScenarioValue), presenter->DerrickCount())
+        << "a rebind syncs the derricks again";
+    EXPECT_TRUE(presenter->RallyOn());
 
     presenter->Release();
     EXPECT_EQ(nullptr, presenter->SimV3());
     EXPECT_EQ(nullptr, presenter->SimObjectives());
     EXPECT_EQ(nullptr, presenter->BattleRules());
-    EXPECT_GE(derrickTeardowns, 1);
+    EXPECT_EQ(0, presenter->DerrickCount());
+    EXPECT_FALSE(presenter->DerricksOn());
+    EXPECT_EQ(0, presenter->RallyPooled());
 }
 
 TEST_F(BoardPresenterLifecycleTest, RebindKeepsWhatTheLayoutAndTerrainKindAllow)
@@ -347,7 +358,6 @@ TEST_F(BoardPresenterLifecycleTest, RebindKeepsWhatTheLayoutAndTerrainKindAllow)
         const Platform::SceneNode* relief = presenter->Relief();
         const Presentation::TerrainView* terrain = presenter->Terrain();
         const Platform::SceneNode* relay = presenter->RelayProp();
-        const int32_t syncs = derrickSyncs;
         presenter->Effects().SpawnRing({0.1f, 0.002f, 0.1f}, 0.0f, 0.02f, 0.002f, 1.0f, {255, 255, 255, 255});
         presenter->Rebind(&second);
         EXPECT_EQ(&second, presenter->Sim());
@@ -361,7 +371,8 @@ TEST_F(BoardPresenterLifecycleTest, RebindKeepsWhatTheLayoutAndTerrainKindAllow)
         EXPECT_EQ(static_cast<int32_t>(c.to->Deposits->size()),
                   static_cast<int32_t>(presenter->DepositProps().size()));
         EXPECT_FALSE(presenter->Selected(1)) << "a new battle starts with nothing selected";
-        EXPECT_EQ(syncs + 1, derrickSyncs) << "the derricks follow the new objectives";
+        EXPECT_EQ(ExpectedDerricks(*c.to), presenter->DerrickCount())
+            << "the derricks follow the new objectives";
         EXPECT_EQ(0, presenter->Effects().ActiveCount()) << "the old battle's effects end with it";
     }
 
@@ -466,34 +477,22 @@ TEST_F(BoardPresenterLifecycleTest, DisablingReleasesOutsidePlayOnlyAndDestroyin
     EXPECT_EQ(0, holder->ChildCount()) << "destroyed in play, its objects went with it";
 }
 
-TEST_F(BoardPresenterLifecycleTest, RubbleIsLoadedOncePerLookBuildAndEitherMeshStandsInForTheOther)
+TEST_F(BoardPresenterLifecycleTest, RubbleIsLoadedOncePerLookBuildAndSmallFootprintsTakeTheSmallPile)
 {
-    std::vector<std::string> loaded;
-    bool secondExists = true;
-    BoardPresenter::RubbleMeshes.Load = [&](std::string_view name) -> std::unique_ptr<Platform::Mesh>
-    {
-        loaded.emplace_back(name);
-        if (name == "fx_rubble_1" && !secondExists)
-        {
-            return nullptr;
-        }
-        return std::make_unique<Platform::Mesh>(std::string(name));
-    };
     presenter->Initialize(&sim, 0.025f);
-    EXPECT_TRUE(loaded.empty()) << "the plain look loads no rubble ahead";
-    ASSERT_NE(nullptr, presenter->Rubble(2));
-    EXPECT_EQ("fx_rubble_1", presenter->Rubble(2)->Name());
-    EXPECT_EQ("fx_rubble_0", presenter->Rubble(3)->Name());
-    EXPECT_EQ(2u, loaded.size()) << "once per look build";
+    Platform::Mesh* small = presenter->Rubble(2);
+    ASSERT_NE(nullptr, small);
+    EXPECT_EQ("Duskvane.Rubble.fx_rubble_1", small->Name());
+    EXPECT_EQ("Duskvane.Rubble.fx_rubble_0", presenter->Rubble(3)->Name());
+    EXPECT_EQ(small, presenter->Rubble(2)) << "once per look build";
+    EXPECT_TRUE(small->HasColors()) << "recoloured by zone";
 
-    // The layered look rebuilds the looks, which loads the rubble again, ahead, as look meshes.
-    secondExists = false;
+    // A look rebuild lets the old piles go with the old looks.
     Platform::RenderRef<Platform::Mesh> old(presenter->Rubble(3));
     Presentation::PresentationTuning::V3LookOverride = true;
     presenter->RenderFrame(0.0f, 0.016f);
-    EXPECT_EQ(nullptr, old.Get()) << "the old rubble went with the old looks";
-    EXPECT_EQ(4u, loaded.size());
-    EXPECT_EQ("fx_rubble_0", presenter->Rubble(2)->Name()) << "the first stands in for the missing second";
+    EXPECT_EQ(nullptr, old.Get());
+    EXPECT_NE(nullptr, presenter->Rubble(3));
 }
 
 // The layered rules define the Wright: with its rigged figure packed, every pooled unit visual
