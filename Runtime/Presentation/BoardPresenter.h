@@ -591,7 +591,6 @@ public:
     int32_t PerfPiecesOnLod1() const noexcept { return _initialized ? _lod1Shown : 0; }
     // The effects batch plus the effect renderer's batches.
     int32_t PerfFxVertices() const noexcept;
-    FxCensus FxCensusNow() const noexcept { return EffectCensus(); }
     bool FxV3Kinds() const noexcept { return _initialized && _effects->V3(); }
     // A fade, an easing ground, a live effect or the cursor flash is still moving.
     bool IsAnimating() const noexcept;
