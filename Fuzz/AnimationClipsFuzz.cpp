@@ -14,6 +14,7 @@
 #include <vector>
 
 using namespace Duskvane::Platform;
+using Duskvane::Fuzz::Accepted;
 using Duskvane::Fuzz::Broken;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
@@ -21,12 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<std::unique_ptr<AnimationClip>> clips;
     std::string error;
-    if (!AnimationResources::ParseClips(text, clips, error))
+    if (!Accepted(AnimationResources::ParseClips(text, clips, error), error))
     {
-        if (error.empty())
-        {
-            Broken("a refusal without a reason");
-        }
         return 0;
     }
     for (const auto& clip : clips)

@@ -19,6 +19,7 @@
 #include <string_view>
 
 using namespace Duskvane::Platform;
+using Duskvane::Fuzz::Accepted;
 using Duskvane::Fuzz::Broken;
 
 namespace
@@ -62,17 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const auto material = RenderResources::ParseMaterial(text, "Fuzz", error, &EmptyRoot());
     // Failed texture look-ups are remembered by path; forget them so the cache stays small.
     RenderResources::UnloadAll();
-    if (material == nullptr)
+    if (!Accepted(material != nullptr, error))
     {
-        if (error.empty())
-        {
-            Broken("a refusal without a reason");
-        }
         return 0;
-    }
-    if (!error.empty())
-    {
-        Broken("an acceptance with a reason");
     }
     if (material->Name().empty() || material->Shader() == nullptr)
     {

@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace Duskvane::Platform;
+using Duskvane::Fuzz::Accepted;
 using Duskvane::Fuzz::Broken;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
@@ -20,12 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string error;
     const auto model = ModelTemplate::Parse(text, "Fuzz", error);
-    if (model == nullptr)
+    if (!Accepted(model != nullptr, error))
     {
-        if (error.empty())
-        {
-            Broken("a refusal without a reason");
-        }
         return 0;
     }
     const auto& nodes = model->Nodes();

@@ -1,17 +1,14 @@
 // Feeds arbitrary text to the preferences file reader. It must never throw or crash, must leave
 // the values untouched when it refuses, and what it accepts must survive the way the file is
-// saved: written back as JSON and read again, the values are the same.
+// saved: written back as the save writes them and read again, the values are the same.
 
 #include "FuzzInvariant.h"
 #include "Platform/Services/Preferences.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 
 using Duskvane::Fuzz::Broken;
 using Duskvane::Platform::Preferences;
@@ -29,21 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         }
         return 0;
     }
-    nlohmann::json document = nlohmann::json::object();
-    for (const auto& [key, value] : values)
-    {
-        if (const int32_t* number = std::get_if<int32_t>(&value))
-        {
-            document[key] = *number;
-        }
-        else
-        {
-            document[key] = std::get<std::string>(value);
-        }
-    }
     Preferences::Values again;
     std::string againReason;
-    if (!Preferences::TryParse(document.dump(2), again, againReason) || again != values)
+    if (!Preferences::TryParse(Preferences::ToText(values), again, againReason) || again != values)
     {
         Broken("the values do not survive a save");
     }

@@ -12,6 +12,7 @@
 #include <string>
 
 using namespace Duskvane::Platform;
+using Duskvane::Fuzz::Accepted;
 using Duskvane::Fuzz::Broken;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
@@ -19,17 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     std::string error;
     const auto texture =
         RenderResources::DecodePng(std::span<const uint8_t>(data, size), TextureImport{}, "Fuzz", error);
-    if (texture == nullptr)
+    if (!Accepted(texture != nullptr, error))
     {
-        if (error.empty())
-        {
-            Broken("a refusal without a reason");
-        }
         return 0;
-    }
-    if (!error.empty())
-    {
-        Broken("an acceptance with a reason");
     }
     const int32_t width = texture->Width();
     const int32_t height = texture->Height();

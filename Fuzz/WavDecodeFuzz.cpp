@@ -12,18 +12,15 @@
 #include <string>
 
 using namespace Duskvane::Platform;
+using Duskvane::Fuzz::Accepted;
 using Duskvane::Fuzz::Broken;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     std::string error;
     const auto clip = AudioResources::DecodeWav(std::span<const uint8_t>(data, size), "Fuzz", error);
-    if (clip == nullptr)
+    if (!Accepted(clip != nullptr, error))
     {
-        if (error.empty())
-        {
-            Broken("a refusal without a reason");
-        }
         return 0;
     }
     if (clip->Channels() < 1 || clip->Channels() > AudioClip::MaxChannels || clip->Frequency() < 1 ||

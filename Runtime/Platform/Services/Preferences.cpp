@@ -295,14 +295,10 @@ bool Preferences::TryParse(std::string_view text, Values& values, std::string& r
     return true;
 }
 
-bool Preferences::SaveLocked()
+std::string Preferences::ToText(const Values& values)
 {
-    if (_file.empty())
-    {
-        return false; // no configuration folder: values live for this run only
-    }
     nlohmann::json document = nlohmann::json::object();
-    for (const auto& [key, value] : _values)
+    for (const auto& [key, value] : values)
     {
         if (const int32_t* number = std::get_if<int32_t>(&value))
         {
@@ -313,7 +309,16 @@ bool Preferences::SaveLocked()
             document[key] = std::get<std::string>(value);
         }
     }
-    const std::string text = document.dump(2) + "\n";
+    return document.dump(2) + "\n";
+}
+
+bool Preferences::SaveLocked()
+{
+    if (_file.empty())
+    {
+        return false; // no configuration folder: values live for this run only
+    }
+    const std::string text = ToText(_values);
 
     const std::filesystem::path folder = _file.parent_path();
     std::error_code error;

@@ -37,6 +37,8 @@ public:
     // Reads the text of a preferences file: true with its values, or false with why it does not
     // hold them (`values` is then untouched).
     static bool TryParse(std::string_view text, Values& values, std::string& reason);
+    // The text a save writes for the values, which TryParse reads back as the same values.
+    static std::string ToText(const Values& values);
 
     // --- The file ------------------------------------------------------------------------
     // $XDG_CONFIG_HOME/duskvane/preferences.json when that variable holds an absolute path,
