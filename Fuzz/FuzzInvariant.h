@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace Duskvane::Fuzz
 {
@@ -12,6 +13,20 @@ namespace Duskvane::Fuzz
 {
     std::fprintf(stderr, "invariant broken: %s\n", what);
     std::abort();
+}
+
+// A reader answers with a result and no reason, or a reason and no result; true for a result.
+inline bool Accepted(bool hasResult, const std::string& reason)
+{
+    if (hasResult && !reason.empty())
+    {
+        Broken("an acceptance with a reason");
+    }
+    if (!hasResult && reason.empty())
+    {
+        Broken("a refusal without a reason");
+    }
+    return hasResult;
 }
 
 } // namespace Duskvane::Fuzz

@@ -168,14 +168,14 @@ const ModelTemplate* AnimationResources::LoadModel(const Resources& resources, s
         return found->second.get();
     }
     std::unique_ptr<ModelTemplate> model;
-    if (auto text = resources.LoadText(path); text != nullptr)
+    std::string error;
+    if (auto text = resources.LoadText(path, MaxModelFileBytes, error); text != nullptr)
     {
-        std::string error;
         model = ModelTemplate::Parse(text->Text(), std::string(path), error);
-        if (model == nullptr)
-        {
-            Log::Warning("[Render] model '" + std::string(path) + "' is unreadable: " + error);
-        }
+    }
+    if (model == nullptr && !error.empty())
+    {
+        Log::Warning("[Render] model '" + std::string(path) + "' is unreadable: " + error);
     }
     const ModelTemplate* result = model.get();
     cache.models.emplace(key, std::move(model));
@@ -197,14 +197,15 @@ std::span<const AnimationClip* const> AnimationResources::LoadClips(const Resour
     if (found == cache.clips.end())
     {
         Cache::ClipSet set;
-        if (auto text = resources.LoadText(path); text != nullptr)
+        std::string error;
+        const auto text = resources.LoadText(path, MaxClipsFileBytes, error);
+        if (text != nullptr && !ParseClips(text->Text(), set.owned, error))
         {
-            std::string error;
-            if (!ParseClips(text->Text(), set.owned, error))
-            {
-                set.owned.clear();
-                Log::Warning("[Render] clips '" + std::string(path) + "' are unreadable: " + error);
-            }
+            set.owned.clear();
+        }
+        if (!error.empty())
+        {
+            Log::Warning("[Render] clips '" + std::string(path) + "' are unreadable: " + error);
         }
         for (const auto& clip : set.owned)
         {

@@ -14,6 +14,7 @@
 #include "Platform/Animation/AnimationClip.h"
 #include "Platform/Animation/ModelTemplate.h"
 
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <string>
@@ -29,6 +30,9 @@ class AnimationResources
 {
 public:
     static constexpr std::string_view ClipsFormat = "duskvane-clips/1";
+    // The largest model and clip files read; a larger one is unreadable. Far above any packed one.
+    static constexpr std::size_t MaxModelFileBytes = 16u * 1024u * 1024u;
+    static constexpr std::size_t MaxClipsFileBytes = 16u * 1024u * 1024u;
 
     // The template, or null (Resources::Default() unless given).
     static const ModelTemplate* LoadModel(std::string_view path);

@@ -241,7 +241,8 @@ std::unique_ptr<ModelTemplate> ModelTemplate::Parse(std::string_view json, std::
         NodeDef def;
         def.Name = node.name;
         def.Parent = node.parent;
-        if ((i == 0) != (node.parent < 0) || node.parent >= i)
+        // The root's parent is exactly -1: a consumer may take any other value for an index.
+        if (i == 0 ? node.parent != -1 : (node.parent < 0 || node.parent >= i))
         {
             error = "node " + std::to_string(i) + " must hang from an earlier node (only node 0 is the root)";
             return nullptr;

@@ -161,11 +161,7 @@ std::shared_ptr<const AudioClip> AudioResources::LoadClip(const Resources& resou
     std::vector<uint8_t> bytes;
     std::string error;
     std::shared_ptr<const AudioClip> clip;
-    if (!Resources::ReadFile(*file, bytes))
-    {
-        error = "the file cannot be read";
-    }
-    else
+    if (Resources::ReadFile(*file, MaxClipFileBytes, bytes, error))
     {
         clip = DecodeWav(bytes, std::string(Resources::LastSegment(path)), error);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Audio clips from packed resources: WAV files holding 16-bit PCM, mono or stereo.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -18,6 +19,8 @@ class AudioResources
 {
 public:
     static constexpr std::string_view ClipExtension = ".wav";
+    // The largest clip file read (some six minutes of 48 kHz stereo); a larger one is unreadable.
+    static constexpr std::size_t MaxClipFileBytes = 64u * 1024u * 1024u;
 
     // --- Decoding (no resource look-up) -------------------------------------------------------
     // A clip from the bytes of a RIFF/WAVE file: a "fmt " chunk (PCM, 16 bits, 1 or 2 channels)

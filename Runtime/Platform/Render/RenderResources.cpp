@@ -3,6 +3,7 @@
 #include "Platform/Render/Material.h"
 #include "Platform/Render/ShaderLibrary.h"
 #include "Platform/Render/ShaderProperty.h"
+#include "Platform/Services/JsonRecords.h"
 #include "Platform/Services/Log.h"
 #include "Platform/Services/Resources.h"
 
@@ -10,7 +11,6 @@
 #include <png.h>
 
 #include <array>
-#include <cmath>
 #include <map>
 #include <vector>
 
@@ -48,23 +48,72 @@ void AddProblem(std::string& error, const std::string& path, const std::string& 
     error += path + ": " + message;
 }
 
-bool ReadFour(const Json& value, Vector4& out)
+constexpr std::string_view NotANumber = "must be a finite number";
+constexpr std::string_view NotFourNumbers = "must be an array of 4 finite numbers";
+
+// Four floats from an array; false with the problem in `problem`.
+bool ReadFour(const Json& value, Vector4& out, std::string& problem)
 {
     if (!value.is_array() || value.size() != 4)
     {
+        problem = NotFourNumbers;
         return false;
     }
     float parts[4];
     for (std::size_t i = 0; i < 4; ++i)
     {
-        if (!value[i].is_number() || !std::isfinite(value[i].get<double>()))
+        if (!JsonRecords::FitsFloat(value[i]))
         {
+            problem = JsonRecords::FloatProblem(value[i], NotFourNumbers);
             return false;
         }
         parts[i] = value[i].get<float>();
     }
     out = Vector4(parts[0], parts[1], parts[2], parts[3]);
     return true;
+}
+
+// Deflate never inflates more than 1032 to 1, so a file shorter than that share of the pixel
+// data its header declares cannot hold the image: it is cut short or lies about its size. It is
+// refused before a buffer of the declared size is made.
+constexpr uint64_t MaxInflateRatio = 1032;
+
+uint32_t ReadBigEndian(std::span<const uint8_t> bytes, std::size_t at)
+{
+    return (static_cast<uint32_t>(bytes[at]) << 24) | (static_cast<uint32_t>(bytes[at + 1]) << 16) |
+           (static_cast<uint32_t>(bytes[at + 2]) << 8) | static_cast<uint32_t>(bytes[at + 3]);
+}
+
+// True when the file is long enough for the pixels its header declares. Called once libpng has
+// read the header, which it checks is the first chunk, so its fields are at fixed places.
+bool HoldsDeclaredPixels(std::span<const uint8_t> bytes)
+{
+    constexpr std::size_t HeaderFields = 16; // signature, chunk length and type
+    if (bytes.size() < HeaderFields + 10)
+    {
+        return false;
+    }
+    const uint64_t width = ReadBigEndian(bytes, HeaderFields);
+    const uint64_t height = ReadBigEndian(bytes, HeaderFields + 4);
+    const uint64_t depth = bytes[HeaderFields + 8];
+    uint64_t channels = 1; // grey, or palette indices
+    switch (bytes[HeaderFields + 9])
+    {
+    case PNG_COLOR_TYPE_RGB:
+        channels = 3;
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        channels = 2;
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        channels = 4;
+        break;
+    default:
+        break;
+    }
+    // Every pixel is stored once, interlaced or not; the row filter bytes only add to this.
+    const uint64_t pixelBits = width * height * depth * channels;
+    return pixelBits <= static_cast<uint64_t>(bytes.size()) * MaxInflateRatio * 8;
 }
 
 } // namespace
@@ -87,6 +136,13 @@ std::unique_ptr<Texture2D> RenderResources::DecodePng(std::span<const uint8_t> b
     {
         error = "image size " + std::to_string(image.width) + " x " + std::to_string(image.height) +
                 " is outside 1..16384";
+        png_image_free(&image);
+        return nullptr;
+    }
+    if (!HoldsDeclaredPixels(bytes))
+    {
+        error = "the file is too short for the " + std::to_string(image.width) + " x " +
+                std::to_string(image.height) + " image it declares";
         png_image_free(&image);
         return nullptr;
     }
@@ -197,13 +253,13 @@ std::unique_ptr<Material> RenderResources::ParseMaterial(std::string_view json, 
     eachEntry("floats",
               [&](int32_t id, const Json& value, const std::string& path)
               {
-                  if (value.is_number() && std::isfinite(value.get<double>()))
+                  if (JsonRecords::FitsFloat(value))
                   {
                       material->SetFloat(id, value.get<float>());
                   }
                   else
                   {
-                      AddProblem(error, path, "must be a finite number");
+                      AddProblem(error, path, JsonRecords::FloatProblem(value, NotANumber));
                   }
               });
     const auto readVector = [&](bool colour)
@@ -211,9 +267,10 @@ std::unique_ptr<Material> RenderResources::ParseMaterial(std::string_view json, 
         return [&, colour](int32_t id, const Json& value, const std::string& path)
         {
             Vector4 v;
-            if (!ReadFour(value, v))
+            std::string problem;
+            if (!ReadFour(value, v, problem))
             {
-                AddProblem(error, path, "must be an array of 4 finite numbers");
+                AddProblem(error, path, problem);
                 return;
             }
             if (colour)
@@ -317,11 +374,7 @@ Texture2D* RenderResources::LoadTexture(const Resources& resources, std::string_
     {
         std::vector<uint8_t> bytes;
         std::string error;
-        if (!Resources::ReadFile(*file, bytes))
-        {
-            error = "the file cannot be read";
-        }
-        else
+        if (Resources::ReadFile(*file, MaxTextureFileBytes, bytes, error))
         {
             texture = DecodePng(bytes, import, std::string(Resources::LastSegment(path)), error);
         }
@@ -353,8 +406,9 @@ Material* RenderResources::LoadMaterial(const Resources& resources, std::string_
     const std::array<std::string_view, 1> extensions{MaterialExtension};
     if (resources.TryResolve(path, extensions))
     {
-        const std::shared_ptr<const TextResource> text = resources.LoadText(path);
-        std::string error = "the file cannot be read";
+        std::string error;
+        const std::shared_ptr<const TextResource> text =
+            resources.LoadText(path, MaxMaterialFileBytes, error);
         if (text)
         {
             material = ParseMaterial(text->Text(), Resources::LastSegment(path), error, &resources);

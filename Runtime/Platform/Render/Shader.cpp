@@ -4,10 +4,10 @@
 #include "Platform/Render/Graphics.h"
 #include "Platform/Render/IRenderBackend.h"
 #include "Platform/Render/ShaderProperty.h"
+#include "Platform/Services/JsonRecords.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <set>
 
 namespace Duskvane::Platform
@@ -34,11 +34,6 @@ public:
 private:
     std::string _text;
 };
-
-bool IsFiniteNumber(const Json& value)
-{
-    return value.is_number() && std::isfinite(value.get<double>());
-}
 
 bool ParseType(const std::string& text, ShaderPropertyType& type)
 {
@@ -97,9 +92,10 @@ void ParseProperty(const Json& item, const std::string& path, std::set<std::stri
     case ShaderPropertyType::Float:
         if (value != item.end())
         {
-            if (!IsFiniteNumber(*value))
+            if (!JsonRecords::FitsFloat(*value))
             {
-                problems.Add(path + ".default", "a float default must be a finite number");
+                problems.Add(path + ".default",
+                             JsonRecords::FloatProblem(*value, "a float default must be a finite number"));
                 return;
             }
             property.DefaultValue.x = value->get<float>();
@@ -117,9 +113,10 @@ void ParseProperty(const Json& item, const std::string& path, std::set<std::stri
             float parts[4];
             for (std::size_t i = 0; i < 4; ++i)
             {
-                if (!IsFiniteNumber((*value)[i]))
+                if (!JsonRecords::FitsFloat((*value)[i]))
                 {
-                    problems.Add(path + ".default[" + std::to_string(i) + "]", "must be a finite number");
+                    problems.Add(path + ".default[" + std::to_string(i) + "]",
+                                 JsonRecords::FloatProblem((*value)[i], "must be a finite number"));
                     return;
                 }
                 parts[i] = (*value)[i].get<float>();

@@ -33,13 +33,18 @@ std::shared_ptr<const Shader> LoadDescription(std::string_view name)
         return nullptr;
     }
     const std::string path = std::string(ShaderLibrary::ResourceFolder) + std::string(name);
-    const std::shared_ptr<const TextResource> text = resources->LoadText(path);
+    std::string error;
+    const std::shared_ptr<const TextResource> text =
+        resources->LoadText(path, ShaderLibrary::MaxDescriptionFileBytes, error);
     if (!text)
     {
+        if (!error.empty())
+        {
+            Log::Warning("[Render] shader description '" + path + "' is invalid: " + error);
+        }
         return nullptr;
     }
     ShaderDescription description;
-    std::string error;
     if (!ShaderDescription::TryParse(text->Text(), description, error))
     {
         Log::Warning("[Render] shader description '" + path + "' is invalid: " + error);

@@ -6,6 +6,7 @@
 
 #include "Platform/Render/Shader.h"
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -27,6 +28,8 @@ public:
     static constexpr std::string_view SpriteShaderName = "Builtin/Sprite";
     // Folder of the description files under the resource root.
     static constexpr std::string_view ResourceFolder = "Shaders/";
+    // The largest description file read; a larger one is invalid. Far above any packed one.
+    static constexpr std::size_t MaxDescriptionFileBytes = 1024u * 1024u;
 
     // The shader, or null when it has no (valid) description. An invalid description is
     // logged once as a warning "[Render] shader description 'Shaders/<name>' is invalid: ...".

@@ -79,6 +79,25 @@ public:
 
     // Parses JSON text strictly (no comments, one value only); raises JsonRecordError.
     static nlohmann::json ParseValue(std::string_view text);
+
+    // True for a number a float field takes: finite and within single precision, as the records'
+    // float fields require (1e300 is a finite double but no float).
+    static bool FitsFloat(const nlohmann::json& value)
+    {
+        if (!value.is_number())
+        {
+            return false;
+        }
+        const double number = value.get<double>();
+        return std::isfinite(number) &&
+               std::fabs(number) <= static_cast<double>(std::numeric_limits<float>::max());
+    }
+    // What is wrong with a value FitsFloat refuses, in the records' words for a number
+    // ("1e+300 is out of range"), else `mustBe`.
+    static std::string FloatProblem(const nlohmann::json& value, std::string_view mustBe)
+    {
+        return value.is_number() ? value.dump() + " is out of range" : std::string(mustBe);
+    }
 };
 
 // --- Implementation ---------------------------------------------------------------------------

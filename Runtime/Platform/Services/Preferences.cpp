@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -223,52 +222,65 @@ void Preferences::LoadLocked()
         WarnUnreadable(_file, ErrnoText(errno));
         return;
     }
-    const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    // Read a little past the limit, so that a larger file shows as one without being held whole.
+    std::string text(MaxFileBytes + 1, '\0');
+    stream.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (stream.bad())
     {
         WarnUnreadable(_file, "read error");
         return;
     }
+    text.resize(static_cast<std::size_t>(stream.gcount()));
+    if (text.size() > MaxFileBytes)
+    {
+        WarnUnreadable(_file, "larger than " + std::to_string(MaxFileBytes) + " bytes");
+        return;
+    }
+    std::string reason;
+    if (!TryParse(text, _values, reason))
+    {
+        WarnUnreadable(_file, reason);
+    }
+}
 
+bool Preferences::TryParse(std::string_view text, Values& values, std::string& reason)
+{
     const nlohmann::json document = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (document.is_discarded())
     {
-        WarnUnreadable(_file, "not valid JSON");
-        return;
+        reason = "not valid JSON";
+        return false;
     }
     if (!document.is_object())
     {
-        WarnUnreadable(_file, "not a JSON object");
-        return;
+        reason = "not a JSON object";
+        return false;
     }
-    std::map<std::string, Value, std::less<>> values;
+    Values read;
     for (const auto& [key, value] : document.items())
     {
         if (value.is_string())
         {
-            values.emplace(key, Value(value.get<std::string>()));
+            read.emplace(key, Value(value.get<std::string>()));
         }
         else if (int32_t number = 0; TryInt32(value, number))
         {
-            values.emplace(key, Value(number));
+            read.emplace(key, Value(number));
         }
         else
         {
-            WarnUnreadable(_file, "the value of \"" + key + "\" is neither a 32-bit integer nor a text");
-            return;
+            reason = "the value of \"" + key + "\" is neither a 32-bit integer nor a text";
+            return false;
         }
     }
-    _values = std::move(values);
+    values = std::move(read);
+    return true;
 }
 
-bool Preferences::SaveLocked()
+std::string Preferences::ToText(const Values& values)
 {
-    if (_file.empty())
-    {
-        return false; // no configuration folder: values live for this run only
-    }
     nlohmann::json document = nlohmann::json::object();
-    for (const auto& [key, value] : _values)
+    for (const auto& [key, value] : values)
     {
         if (const int32_t* number = std::get_if<int32_t>(&value))
         {
@@ -279,7 +291,16 @@ bool Preferences::SaveLocked()
             document[key] = std::get<std::string>(value);
         }
     }
-    const std::string text = document.dump(2) + "\n";
+    return document.dump(2) + "\n";
+}
+
+bool Preferences::SaveLocked()
+{
+    if (_file.empty())
+    {
+        return false; // no configuration folder: values live for this run only
+    }
+    const std::string text = ToText(_values);
 
     const std::filesystem::path folder = _file.parent_path();
     std::error_code error;

@@ -2,6 +2,7 @@
 // The player's few settings that outlive a run (integer and text values by key), kept in one
 // file under the user's configuration folder and saved whole after every change.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -15,8 +16,8 @@ namespace Duskvane::Platform
 
 // The file is a JSON object of key to integer or string. It is read once when opened; a file
 // that cannot be read or does not hold such an object (garbage, truncation, a value of another
-// type or out of the 32-bit range) gives the defaults and exactly one warning, and the next
-// change replaces it. A missing file is simply a first run.
+// type or out of the 32-bit range, or a file larger than MaxFileBytes) gives the defaults and
+// exactly one warning, and the next change replaces it. A missing file is simply a first run.
 //
 // Saving writes a temporary file beside the real one, flushes it to the disk and renames it over
 // the old file, so a reader (or a crash) sees either the old settings or the new ones, never a
@@ -27,6 +28,17 @@ class Preferences
 public:
     static constexpr std::string_view FolderName = "duskvane";
     static constexpr std::string_view FileName = "preferences.json";
+    // The largest file read: a few settings take well under a kilobyte.
+    static constexpr std::size_t MaxFileBytes = 1024u * 1024u;
+
+    using Value = std::variant<int32_t, std::string>;
+    using Values = std::map<std::string, Value, std::less<>>;
+
+    // Reads the text of a preferences file: true with its values, or false with why it does not
+    // hold them (`values` is then untouched).
+    static bool TryParse(std::string_view text, Values& values, std::string& reason);
+    // The text a save writes for the values, which TryParse reads back as the same values.
+    static std::string ToText(const Values& values);
 
     // --- The file ------------------------------------------------------------------------
     // $XDG_CONFIG_HOME/duskvane/preferences.json when that variable holds an absolute path,
@@ -58,14 +70,12 @@ public:
     bool SetString(std::string_view key, std::string_view value);
 
 private:
-    using Value = std::variant<int32_t, std::string>;
-
     void LoadLocked();
     bool SaveLocked();
 
     mutable std::mutex _mutex;
     std::filesystem::path _file;
-    std::map<std::string, Value, std::less<>> _values;
+    Values _values;
 };
 
 } // namespace Duskvane::Platform

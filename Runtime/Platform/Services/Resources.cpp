@@ -1,9 +1,11 @@
 #include "Platform/Services/Resources.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -46,17 +48,40 @@ bool IsUnder(const std::filesystem::path& inner, const std::filesystem::path& ou
     return true;
 }
 
-// Into a std::string or a byte vector.
+// The whole file into a std::string or a byte vector, stopping once it has proved larger than
+// `maxBytes`: a file far larger than anything its loader reads (or one still growing) is never
+// held whole.
 template <class Bytes>
-bool ReadWholeFile(const std::filesystem::path& file, Bytes& bytes)
+bool ReadBoundedFile(const std::filesystem::path& file, std::size_t maxBytes, Bytes& bytes,
+                     std::string& failure)
 {
+    bytes.clear();
     std::ifstream stream(file, std::ios::binary);
     if (!stream)
     {
+        failure = "the file cannot be read";
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-    return !stream.bad();
+    std::array<char, 65536> chunk{};
+    while (stream)
+    {
+        stream.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(stream.gcount());
+        if (got > maxBytes - bytes.size())
+        {
+            bytes.clear();
+            failure = "the file is larger than " + std::to_string(maxBytes) + " bytes";
+            return false;
+        }
+        bytes.insert(bytes.end(), chunk.data(), chunk.data() + got);
+    }
+    if (stream.bad())
+    {
+        bytes.clear();
+        failure = "the file cannot be read";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -184,13 +209,21 @@ std::optional<std::filesystem::path> Resources::TryResolve(std::string_view path
 
 std::shared_ptr<const TextResource> Resources::LoadText(std::string_view path) const
 {
+    std::string ignored;
+    return LoadText(path, std::numeric_limits<std::size_t>::max(), ignored);
+}
+
+std::shared_ptr<const TextResource> Resources::LoadText(std::string_view path, std::size_t maxBytes,
+                                                        std::string& failure) const
+{
+    failure.clear();
     const auto file = TryResolve(path, TextExtensions);
     if (!file)
     {
         return nullptr;
     }
     std::string bytes;
-    if (!ReadWholeFile(*file, bytes))
+    if (!ReadBoundedFile(*file, maxBytes, bytes, failure))
     {
         return nullptr;
     }
@@ -204,9 +237,10 @@ bool Resources::Exists(std::string_view path) const
 
 // --- Helpers of the loaders --------------------------------------------------------------------
 
-bool Resources::ReadFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes)
+bool Resources::ReadFile(const std::filesystem::path& file, std::size_t maxBytes, std::vector<uint8_t>& bytes,
+                         std::string& failure)
 {
-    return ReadWholeFile(file, bytes);
+    return ReadBoundedFile(file, maxBytes, bytes, failure);
 }
 
 std::string_view Resources::LastSegment(std::string_view path) noexcept

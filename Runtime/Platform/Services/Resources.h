@@ -76,6 +76,12 @@ public:
     // --- Text and byte resources -----------------------------------------------------------
     // The resource, or null when it is missing, unreadable or its path is refused.
     std::shared_ptr<const TextResource> LoadText(std::string_view path) const;
+    // As LoadText, for a loader that will not hold more than `maxBytes` of one file: a larger file
+    // is read no further than the limit and answers null. `failure` says why a file that exists
+    // answered null ("the file cannot be read", "the file is larger than <n> bytes"); it is empty
+    // when there is no file.
+    std::shared_ptr<const TextResource> LoadText(std::string_view path, std::size_t maxBytes,
+                                                 std::string& failure) const;
     // True when LoadText would find a file for the path.
     bool Exists(std::string_view path) const;
     // Gives up the caller's hold on a loaded resource; its memory goes once nobody holds it.
@@ -91,8 +97,10 @@ public:
     static bool IsValidPath(std::string_view path) noexcept;
 
     // --- Helpers of the loaders of every kind ------------------------------------------------
-    // The whole of a file TryResolve found, as bytes; false when it cannot be read.
-    static bool ReadFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes);
+    // The whole of a file TryResolve found, as bytes, reading no more than `maxBytes` of it; false
+    // with the reason in `failure` when it cannot be read or is larger.
+    static bool ReadFile(const std::filesystem::path& file, std::size_t maxBytes, std::vector<uint8_t>& bytes,
+                         std::string& failure);
     // The last segment of a resource path ("harbour-delta" for "Scenarios/harbour-delta").
     static std::string_view LastSegment(std::string_view path) noexcept;
 

@@ -96,6 +96,9 @@ TEST_F(AnimationTest, MalformedDescriptionsAreRefusedWithAReason)
         R"({"format": "duskvane-model/2", "nodes": [{"name": "a"}]})",
         R"({"format": "duskvane-model/1", "nodes": []})",
         R"({"format": "duskvane-model/1", "nodes": [{"name": "a"}, {"name": "b", "parent": 1}]})",
+        // Only -1 marks the root: -2 is no index and no root either.
+        R"({"format": "duskvane-model/1", "nodes": [{"name": "a", "parent": -2}, {"name": "b", "parent": 0}]})",
+        R"({"format": "duskvane-model/1", "nodes": [{"name": "a"}, {"name": "b", "parent": -1}]})",
         R"({"format": "duskvane-model/1", "nodes": [{"name": "a", "rotation": [0, 0, 0]}]})",
         R"({"format": "duskvane-model/1", "nodes": [{"name": "a"}], "skins": [{"node": 4}]})",
         R"({"format": "duskvane-model/1", "nodes": [{"name": "a"}],

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace Duskvane::Tests
@@ -198,6 +199,51 @@ TEST_F(MaterialTest, ParsesAndLoadsMaterialDescriptions)
         error,
         "$.renderQueue: the render queue must be a whole number -1..5000; $.floats._A: must be a finite "
         "number");
+}
+
+TEST_F(MaterialTest, NumbersBeyondSinglePrecisionAreRefused)
+{
+    TempFolder folder;
+    folder.Write("Shaders/Test/Mask.json", R"({"name": "Test/Mask"})");
+    const auto resources = std::make_shared<Resources>(folder.Path());
+    ShaderLibrary::SetSource(resources);
+
+    struct Case
+    {
+        const char* groups;
+        const char* error;
+    };
+    // Finite as doubles, but a float would hold infinity.
+    const Case cases[] = {
+        {R"("floats": {"_A": 1e300})", "$.floats._A: 1e+300 is out of range"},
+        {R"("floats": {"_A": -3.5e38})", "$.floats._A: -3.5e+38 is out of range"},
+        {R"("colors": {"_C": [0, 0, 1e300, 1]})", "$.colors._C: 1e+300 is out of range"},
+        {R"("vectors": {"_V": [1e39, 0, 0, 0]})", "$.vectors._V: 1e+39 is out of range"},
+        {R"("vectors": {"_V": [0, "x", 0, 0]})", "$.vectors._V: must be an array of 4 finite numbers"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string json = std::string(R"({"shader": "Test/Mask", )") + c.groups + "}";
+        std::string error;
+        EXPECT_EQ(RenderResources::ParseMaterial(json, "X", error, resources.get()), nullptr) << json;
+        EXPECT_EQ(error, c.error) << json;
+    }
+
+    // The largest float itself still fits.
+    std::string error;
+    const auto edge = RenderResources::ParseMaterial(
+        R"({"shader": "Test/Mask", "floats": {"_A": 3.4028234663852886e38, "_B": -3.4028234663852886e38}})", "X",
+        error, resources.get());
+    ASSERT_NE(edge, nullptr) << error;
+    EXPECT_EQ(edge->GetFloat(ShaderProperty::ToId("_A")), std::numeric_limits<float>::max());
+    EXPECT_EQ(edge->GetFloat(ShaderProperty::ToId("_B")), -std::numeric_limits<float>::max());
+
+    folder.Write("Huge.json", R"({"shader": "Test/Mask", "floats": {"_A": 1e300}})");
+    Log::Capture capture;
+    EXPECT_EQ(RenderResources::LoadMaterial(*resources, "Huge"), nullptr);
+    const auto warnings = capture.Texts(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "[Render] material 'Huge' is invalid: $.floats._A: 1e+300 is out of range");
 }
 
 } // namespace

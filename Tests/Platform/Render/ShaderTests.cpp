@@ -164,6 +164,28 @@ TEST_F(ShaderLibraryTest, AnInvalidDescriptionWarnsOnceAndCountsAsMissing)
               0u);
 }
 
+TEST_F(ShaderLibraryTest, ADescriptionFileLargerThanTheLimitIsInvalid)
+{
+    // Valid descriptions padded with spaces: one just at the limit, one a byte over it.
+    const auto padded = [](std::string json)
+    {
+        json.resize(ShaderLibrary::MaxDescriptionFileBytes, ' ');
+        return json;
+    };
+    TempFolder folder;
+    folder.Write("Shaders/Test/AtLimit.json", padded(R"({"name": "Test/AtLimit"})"));
+    folder.Write("Shaders/Test/Over.json", padded(R"({"name": "Test/Over"})") + " ");
+    ShaderLibrary::SetSource(std::make_shared<Resources>(folder.Path()));
+
+    Log::Capture capture;
+    EXPECT_NE(ShaderLibrary::Find("Test/AtLimit"), nullptr);
+    EXPECT_EQ(ShaderLibrary::Find("Test/Over"), nullptr);
+    EXPECT_EQ(ShaderLibrary::Find("Test/Over"), nullptr);
+    EXPECT_EQ(capture.Texts(LogLevel::Warning),
+              std::vector<std::string>{"[Render] shader description 'Shaders/Test/Over' is invalid: the file is "
+                                       "larger than 1048576 bytes"});
+}
+
 TEST(ShaderDescription, ReportsEveryProblemWithItsPath)
 {
     struct Case
@@ -186,6 +208,11 @@ TEST(ShaderDescription, ReportsEveryProblemWithItsPath)
         {R"({"name": "A", "keywords": ["K", "K", 3]})",
          "$.keywords[1]: keyword 'K' is listed twice; $.keywords[2]: a keyword must be a non-empty string"},
         {R"({"name": "A", "tags": {"RenderType": 1}})", "$.tags.RenderType: a tag value must be a string"},
+        // Finite as doubles, but a float would hold infinity.
+        {R"({"name": "A", "properties": [{"name": "_X", "type": "float", "default": 1e300}]})",
+         "$.properties[0].default: 1e+300 is out of range"},
+        {R"({"name": "A", "properties": [{"name": "_V", "type": "vector", "default": [0, 0, -1e39, 0]}]})",
+         "$.properties[0].default[2]: -1e+39 is out of range"},
         {R"({"name": "A", "properties": [{"name": "_T", "type": "texture", "default": "pink"}]})",
          "$.properties[0].default: a texture default must be \"white\", \"black\", \"gray\" or \"bump\""},
     };

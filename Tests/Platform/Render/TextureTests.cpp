@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <vector>
@@ -42,6 +43,48 @@ std::vector<uint8_t> EncodePng(int width, int height, const std::vector<uint8_t>
     }
     bytes.resize(size);
     return bytes;
+}
+
+// A PNG of only a header, `imageData` bytes of image data and the end: a file that declares an
+// image it may not hold.
+std::vector<uint8_t> HeaderOnlyPng(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType,
+                                   std::size_t imageData)
+{
+    std::vector<uint8_t> file{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const auto put32 = [&file](uint32_t value)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+        {
+            file.push_back(static_cast<uint8_t>(value >> shift));
+        }
+    };
+    const auto chunk = [&](const char* type, const std::vector<uint8_t>& body)
+    {
+        put32(static_cast<uint32_t>(body.size()));
+        const std::size_t start = file.size();
+        file.insert(file.end(), type, type + 4);
+        file.insert(file.end(), body.begin(), body.end());
+        put32(static_cast<uint32_t>(crc32(0, file.data() + start, static_cast<uInt>(file.size() - start))));
+    };
+    std::vector<uint8_t> header;
+    for (const uint32_t value : {width, height})
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+        {
+            header.push_back(static_cast<uint8_t>(value >> shift));
+        }
+    }
+    header.insert(header.end(), {depth, colourType, 0, 0, 0});
+    chunk("IHDR", header);
+    std::vector<uint8_t> data(imageData, 0);
+    if (imageData >= 2)
+    {
+        data[0] = 0x78; // a zlib stream's start
+        data[1] = 0x9C;
+    }
+    chunk("IDAT", data);
+    chunk("IEND", {});
+    return file;
 }
 
 TEST(Texture2D, MipChainSizesAndSettings)
@@ -205,6 +248,56 @@ TEST_F(TextureResourceTest, LoadsByResourcePathOnceAndWarnsOnceForABrokenFile)
     const auto warnings = capture.Texts(LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].rfind("[Render] texture 'World/broken' is unreadable: ", 0), 0u) << warnings[0];
+}
+
+TEST_F(TextureResourceTest, RefusesAFileTooShortForTheImageItDeclaresBeforeTakingItsMemory)
+{
+    // 65 bytes that declare 16384 x 16384 RGBA: taken at its word, 1 GiB before any image data.
+    const std::vector<uint8_t> bomb = HeaderOnlyPng(16384, 16384, 8, PNG_COLOR_TYPE_RGB_ALPHA, 8);
+    ASSERT_EQ(bomb.size(), 65u);
+    struct Case
+    {
+        std::vector<uint8_t> png;
+        const char* error;
+    };
+    const Case cases[] = {
+        {bomb, "the file is too short for the 16384 x 16384 image it declares"},
+        // One bit a pixel still needs 32 MiB of pixel data, far beyond what 65 bytes inflate to.
+        {HeaderOnlyPng(16384, 16384, 1, PNG_COLOR_TYPE_GRAY, 8),
+         "the file is too short for the 16384 x 16384 image it declares"},
+        {HeaderOnlyPng(16384, 2, 16, PNG_COLOR_TYPE_RGB, 8),
+         "the file is too short for the 16384 x 2 image it declares"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string error;
+        EXPECT_EQ(RenderResources::DecodePng(c.png, TextureImport{}, "Bomb", error), nullptr);
+        EXPECT_EQ(error, c.error);
+    }
+
+    TempFolder folder;
+    folder.Write("World/bomb.png", std::string(bomb.begin(), bomb.end()));
+    const Resources resources(folder.Path());
+    Log::Capture capture;
+    EXPECT_EQ(RenderResources::LoadTexture(resources, "World/bomb"), nullptr);
+    EXPECT_EQ(RenderResources::LoadTexture(resources, "World/bomb"), nullptr);
+    const auto warnings = capture.Texts(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "[Render] texture 'World/bomb' is unreadable: the file is too short for the 16384 x "
+                           "16384 image it declares");
+}
+
+TEST_F(TextureResourceTest, AHighlyCompressedImageStillDecodes)
+{
+    // One flat colour packs close to the most deflate can pack; the length check must let it by.
+    const int size = 1024;
+    const std::vector<uint8_t> flat(static_cast<std::size_t>(size) * size * 4, 0);
+    const std::vector<uint8_t> png = EncodePng(size, size, flat);
+    ASSERT_LT(png.size() * 200, flat.size()) << png.size();
+    std::string error;
+    const auto texture = RenderResources::DecodePng(png, TextureImport{}, "Flat", error);
+    ASSERT_NE(texture, nullptr) << error;
+    EXPECT_EQ(texture->GetPixel(size - 1, size - 1), Color32(0, 0, 0, 0).ToColor());
 }
 
 TEST_F(TextureResourceTest, BackendAnswersFormatSupport)

@@ -119,6 +119,8 @@ TEST_F(PreferencesTest, AnUnusableFileGivesDefaultsAndExactlyOneWarning)
         "{\"duskvane.tutorialDone\": -2147483649}",
         "{\"duskvane.tutorialDone\": 1, \"name\": \"\xC3\x28\"}",
         "{\"duskvane.tutorialDone\": 1} trailing",
+        // Well-formed, but larger than any settings file: refused without being held whole.
+        "{\"duskvane.tutorialDone\": 1}" + std::string(Preferences::MaxFileBytes, ' '),
     };
     for (const std::string& bytes : corrupt)
     {

@@ -159,6 +159,52 @@ TEST_F(ResourcesTest, TryResolveServesOtherKindsWithTheirOwnExtensions)
     EXPECT_FALSE(resources.TryResolve("../Root/Textures/grass", png).has_value());
 }
 
+TEST_F(ResourcesTest, BoundedReadsTakeFilesUpToTheLimitAndRefuseLargerOnes)
+{
+    struct Case
+    {
+        std::size_t bytes;
+        std::size_t limit;
+        bool read;
+    };
+    // Around the reads' chunk size too, where a file just over the limit arrives in the last chunk.
+    const Case cases[] = {{0, 0, true},          {10, 10, true},         {11, 10, false},
+                          {65536, 65536, true},  {65537, 65536, false},  {65537, 65537, true},
+                          {131072, 131071, false}, {200000, 1000000, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.bytes) + " bytes, limit " + std::to_string(c.limit));
+        std::string content(c.bytes, 'x');
+        if (!content.empty())
+        {
+            content.back() = 'y';
+        }
+        folder.Write("Root/Sized/file.bytes", content);
+        const std::string tooLarge = "the file is larger than " + std::to_string(c.limit) + " bytes";
+
+        std::vector<uint8_t> bytes{1, 2, 3};
+        std::string failure;
+        const auto file = resources.TryResolve("Sized/file", Resources::TextExtensions);
+        ASSERT_TRUE(file.has_value());
+        EXPECT_EQ(Resources::ReadFile(*file, c.limit, bytes, failure), c.read);
+        EXPECT_EQ(bytes, c.read ? std::vector<uint8_t>(content.begin(), content.end()) : std::vector<uint8_t>{});
+        EXPECT_EQ(failure, c.read ? "" : tooLarge);
+
+        std::string textFailure = "stale";
+        const auto text = resources.LoadText("Sized/file", c.limit, textFailure);
+        EXPECT_EQ(text != nullptr, c.read);
+        EXPECT_EQ(textFailure, c.read ? "" : tooLarge);
+        if (text != nullptr)
+        {
+            EXPECT_EQ(text->Text(), content);
+        }
+    }
+
+    std::string failure = "stale";
+    EXPECT_EQ(resources.LoadText("Sized/missing", 100, failure), nullptr);
+    EXPECT_EQ(failure, "") << "a missing file is no failure";
+}
+
 TEST_F(ResourcesTest, AMissingRootFindsNothing)
 {
     const Resources missing(folder.Path() / "NoSuchRoot");
