@@ -152,8 +152,19 @@ def square(freq, seconds, tau=None, attack=0.002, release=0.02):
     return tone(freq, seconds, tau, ((1, 1.0), (3, 0.33), (5, 0.2), (7, 0.14)), attack, release)
 
 
+def lowpass(samples, cutoff_hz):
+    a = 1.0 - math.exp(-2 * math.pi * cutoff_hz / RATE)
+    y = 0.0
+    out = []
+    for x in samples:
+        y += a * (x - y)
+        out.append(y)
+    return out
+
+
 def explosion(seconds, seed, thump_hz, cutoff_hz, tau):
-    out = noise(seconds, seed, cutoff_hz, tau=tau, attack=0.002, release=0.08)
+    """A crack that darkens into a rumble, over a low thump."""
+    out = lowpass(noise(seconds, seed, cutoff_hz, tau=tau, attack=0.002, release=0.08), cutoff_hz)
     mix(out, sweep(thump_hz * 1.6, thump_hz * 0.6, min(seconds, 0.35), tau=0.12, attack=0.002), gain=1.4)
     return out
 

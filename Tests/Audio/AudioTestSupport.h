@@ -136,3 +136,73 @@ private:
 };
 
 } // namespace Duskvane::Audio::Testing
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace Duskvane::Audio::Testing
+{
+
+// Writes a clip as a 16-bit mono WAV file (making its folder).
+inline void WriteWav(const std::filesystem::path& file, const Platform::AudioClip& clip)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    const auto put32 = [&out](uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+        }
+    };
+    const auto put16 = [&out](uint32_t v)
+    {
+        out.put(static_cast<char>(v & 0xFF));
+        out.put(static_cast<char>((v >> 8) & 0xFF));
+    };
+    const auto bytes = static_cast<uint32_t>(clip.Samples().size() * 2);
+    out.write("RIFF", 4);
+    put32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    put32(16);
+    put16(1);
+    put16(static_cast<uint32_t>(clip.Channels()));
+    put32(static_cast<uint32_t>(clip.Frequency()));
+    put32(static_cast<uint32_t>(clip.Frequency() * clip.Channels() * 2));
+    put16(static_cast<uint32_t>(clip.Channels() * 2));
+    put16(16);
+    out.write("data", 4);
+    put32(bytes);
+    for (const int16_t s : clip.Samples())
+    {
+        put16(static_cast<uint16_t>(s));
+    }
+}
+
+// A resource root of its own under the system's temporary folder, removed afterwards.
+class TempResources
+{
+public:
+    explicit TempResources(const std::string& name)
+        : _root(std::filesystem::temp_directory_path() / ("duskvane-audio-" + name + "-" + std::to_string(::getpid())))
+    {
+        std::filesystem::remove_all(_root);
+        std::filesystem::create_directories(_root);
+    }
+    ~TempResources() { std::filesystem::remove_all(_root); }
+    TempResources(const TempResources&) = delete;
+    TempResources& operator=(const TempResources&) = delete;
+
+    const std::filesystem::path& Root() const noexcept { return _root; }
+    void Add(const std::string& folder, const Platform::AudioClip& clip) const
+    {
+        WriteWav(_root / folder / (clip.Name() + ".wav"), clip);
+    }
+
+private:
+    std::filesystem::path _root;
+};
+
+} // namespace Duskvane::Audio::Testing
