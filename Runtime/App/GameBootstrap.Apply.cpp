@@ -4,6 +4,7 @@
 #include "App/AppMath.h"
 #include "App/BoardDebugOutline.h"
 #include "App/GameBootstrap.h"
+#include "Audio/AmbiencePlayer.h"
 #include "Contracts/Text.h"
 #include "Platform/Scene/Application.h"
 #include "Platform/Scene/SceneNode.h"
@@ -71,10 +72,12 @@ void GameBootstrap::ApplyCalibration(const Interaction::CalibrationResult& resul
     _ui.Place(frame, layout, flatten ? 0.02f : 0.0f, flatten, deskMapScale);
     _ui.SetVisible(true);
     // 14. The ambience sounds from the board's centre, just above the table.
-    CallSeam(_seams.Ambience.PlaceOnBoard, *_boardRoot,
-             Platform::Vector3(static_cast<float>(layout.BoardSizeU() / 2.0), 0.02f,
-                               static_cast<float>(layout.BoardSizeV() / 2.0)));
-    CallSeam(_seams.Ambience.SetOn, true);
+    if (_ambience != nullptr)
+    {
+        _ambience->Node().SetPosition(_boardRoot->TransformPoint(Platform::Vector3(
+            static_cast<float>(layout.BoardSizeU() / 2.0), 0.02f, static_cast<float>(layout.BoardSizeV() / 2.0))));
+        _ambience->SetActive(true);
+    }
     // 15.
     const Interaction::TableRect rail = layout.RailRect();
     Platform::Log::Info("[Board] origin=" + AppMath::F3(frame.Origin()) + " u=" + AppMath::F3(frame.U()) +

@@ -8,6 +8,9 @@
 #include "App/GiftLoader.h"
 #include "App/TableContactFeedbackView.h"
 #include "App/PlacementView.h"
+#include "Audio/AmbiencePlayer.h"
+#include "Audio/AudioCuePlayer.h"
+#include "Audio/CueIds.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Scene/Application.h"
 #include "Platform/Scene/Scene.h"
@@ -18,6 +21,8 @@
 #include "View/ViewFeatures.h"
 #include "XR/HandOcclusionMask.h"
 #include "XR/SceneTableSource.h"
+
+#include <cmath>
 
 namespace Duskvane::App
 {
@@ -102,6 +107,14 @@ void GameBootstrap::Start()
     _outline = GetScene().CreateNode("DebugOutline", _boardRoot)->AddComponent<BoardDebugOutline>();
     _worldRoot = GetScene().CreateNode("World", _boardRoot);
     AttachBoardPresenter();
+    // 8. The cue player, built at once from the game's resources.
+    _audio = Node().AddComponent<Audio::AudioCuePlayer>();
+    _audio->resources = resources;
+    _audio->EnsureInitialised();
+    // 9. The ambience beds, silent until a table is placed.
+    _ambience = GetScene().CreateNode("Ambience")->AddComponent<Audio::AmbiencePlayer>();
+    _ambience->resources = resources;
+    _ambience->Initialize();
     // 10. The performance probe, in debug builds only.
     if (Platform::Application::IsDebugBuild())
     {
@@ -249,11 +262,16 @@ void GameBootstrap::Update()
     UpdateViewPerformance();
     if (_view.ConsumeStarted())
     {
-        CallSeam(_seams.Feedback.PlayModeCue,
-                 _view.Target() == View::ViewState::Raised ? std::string_view("mode_raise") : std::string_view("mode_flatten"));
+        PlayModeCue(_view.Target() == View::ViewState::Raised ? Audio::CueIds::ModeRaise
+                                                               : Audio::CueIds::ModeFlatten);
     }
     ViewUpdate();
     CallSeam(_seams.View.UpdateDive);
+    // The ambience beds share their level by the view (HOLO while no view amount is known).
+    if (_ambience != nullptr)
+    {
+        _ambience->SetView(std::isnan(_viewLambda) ? 1.0 : _viewLambda);
+    }
     RenderBoard();
     CallSeam(_seams.Deck.DeckUpdate);
     CallSeam(_seams.Deck.UpdateHandAdornment);
@@ -440,7 +458,10 @@ void GameBootstrap::OnRecentered()
         RestartCalibration(false, std::nullopt);
         _boardRoot->SetActive(false);
         _ui.SetVisible(false);
-        CallSeam(_seams.Ambience.SetOn, false);
+        if (_ambience != nullptr)
+        {
+            _ambience->SetActive(false);
+        }
     }
 }
 
