@@ -6,8 +6,8 @@
 #include "App/BoardDebugOutline.h"
 #include "App/GameBootstrap.PlacementLink.h"
 #include "App/GiftLoader.h"
-#include "App/TableContactFeedbackView.h"
 #include "App/PlacementView.h"
+#include "App/TableContactFeedbackView.h"
 #include "Audio/AmbiencePlayer.h"
 #include "Audio/AudioCuePlayer.h"
 #include "Audio/CueIds.h"
@@ -35,8 +35,7 @@ GameBootstrap::GameBootstrap()
     : _view(View::ViewState::Surface, 0.65, 0.2),
       _clock(20, SimulationClock::DefaultMaxTicksPerAdvance,
              Platform::Application::IsEditor() ? 200 : SimulationClock::DefaultDiagnosticBacklogTicks),
-      _alerts(Side::Player),
-      _panSink(std::make_shared<ViewportPanSink>())
+      _alerts(Side::Player), _panSink(std::make_shared<ViewportPanSink>())
 {
     _railSpecs.reserve(24);
     _feedback.reserve(16);
@@ -46,7 +45,6 @@ GameBootstrap::GameBootstrap()
     _palmContactEvents.reserve(4);
     _contactEvents.reserve(16);
 }
-
 
 bool GameBootstrap::V3AlertsActive() noexcept
 {
@@ -80,7 +78,8 @@ void GameBootstrap::Start()
         resources = Platform::Resources::Default();
     }
     // 1. The hand source: the configured one, else one beside the bootstrap.
-    _hands = handSourceBehaviour != nullptr ? handSourceBehaviour : Node().GetComponent<Interaction::IHandPoseSource>();
+    _hands = handSourceBehaviour != nullptr ? handSourceBehaviour
+                                            : Node().GetComponent<Interaction::IHandPoseSource>();
     // 2. The head.
     FindHead();
     // 3. Verbose diagnostics in debug builds.
@@ -97,9 +96,8 @@ void GameBootstrap::Start()
         _sceneTable->BeginStartupQuery();
     }
     // 6. The table UI.
-    _ui.DeskMapToastFootV = [this](const Interaction::BoardLayout& layout, float scale) {
-        return _seams.Deck.DeskMapToastFootV ? _seams.Deck.DeskMapToastFootV(layout, scale) : std::nullopt;
-    };
+    _ui.DeskMapToastFootV = [this](const Interaction::BoardLayout& layout, float scale)
+    { return _seams.Deck.DeskMapToastFootV ? _seams.Deck.DeskMapToastFootV(layout, scale) : std::nullopt; };
     _ui.Build(GetScene());
     // 7. The board root, inactive until a placement is applied, with the presenter's world.
     _boardRoot = GetScene().CreateNode("Board");
@@ -141,7 +139,8 @@ void GameBootstrap::Start()
     _session.Start();
     // 20.
     Subscribe();
-    _vantageSubscription = AddVantageJumpRequested([this](LogicalPoint point) { CallSeam(_seams.Dive.OnVantageJump, point); });
+    _vantageSubscription =
+        AddVantageJumpRequested([this](LogicalPoint point) { CallSeam(_seams.Dive.OnVantageJump, point); });
     // 21.
     std::string line = "[Duskvane] Boot: provider=";
     line += _hands != nullptr ? _hands->ProviderName() : std::string("none");
@@ -256,14 +255,15 @@ void GameBootstrap::Update()
 
     const SessionStage stage = _session.Stage();
     const bool greets = _gift.Ok();
-    _prompt->SetGlobeVisible((stage == SessionStage::AwaitingHands && greets) || stage == SessionStage::Results);
+    _prompt->SetGlobeVisible((stage == SessionStage::AwaitingHands && greets) ||
+                             stage == SessionStage::Results);
 
     _view.Update(delta);
     UpdateViewPerformance();
     if (_view.ConsumeStarted())
     {
         PlayModeCue(_view.Target() == View::ViewState::Raised ? Audio::CueIds::ModeRaise
-                                                               : Audio::CueIds::ModeFlatten);
+                                                              : Audio::CueIds::ModeFlatten);
     }
     ViewUpdate();
     CallSeam(_seams.View.UpdateDive);
@@ -341,7 +341,8 @@ void GameBootstrap::StageWork(const Interaction::HandSample& left, const Interac
         {
             if (_giftPrompt.empty())
             {
-                _giftPrompt = _giftBody + "\n\nHold your hands in front of you to begin.\nControllers are not used.";
+                _giftPrompt =
+                    _giftBody + "\n\nHold your hands in front of you to begin.\nControllers are not used.";
             }
             _prompt->Show(_giftTitle, _giftPrompt);
         }
@@ -488,10 +489,9 @@ void GameBootstrap::SetSurface(std::shared_ptr<Interaction::SurfaceCalibration> 
         _mapping.reset();
         return;
     }
-    _mapping = _scenario != nullptr
-                   ? std::make_shared<const Interaction::BoardMapping>(_surface->Layout(), _scenario->WidthMm(),
-                                                                       _scenario->DepthMm())
-                   : _surface->Mapping();
+    _mapping = _scenario != nullptr ? std::make_shared<const Interaction::BoardMapping>(
+                                          _surface->Layout(), _scenario->WidthMm(), _scenario->DepthMm())
+                                    : _surface->Mapping();
 }
 
 void GameBootstrap::RestartCalibration(bool requireTravel, std::optional<std::string> hint)

@@ -33,7 +33,9 @@ bool IsFinite(Platform::Vector3 v) noexcept
 
 } // namespace
 
-AudioCuePlayer::AudioCuePlayer() : _appliedMin(NotApplied), _appliedMax(NotApplied) {}
+AudioCuePlayer::AudioCuePlayer() : _appliedMin(NotApplied), _appliedMax(NotApplied)
+{
+}
 
 AudioCuePlayer::~AudioCuePlayer() = default;
 

@@ -42,7 +42,8 @@ CueScheduler::CueScheduler(int32_t cueCount, int32_t voiceCount)
 
 bool CueScheduler::IsCoolingDown(int32_t cue, double now, double cooldownSeconds) const noexcept
 {
-    return InRange(cue, _cueLastStart.size()) && now - _cueLastStart[static_cast<std::size_t>(cue)] < cooldownSeconds;
+    return InRange(cue, _cueLastStart.size()) &&
+           now - _cueLastStart[static_cast<std::size_t>(cue)] < cooldownSeconds;
 }
 
 bool CueScheduler::IsBusy(int32_t voice, double now) const noexcept

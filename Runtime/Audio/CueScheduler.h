@@ -55,10 +55,10 @@ private:
     std::vector<double> _cueLastStart;   // -infinity: never started, or the cooldown was lifted
     std::vector<int32_t> _cueLastSerial; // 0: never started
     // --- Per voice ------------------------------------------------------------------------------
-    std::vector<double> _voiceEnd;        // -infinity: free
-    std::vector<int32_t> _voicePriority;  // the smallest int32 while free
-    std::vector<int32_t> _voiceSerial;    // serial of the last start on the voice
-    std::vector<int32_t> _voiceCue;       // cue of the last start on the voice; -1 for none
+    std::vector<double> _voiceEnd;       // -infinity: free
+    std::vector<int32_t> _voicePriority; // the smallest int32 while free
+    std::vector<int32_t> _voiceSerial;   // serial of the last start on the voice
+    std::vector<int32_t> _voiceCue;      // cue of the last start on the voice; -1 for none
     int32_t _lastSerial = 0;
 };
 

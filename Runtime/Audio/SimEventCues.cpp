@@ -24,7 +24,7 @@ std::string_view SimEventCues::ForEvent(const SimEvent& event, const ISimulation
     {
         Side shooterSide = side;
         return TryResolveEntity(view, event.EntityId, entityType, shooterSide) ? ForShot(entityType)
-                                                                                : std::string_view();
+                                                                               : std::string_view();
     }
     case SimEventType::RelayProgress:
         if (TickHas(view, event.Tick, SimEventType::RelayCaptured))

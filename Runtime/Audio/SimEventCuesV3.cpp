@@ -29,15 +29,17 @@ std::string_view SimEventCuesV3::ForEvent(const SimEvent& event, const ISimulati
     case SimEventType::StructurePlaced:
     {
         const Ruleset* rules = RulesOf(view);
-        return ours && rules != nullptr && rules->PlayerBuildMode() == BuildMode::Builder ? CueIds::WrightBuild
-                                                                                           : std::string_view();
+        return ours && rules != nullptr && rules->PlayerBuildMode() == BuildMode::Builder
+                   ? CueIds::WrightBuild
+                   : std::string_view();
     }
     case SimEventType::ProductionCompleted:
     {
         const Ruleset* rules = RulesOf(view);
         EntityType type = EntityType::Skimmer;
         Side side = Side::Player;
-        if (rules == nullptr || !rules->Producers() || !TryResolveEntity(view, event.OtherEntityId, type, side))
+        if (rules == nullptr || !rules->Producers() ||
+            !TryResolveEntity(view, event.OtherEntityId, type, side))
         {
             return {};
         }

@@ -176,8 +176,8 @@ TEST(GameAudio, AWholeHarbourDeltaMatchSoundsItsTapsItsModeChangesAndAnAmbienceF
         }
         // The scripted part at the display rate, the rest of the match a tick per frame.
         frame(t < 25.0 ? App::HeadlessGame::FrameSeconds : 0.05f);
-        levels.push_back({game.Host().Now() - start, sea->Volume(), sea->IsPlaying(), wide->Volume(),
-                          wide->IsPlaying()});
+        levels.push_back(
+            {game.Host().Now() - start, sea->Volume(), sea->IsPlaying(), wide->Volume(), wide->IsPlaying()});
     }
     EXPECT_NE(SessionStage::Match, game.Stage()) << "the match ran to its end";
 
@@ -192,9 +192,7 @@ TEST(GameAudio, AWholeHarbourDeltaMatchSoundsItsTapsItsModeChangesAndAnAmbienceF
     // The ambience: the sea murmurs in SCREEN, is full in HOLO, gives way to the wide bed in
     // DIVE, and murmurs again back in SCREEN.
     const auto at = [&levels](double t)
-    {
-        return *std::find_if(levels.begin(), levels.end(), [t](const Level& l) { return l.Time >= t; });
-    };
+    { return *std::find_if(levels.begin(), levels.end(), [t](const Level& l) { return l.Time >= t; }); };
     EXPECT_NEAR(0.45f * 0.35f, at(2.5).Sea, 1e-4f);
     EXPECT_FALSE(at(2.5).WidePlaying);
     EXPECT_NEAR(0.45f, at(7.5).Sea, 1e-4f);

@@ -688,7 +688,8 @@ TEST(InputRouting, EachFeedbackKindHasItsEffect)
          {},
          [&](InputGame& g) { EXPECT_EQ("!Recalibrate the table first", lastToast(g)); }},
         {"QuitRequested", {}, {}, [](InputGame&) { EXPECT_TRUE(Platform::Application::QuitRequested()); }},
-        {"HoldProgress", [](InteractionFeedback& f) { f.Value = 300; },
+        {"HoldProgress",
+         [](InteractionFeedback& f) { f.Value = 300; },
          {},
          [&](InputGame& g)
          {

@@ -135,7 +135,8 @@ TEST_F(AmbiencePlayerTest, AMissingLoopIsWarnedAndItsBedStaysSilent)
         AmbiencePlayer* ambience = Make({"sea_loop"});
         ASSERT_EQ(1u, capture.Lines().size());
         EXPECT_EQ(Platform::LogLevel::Warning, capture.Lines()[0].Level);
-        EXPECT_EQ("[Ambience] dive_loop missing (DIVE keeps the sea bed silent instead)", capture.Lines()[0].Text);
+        EXPECT_EQ("[Ambience] dive_loop missing (DIVE keeps the sea bed silent instead)",
+                  capture.Lines()[0].Text);
         EXPECT_EQ(nullptr, ambience->WideSource());
         ambience->SetView(1.0);
         ambience->SetActive(true);

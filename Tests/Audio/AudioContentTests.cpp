@@ -86,7 +86,8 @@ TEST(AudioContent, EveryCueOfTheCatalogueHasAShortCleanClipUnderSfx)
     {
         const std::string& id = CueCatalog::Get(i).Id;
         SCOPED_TRACE(id);
-        const std::shared_ptr<const Platform::AudioClip> clip = Platform::AudioResources::LoadClip(Packed(), "Sfx/" + id);
+        const std::shared_ptr<const Platform::AudioClip> clip =
+            Platform::AudioResources::LoadClip(Packed(), "Sfx/" + id);
         ASSERT_NE(nullptr, clip);
         EXPECT_EQ(id, clip->Name());
         EXPECT_EQ(1, clip->Channels());
@@ -94,7 +95,8 @@ TEST(AudioContent, EveryCueOfTheCatalogueHasAShortCleanClipUnderSfx)
         EXPECT_LE(clip->Length(), 1.3);
         const std::span<const int16_t> samples = clip->Samples();
         EXPECT_GT(Peak(samples), 0.3) << "heard";
-        EXPECT_LT(std::abs(samples.front()) + std::abs(samples.back()), 200) << "starts and ends without a click";
+        EXPECT_LT(std::abs(samples.front()) + std::abs(samples.back()), 200)
+            << "starts and ends without a click";
         for (const auto& [other, otherSamples] : seen)
         {
             EXPECT_FALSE(std::equal(samples.begin(), samples.end(), otherSamples.begin(), otherSamples.end()))
@@ -127,7 +129,8 @@ TEST(AudioContent, TheAmbienceLoopsWrapWithoutASeam)
     for (const std::string_view path : {AmbiencePlayer::SeaResource, AmbiencePlayer::DiveResource})
     {
         SCOPED_TRACE(std::string(path));
-        const std::shared_ptr<const Platform::AudioClip> clip = Platform::AudioResources::LoadClip(Packed(), path);
+        const std::shared_ptr<const Platform::AudioClip> clip =
+            Platform::AudioResources::LoadClip(Packed(), path);
         ASSERT_NE(nullptr, clip);
         EXPECT_GE(clip->Length(), 2.0);
         EXPECT_LE(clip->Length(), 6.0);

@@ -159,7 +159,7 @@ TEST_F(AudioCuePlayerTest, ANewCueStealsOnlyFromCuesAtMostAsImportantAndTheCutSo
     {
         clips.push_back(MakeClip("bed" + std::to_string(i), 5.0)); // priority 50
     }
-    clips.push_back(MakeClip("hit_small", 0.5)); // priority 10
+    clips.push_back(MakeClip("hit_small", 0.5));  // priority 10
     clips.push_back(MakeClip("mode_raise", 0.5)); // priority 80
     Init(clips);
     std::vector<CueHandle> beds;
@@ -280,7 +280,8 @@ TEST_F(AudioCuePlayerTest, PitchJitterIsLimitedAndFlatCuesHaveNone)
         float Jitter;
         float Scale;
     };
-    const Case cases[] = {{2.0f, 0.5f}, {0.5f, 0.5f}, {0.04f, 0.04f}, {0.0f, 0.0f}, {-1.0f, 0.0f}, {nan, 0.0f}};
+    const Case cases[] = {{2.0f, 0.5f}, {0.5f, 0.5f},  {0.04f, 0.04f},
+                          {0.0f, 0.0f}, {-1.0f, 0.0f}, {nan, 0.0f}};
     for (std::size_t i = 0; i < std::size(cases); ++i)
     {
         SCOPED_TRACE(cases[i].Jitter);
@@ -345,8 +346,9 @@ TEST_F(AudioCuePlayerTest, TheDistanceRangeBlendsGeometricallyOnEveryVoice)
         EXPECT_NEAR(max, Player->CurrentMaxDistance(), 1e-2f);
         for (int32_t i = 0; i < Player->VoicePoolSize() + AudioCuePlayer::ReleaseVoiceCount; ++i)
         {
-            const AudioSource* source =
-                i < Player->VoicePoolSize() ? Player->Voice(i) : Player->ReleaseVoice(i - Player->VoicePoolSize());
+            const AudioSource* source = i < Player->VoicePoolSize()
+                                            ? Player->Voice(i)
+                                            : Player->ReleaseVoice(i - Player->VoicePoolSize());
             EXPECT_NEAR(min, source->MinDistance(), 1e-3f) << i;
             EXPECT_NEAR(max, source->MaxDistance(), 1e-2f) << i;
         }
@@ -392,7 +394,8 @@ TEST_F(AudioCuePlayerTest, PlaysABattleEventInPlaceOrFlatByItsType)
     const CueHandle placed = Player->PlayEvent(destroyed, nullptr, {1, 0, 1});
     ASSERT_TRUE(placed.IsValid());
     EXPECT_FLOAT_EQ(0.6f, Player->Voice(placed.Voice)->SpatialBlend());
-    const CueHandle flat = Player->PlayEvent(Testing::Event(SimEventType::RelayContested), nullptr, {1, 0, 1});
+    const CueHandle flat =
+        Player->PlayEvent(Testing::Event(SimEventType::RelayContested), nullptr, {1, 0, 1});
     ASSERT_TRUE(flat.IsValid());
     EXPECT_EQ(0.0f, Player->Voice(flat.Voice)->SpatialBlend());
     EXPECT_FALSE(Player->PlayEvent(Testing::Event(SimEventType::Damaged), nullptr, {1, 0, 1}).IsValid());

@@ -64,7 +64,10 @@ public:
     MatchPhase Phase() const override { return MatchPhase::Running; }
     MatchResult Result() const override { return MatchResult::None; }
     int32_t EntityCount() const override { return static_cast<int32_t>(Entities.size()); }
-    EntityView GetEntityByIndex(int32_t index) const override { return Entities.at(static_cast<size_t>(index)); }
+    EntityView GetEntityByIndex(int32_t index) const override
+    {
+        return Entities.at(static_cast<size_t>(index));
+    }
     bool TryGetEntity(int32_t id, EntityView& view) const override
     {
         for (const EntityView& entity : Entities)
@@ -115,7 +118,10 @@ public:
     }
     bool IsBuilderBusy(int32_t) const override { return false; }
     int32_t FindIdleBuilder(Side, EntityType, LogicalPoint) const override { return 0; }
-    RejectReason CheckPlacement(Side, EntityType, GridCell, int32_t) const override { return RejectReason::None; }
+    RejectReason CheckPlacement(Side, EntityType, GridCell, int32_t) const override
+    {
+        return RejectReason::None;
+    }
     int32_t GetProducerQueueLength(int32_t) const override { return 0; }
     bool TryGetProducerQueueItem(int32_t, int32_t, ProductionItemView& item) const override
     {
@@ -186,7 +192,8 @@ class TempResources
 {
 public:
     explicit TempResources(const std::string& name)
-        : _root(std::filesystem::temp_directory_path() / ("duskvane-audio-" + name + "-" + std::to_string(::getpid())))
+        : _root(std::filesystem::temp_directory_path() /
+                ("duskvane-audio-" + name + "-" + std::to_string(::getpid())))
     {
         std::filesystem::remove_all(_root);
         std::filesystem::create_directories(_root);

@@ -35,14 +35,16 @@ TEST(SimEventCues, ThePlainTableVoicesTheListenersEconomyAndEveryonesFights)
     const Case cases[] = {
         {SimEventType::CommandRejected, EntityType::Skimmer, 0, Side::Player, RejectReason::InsufficientAlloy,
          "alloy_low"},
-        {SimEventType::CommandRejected, EntityType::Skimmer, 0, Side::Player, RejectReason::NotOwned, "ui_deny"},
-        {SimEventType::CommandRejected, EntityType::Skimmer, 0, Side::Opponent, RejectReason::InsufficientAlloy,
-         ""},
+        {SimEventType::CommandRejected, EntityType::Skimmer, 0, Side::Player, RejectReason::NotOwned,
+         "ui_deny"},
+        {SimEventType::CommandRejected, EntityType::Skimmer, 0, Side::Opponent,
+         RejectReason::InsufficientAlloy, ""},
         {SimEventType::EntityDestroyed, EntityType::Lancer, 0, Side::Opponent, RejectReason::None,
          "destroy_unit"},
         {SimEventType::EntityDestroyed, EntityType::Foundry, 0, Side::Player, RejectReason::None,
          "destroy_structure"},
-        {SimEventType::StructurePlaced, EntityType::Foundry, 0, Side::Player, RejectReason::None, "build_place"},
+        {SimEventType::StructurePlaced, EntityType::Foundry, 0, Side::Player, RejectReason::None,
+         "build_place"},
         {SimEventType::StructurePlaced, EntityType::Foundry, 0, Side::Opponent, RejectReason::None, ""},
         {SimEventType::StructureCompleted, EntityType::Extractor, 0, Side::Player, RejectReason::None,
          "build_complete"},
@@ -54,7 +56,8 @@ TEST(SimEventCues, ThePlainTableVoicesTheListenersEconomyAndEveryonesFights)
         {SimEventType::ShotFired, EntityType::Bulwark, 0, Side::Player, RejectReason::None, "shot_bulwark"},
         {SimEventType::ShotFired, EntityType::Lancer, 0, Side::Player, RejectReason::None, "shot_lancer"},
         {SimEventType::ShotFired, EntityType::Howler, 0, Side::Player, RejectReason::None, ""},
-        {SimEventType::RelayProgress, EntityType::Skimmer, 40, Side::Player, RejectReason::None, "relay_tick"},
+        {SimEventType::RelayProgress, EntityType::Skimmer, 40, Side::Player, RejectReason::None,
+         "relay_tick"},
         {SimEventType::RelayProgress, EntityType::Skimmer, 30, Side::Player, RejectReason::None, ""},
         {SimEventType::RelayProgress, EntityType::Skimmer, 0, Side::Player, RejectReason::None, ""},
         {SimEventType::RelayProgress, EntityType::Skimmer, -20, Side::Player, RejectReason::None, ""},
@@ -85,7 +88,8 @@ TEST(SimEventCues, ThePlainTableVoicesTheListenersEconomyAndEveryonesFights)
 TEST(SimEventCues, ResolvesTheProducedEntityAndTheShooterThroughTheView)
 {
     PlainBattleView view;
-    view.Entities = {Entity(7, Side::Player, EntityType::Lancer), Entity(8, Side::Opponent, EntityType::Skimmer)};
+    view.Entities = {Entity(7, Side::Player, EntityType::Lancer),
+                     Entity(8, Side::Opponent, EntityType::Skimmer)};
 
     // The produced entity's side, not the event's, decides.
     SimEvent produced = Event(SimEventType::ProductionCompleted);
@@ -145,8 +149,9 @@ TEST(SimEventCues, RelayCuesGiveWayToACaptureOrTheEndOfTheSameTick)
 TEST(SimEventCuesV3, AddsTheLargerRuleSetsCuesAndFallsBackToThePlainOnes)
 {
     RulesBattleView v3(Ruleset::V3);
-    v3.Entities = {Entity(1, Side::Player, EntityType::Howler), Entity(2, Side::Opponent, EntityType::Battery),
-                   Entity(3, Side::Player, EntityType::Skimmer), Entity(4, Side::Opponent, EntityType::Lancer)};
+    v3.Entities = {
+        Entity(1, Side::Player, EntityType::Howler), Entity(2, Side::Opponent, EntityType::Battery),
+        Entity(3, Side::Player, EntityType::Skimmer), Entity(4, Side::Opponent, EntityType::Lancer)};
     RulesBattleView r2(Ruleset::R2);
     r2.Entities = v3.Entities;
     PlainBattleView plain;
@@ -184,7 +189,8 @@ TEST(SimEventCuesV3, AddsTheLargerRuleSetsCuesAndFallsBackToThePlainOnes)
         {"skimmer by the plain table", with(SimEventType::ShotFired, shooter(3)), &v3, "shot_skimmer"},
         {"unresolved shooter", with(SimEventType::ShotFired, shooter(9)), &v3, ""},
         {"won", with(SimEventType::MatchEnded, result(MatchResult::PlayerWonRelay)), &v3, "victory"},
-        {"lost the relay", with(SimEventType::MatchEnded, result(MatchResult::PlayerLostRelay)), &v3, "defeat"},
+        {"lost the relay", with(SimEventType::MatchEnded, result(MatchResult::PlayerLostRelay)), &v3,
+         "defeat"},
         {"timed out", with(SimEventType::MatchEnded, result(MatchResult::PlayerLostTimeout)), &v3, "defeat"},
         {"draw", with(SimEventType::MatchEnded, result(MatchResult::Draw)), &v3, "match_draw"},
         {"promoted", with(SimEventType::UnitPromoted, none), &v3, "unit_promoted"},
@@ -244,7 +250,10 @@ std::vector<int32_t> CuedSteps(const ImpactView& shell, std::string_view cue)
 TEST(SimEventCuesV3, AShellWhistlesOnceTwelveTicksOutAndABarrageRainsOnlyForItsFortyTickFlight)
 {
     const auto shell = [](int32_t launch, int32_t land, PowerKind power)
-    { return ImpactView(launch, land, LogicalPoint(1000, 2000), 500, Side::Opponent, 3, EntityType::Howler, 4, power); };
+    {
+        return ImpactView(launch, land, LogicalPoint(1000, 2000), 500, Side::Opponent, 3, EntityType::Howler,
+                          4, power);
+    };
     EXPECT_EQ(std::vector<int32_t>{128}, CuedSteps(shell(100, 140, PowerKind::Barrage), "barrage_rain"));
     EXPECT_EQ(std::vector<int32_t>{}, CuedSteps(shell(100, 141, PowerKind::Barrage), "barrage_rain"));
     EXPECT_EQ(std::vector<int32_t>{}, CuedSteps(shell(100, 140, PowerKind::FieldRepair), "barrage_rain"));
@@ -264,10 +273,10 @@ TEST(AmbienceMix, TheSeaRisesToHoloThenCrossfadesAtEqualPowerIntoTheWideBed)
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const float half = std::sqrt(0.5f);
-    for (const Case& c : {Case{0.0, 0.35f, 0.0f}, Case{-4.0, 0.35f, 0.0f}, Case{0.5, 0.675f, 0.0f},
-                          Case{1.0, 1.0f, 0.0f}, Case{1.15, 1.0f, 0.0f}, Case{1.5, half, half},
-                          Case{1.85, 0.0f, 1.0f}, Case{2.0, 0.0f, 1.0f}, Case{9.0, 0.0f, 1.0f},
-                          Case{nan, 1.0f, 0.0f}})
+    for (const Case& c :
+         {Case{0.0, 0.35f, 0.0f}, Case{-4.0, 0.35f, 0.0f}, Case{0.5, 0.675f, 0.0f}, Case{1.0, 1.0f, 0.0f},
+          Case{1.15, 1.0f, 0.0f}, Case{1.5, half, half}, Case{1.85, 0.0f, 1.0f}, Case{2.0, 0.0f, 1.0f},
+          Case{9.0, 0.0f, 1.0f}, Case{nan, 1.0f, 0.0f}})
     {
         SCOPED_TRACE(c.Lambda);
         float sea = -1.0f;

@@ -18,8 +18,14 @@ namespace Duskvane::Platform
 namespace
 {
 
-ALCdevice* AsDevice(void* device) { return static_cast<ALCdevice*>(device); }
-ALCcontext* AsContext(void* context) { return static_cast<ALCcontext*>(context); }
+ALCdevice* AsDevice(void* device)
+{
+    return static_cast<ALCdevice*>(device);
+}
+ALCcontext* AsContext(void* context)
+{
+    return static_cast<ALCcontext*>(context);
+}
 
 // The scene is left-handed (Z forward), OpenAL right-handed: Z flips.
 void SetVector(ALuint source, ALenum parameter, Vector3 v)
@@ -244,7 +250,7 @@ bool OpenAlAudio::TryReadVoice(const AudioSource& source, VoiceState& state) con
     {
         value = alGetInteger(AL_DISTANCE_MODEL);
     }
-    state.DistanceModel = value == AL_INVERSE_DISTANCE_CLAMPED ? "inverse"
+    state.DistanceModel = value == AL_INVERSE_DISTANCE_CLAMPED  ? "inverse"
                           : value == AL_LINEAR_DISTANCE_CLAMPED ? "linear"
                                                                 : "other";
     ALfloat x = 0.0f;

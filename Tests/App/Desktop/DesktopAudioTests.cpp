@@ -85,7 +85,8 @@ TEST(DesktopAudio, ARecordedRunIsSilentUntilItsFirstSoundAndHeardWhileCuesAndThe
     const WaveRecording heard = WaveOutput::Read();
     ASSERT_EQ(2, heard.Channels);
     ASSERT_EQ(WaveOutput::Frequency, heard.Frequency);
-    ASSERT_GT(static_cast<double>(heard.Frames()) / heard.Frequency, cueAt + 1.0) << "the whole run was written";
+    ASSERT_GT(static_cast<double>(heard.Frames()) / heard.Frequency, cueAt + 1.0)
+        << "the whole run was written";
 
     // Silent before the first sound (the placement's ambience), within the device's mixing step.
     EXPECT_LE(heard.PeakBetween(0.0, placedAt - 0.1), 4);

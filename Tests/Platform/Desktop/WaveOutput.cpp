@@ -109,7 +109,8 @@ WaveRecording WaveOutput::Read()
 int32_t WaveRecording::PeakBetween(double from, double to) const
 {
     const auto a = static_cast<std::size_t>(std::max(0.0, from) * Frequency) * Channels;
-    const auto b = std::min(Samples.size(), static_cast<std::size_t>(std::max(0.0, to) * Frequency) * Channels);
+    const auto b =
+        std::min(Samples.size(), static_cast<std::size_t>(std::max(0.0, to) * Frequency) * Channels);
     int32_t peak = 0;
     for (std::size_t i = a; i < b; ++i)
     {
@@ -121,7 +122,8 @@ int32_t WaveRecording::PeakBetween(double from, double to) const
 double WaveRecording::RmsBetween(double from, double to) const
 {
     const auto a = static_cast<std::size_t>(std::max(0.0, from) * Frequency) * Channels;
-    const auto b = std::min(Samples.size(), static_cast<std::size_t>(std::max(0.0, to) * Frequency) * Channels);
+    const auto b =
+        std::min(Samples.size(), static_cast<std::size_t>(std::max(0.0, to) * Frequency) * Channels);
     double sum = 0.0;
     for (std::size_t i = a; i < b; ++i)
     {
