@@ -106,30 +106,36 @@ WaveRecording WaveOutput::Read()
     return recording;
 }
 
+std::span<const int16_t> WaveRecording::Between(double from, double to) const
+{
+    const auto index = [this](double seconds)
+    {
+        const auto frame = static_cast<std::size_t>(std::max(0.0, seconds) * Frequency);
+        return std::min(Samples.size(), frame * static_cast<std::size_t>(Channels));
+    };
+    const std::size_t a = index(from);
+    return std::span<const int16_t>(Samples).subspan(a, std::max(a, index(to)) - a);
+}
+
 int32_t WaveRecording::PeakBetween(double from, double to) const
 {
-    const auto a = static_cast<std::size_t>(std::max(0.0, from) * Frequency) * Channels;
-    const auto b =
-        std::min(Samples.size(), static_cast<std::size_t>(std::max(0.0, to) * Frequency) * Channels);
     int32_t peak = 0;
-    for (std::size_t i = a; i < b; ++i)
+    for (const int16_t s : Between(from, to))
     {
-        peak = std::max(peak, std::abs(static_cast<int32_t>(Samples[i])));
+        peak = std::max(peak, std::abs(static_cast<int32_t>(s)));
     }
     return peak;
 }
 
 double WaveRecording::RmsBetween(double from, double to) const
 {
-    const auto a = static_cast<std::size_t>(std::max(0.0, from) * Frequency) * Channels;
-    const auto b =
-        std::min(Samples.size(), static_cast<std::size_t>(std::max(0.0, to) * Frequency) * Channels);
+    const std::span<const int16_t> samples = Between(from, to);
     double sum = 0.0;
-    for (std::size_t i = a; i < b; ++i)
+    for (const int16_t s : samples)
     {
-        sum += static_cast<double>(Samples[i]) * Samples[i];
+        sum += static_cast<double>(s) * s;
     }
-    return b > a ? std::sqrt(sum / static_cast<double>(b - a)) / 32768.0 : 0.0;
+    return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size())) / 32768.0;
 }
 
 } // namespace Duskvane::Platform::Testing

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 namespace Duskvane::Platform::Testing
@@ -22,6 +23,8 @@ struct WaveRecording
     // The largest magnitude and the RMS level (of full scale) of the frames in [from, to) seconds.
     int32_t PeakBetween(double from, double to) const;
     double RmsBetween(double from, double to) const;
+    // The interleaved samples of the frames in [from, to) seconds.
+    std::span<const int16_t> Between(double from, double to) const;
 };
 
 class WaveOutput
