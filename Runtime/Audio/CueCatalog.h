@@ -20,13 +20,13 @@ public:
     static constexpr float DefaultVolume = 1.0f;
     static constexpr int32_t DefaultPriority = 50;
 
-    // The spec at a table index; an index outside 0..Count - 1 is an ArgumentOutOfRangeError
+    // The tuning at a table index; an index outside 0..Count - 1 is an ArgumentOutOfRangeError
     // ("index").
     static const CueSpec& Get(int32_t index);
     // The first index whose id equals `cueId` exactly (case-sensitive); -1 for none or an id
     // outside the table.
     static int32_t IndexOf(std::optional<std::string_view> cueId) noexcept;
-    // The table's spec, or for any other id that id with the default tuning.
+    // The table's tuning, or for any other id that id with the default tuning.
     static CueSpec GetOrDefault(std::string_view cueId);
 
 private:
