@@ -66,8 +66,11 @@ check_folder(XR ${engineFree} Platform/ XR/)
 check_folder(Presentation ${engineFree} Platform/ Presentation/)
 # The table UI draws with the presentation's foundation.
 check_folder(UI ${engineFree} Platform/ Presentation/ UI/)
+# The cue tables, scheduler and mixes need no engine; only the two players meet it.
+check_folder(Audio ${engineFree} Audio/ EXCEPT AudioCuePlayer AmbiencePlayer)
+check_folder(Audio ${engineFree} Platform/ Audio/)
 # The game host sees every library below it.
-check_folder(App ${engineFree} Platform/ XR/ Presentation/ UI/ App/)
+check_folder(App ${engineFree} Platform/ XR/ Presentation/ UI/ Audio/ App/)
 # The chart's pure computations need no engine.
 check_folder(Presentation/Chart/Pure ${engineFree} Presentation/Chart/Pure/)
 # Nor does the layered terrain's geometry (field, tiles, colours, border, bridge layout); only its

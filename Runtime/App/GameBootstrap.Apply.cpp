@@ -1,9 +1,10 @@
 // Putting an accepted table calibration into play: the one step both calibrating routes end
 // in, and which runs again when a placed board is re-solved for another screen size.
 
+#include "App/GameBootstrap.h"
 #include "App/AppMath.h"
 #include "App/BoardDebugOutline.h"
-#include "App/GameBootstrap.h"
+#include "Audio/AmbiencePlayer.h"
 #include "Contracts/Text.h"
 #include "Platform/Scene/Application.h"
 #include "Platform/Scene/SceneNode.h"
@@ -19,7 +20,8 @@ void GameBootstrap::ApplyCalibration(const Interaction::CalibrationResult& resul
 {
     // A failed or empty result has nothing to place; using it would leave the board without a
     // table under it.
-    if (!result.Success() || result.Frame == nullptr || result.Layout == nullptr || result.Calibration == nullptr)
+    if (!result.Success() || result.Frame == nullptr || result.Layout == nullptr ||
+        result.Calibration == nullptr)
     {
         Platform::Log::Warning("[Calibration] not applied: " + result.ToString());
         return;
@@ -31,8 +33,10 @@ void GameBootstrap::ApplyCalibration(const Interaction::CalibrationResult& resul
     _surface = result.Calibration;
     CallSeam(_seams.Input.ConfigureContainedDeck, result);
     // 4. The mapping for the loaded map, else the default map size.
-    const int32_t widthMm = _scenario != nullptr ? _scenario->WidthMm() : Interaction::SurfaceCalibration::MappingWidthMm;
-    const int32_t depthMm = _scenario != nullptr ? _scenario->DepthMm() : Interaction::SurfaceCalibration::MappingDepthMm;
+    const int32_t widthMm =
+        _scenario != nullptr ? _scenario->WidthMm() : Interaction::SurfaceCalibration::MappingWidthMm;
+    const int32_t depthMm =
+        _scenario != nullptr ? _scenario->DepthMm() : Interaction::SurfaceCalibration::MappingDepthMm;
     _mapping = std::make_shared<const Interaction::BoardMapping>(result.Layout, widthMm, depthMm);
     // 5.
     const Platform::Pose pose = AppMath::BoardPose(frame, layout);
@@ -54,7 +58,8 @@ void GameBootstrap::ApplyCalibration(const Interaction::CalibrationResult& resul
             CallSeam(_seams.Board.Initialize, *_sim, scale);
             _presenterScale = scale;
             SyncSelection();
-            Platform::Log::Info("[Duskvane] Board rebuilt at scale " + Duskvane::Fixed(scale, 4) + " after re-placement");
+            Platform::Log::Info("[Duskvane] Board rebuilt at scale " + Duskvane::Fixed(scale, 4) +
+                                " after re-placement");
         }
     }
     // 10.
@@ -67,14 +72,18 @@ void GameBootstrap::ApplyCalibration(const Interaction::CalibrationResult& resul
     _prompt->Hide();
     // 13.
     const bool flatten = View::ViewFeatures::ScreenFlatten();
-    const float deskMapScale = _seams.Input.ContainedDeskMapScale ? _seams.Input.ContainedDeskMapScale(layout) : 1.0f;
+    const float deskMapScale =
+        _seams.Input.ContainedDeskMapScale ? _seams.Input.ContainedDeskMapScale(layout) : 1.0f;
     _ui.Place(frame, layout, flatten ? 0.02f : 0.0f, flatten, deskMapScale);
     _ui.SetVisible(true);
     // 14. The ambience sounds from the board's centre, just above the table.
-    CallSeam(_seams.Ambience.PlaceOnBoard, *_boardRoot,
-             Platform::Vector3(static_cast<float>(layout.BoardSizeU() / 2.0), 0.02f,
-                               static_cast<float>(layout.BoardSizeV() / 2.0)));
-    CallSeam(_seams.Ambience.SetOn, true);
+    if (_ambience != nullptr)
+    {
+        _ambience->Node().SetPosition(
+            _boardRoot->TransformPoint(Platform::Vector3(static_cast<float>(layout.BoardSizeU() / 2.0), 0.02f,
+                                                         static_cast<float>(layout.BoardSizeV() / 2.0))));
+        _ambience->SetActive(true);
+    }
     // 15.
     const Interaction::TableRect rail = layout.RailRect();
     Platform::Log::Info("[Board] origin=" + AppMath::F3(frame.Origin()) + " u=" + AppMath::F3(frame.U()) +

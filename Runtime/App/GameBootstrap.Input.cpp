@@ -6,6 +6,9 @@
 
 #include "App/GameBootstrap.h"
 #include "App/AppMath.h"
+#include "Audio/AmbiencePlayer.h"
+#include "Audio/AudioCuePlayer.h"
+#include "Audio/CueIds.h"
 
 #include "Contracts/Text.h"
 #include "Interaction/Calibration/CalibrationSolver.h"
@@ -425,20 +428,21 @@ void GameBootstrap::HandleFeedback(const InteractionFeedback& feedback, double n
     case FeedbackKind::HoldProgress:
         if (feedback.Value > 0 && !_holdCueActive)
         {
-            CallSeam(_seams.Audio.StartHoldCue);
+            if (_audio != nullptr)
+            {
+                _holdCue = _audio->PlayUi(Audio::CueIds::UiHoldCharge);
+            }
             _holdCueActive = true;
         }
         else if (feedback.Value == 0 && _holdCueActive)
         {
-            CallSeam(_seams.Audio.StopHoldCue, -1.0);
-            _holdCueActive = false;
+            StopHoldCue(-1.0f);
         }
         return;
     case FeedbackKind::ToggleViewRequested:
         if (_holdCueActive)
         {
-            CallSeam(_seams.Audio.StopHoldCue, 0.05);
-            _holdCueActive = false;
+            StopHoldCue(0.05f);
         }
         if (feedback.Value == 0)
         {
@@ -630,7 +634,10 @@ void GameBootstrap::OnRailRecalibrate()
         _boardRoot->SetActive(false);
     }
     _ui.SetVisible(false);
-    CallSeam(_seams.Ambience.SetOn, false);
+    if (_ambience != nullptr)
+    {
+        _ambience->SetActive(false);
+    }
     Platform::Log::Info("[Duskvane] Recalibration requested from the rail (battle kept, paused)");
 }
 
@@ -692,7 +699,28 @@ void GameBootstrap::ShowToast(std::string_view text, bool warning)
 
 void GameBootstrap::PlayUi(std::string_view cue)
 {
-    CallSeam(_seams.Audio.PlayUi, cue);
+    if (_audio != nullptr)
+    {
+        _audio->PlayUi(cue);
+    }
+}
+
+void GameBootstrap::PlayModeCue(std::string_view cue)
+{
+    if (_audio != nullptr && _boardRoot != nullptr)
+    {
+        _audio->Play(cue, _boardRoot->Position(), 1.0f, Audio::AudioCuePlayer::DefaultPitchJitter);
+    }
+}
+
+void GameBootstrap::StopHoldCue(float fadeSeconds)
+{
+    if (_audio != nullptr)
+    {
+        _audio->Stop(_holdCue, fadeSeconds);
+    }
+    _holdCue = Audio::CueHandle();
+    _holdCueActive = false;
 }
 
 std::string_view GameBootstrap::OrderCue(CommandAction action) noexcept

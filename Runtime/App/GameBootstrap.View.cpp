@@ -5,6 +5,7 @@
 // the presenter, the view heights, the view finger and the hooks the other groups call.
 
 #include "App/GameBootstrap.h"
+#include "Audio/CueIds.h"
 
 #include "App/ScreenFrame.h"
 #include "App/TickerView.h"
@@ -146,11 +147,11 @@ void GameBootstrap::PlayLadderCues()
     }
     if (leftScreen)
     {
-        CallSeam(_seams.Feedback.PlayModeCue, std::string_view("mode_raise"));
+        PlayModeCue(Audio::CueIds::ModeRaise);
     }
     if (completed && _ladder.Target() == View::ViewTarget::Screen)
     {
-        CallSeam(_seams.Feedback.PlayModeCue, std::string_view("mode_flatten"));
+        PlayModeCue(Audio::CueIds::ModeFlatten);
     }
 }
 

@@ -6,8 +6,11 @@
 #include "App/BoardDebugOutline.h"
 #include "App/GameBootstrap.PlacementLink.h"
 #include "App/GiftLoader.h"
-#include "App/TableContactFeedbackView.h"
 #include "App/PlacementView.h"
+#include "App/TableContactFeedbackView.h"
+#include "Audio/AmbiencePlayer.h"
+#include "Audio/AudioCuePlayer.h"
+#include "Audio/CueIds.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Scene/Application.h"
 #include "Platform/Scene/Scene.h"
@@ -18,6 +21,8 @@
 #include "View/ViewFeatures.h"
 #include "XR/HandOcclusionMask.h"
 #include "XR/SceneTableSource.h"
+
+#include <cmath>
 
 namespace Duskvane::App
 {
@@ -30,8 +35,7 @@ GameBootstrap::GameBootstrap()
     : _view(View::ViewState::Surface, 0.65, 0.2),
       _clock(20, SimulationClock::DefaultMaxTicksPerAdvance,
              Platform::Application::IsEditor() ? 200 : SimulationClock::DefaultDiagnosticBacklogTicks),
-      _alerts(Side::Player),
-      _panSink(std::make_shared<ViewportPanSink>())
+      _alerts(Side::Player), _panSink(std::make_shared<ViewportPanSink>())
 {
     _railSpecs.reserve(24);
     _feedback.reserve(16);
@@ -41,7 +45,6 @@ GameBootstrap::GameBootstrap()
     _palmContactEvents.reserve(4);
     _contactEvents.reserve(16);
 }
-
 
 bool GameBootstrap::V3AlertsActive() noexcept
 {
@@ -75,7 +78,8 @@ void GameBootstrap::Start()
         resources = Platform::Resources::Default();
     }
     // 1. The hand source: the configured one, else one beside the bootstrap.
-    _hands = handSourceBehaviour != nullptr ? handSourceBehaviour : Node().GetComponent<Interaction::IHandPoseSource>();
+    _hands = handSourceBehaviour != nullptr ? handSourceBehaviour
+                                            : Node().GetComponent<Interaction::IHandPoseSource>();
     // 2. The head.
     FindHead();
     // 3. Verbose diagnostics in debug builds.
@@ -92,9 +96,8 @@ void GameBootstrap::Start()
         _sceneTable->BeginStartupQuery();
     }
     // 6. The table UI.
-    _ui.DeskMapToastFootV = [this](const Interaction::BoardLayout& layout, float scale) {
-        return _seams.Deck.DeskMapToastFootV ? _seams.Deck.DeskMapToastFootV(layout, scale) : std::nullopt;
-    };
+    _ui.DeskMapToastFootV = [this](const Interaction::BoardLayout& layout, float scale)
+    { return _seams.Deck.DeskMapToastFootV ? _seams.Deck.DeskMapToastFootV(layout, scale) : std::nullopt; };
     _ui.Build(GetScene());
     // 7. The board root, inactive until a placement is applied, with the presenter's world.
     _boardRoot = GetScene().CreateNode("Board");
@@ -102,6 +105,14 @@ void GameBootstrap::Start()
     _outline = GetScene().CreateNode("DebugOutline", _boardRoot)->AddComponent<BoardDebugOutline>();
     _worldRoot = GetScene().CreateNode("World", _boardRoot);
     AttachBoardPresenter();
+    // 8. The cue player, built at once from the game's resources.
+    _audio = Node().AddComponent<Audio::AudioCuePlayer>();
+    _audio->resources = resources;
+    _audio->EnsureInitialised();
+    // 9. The ambience beds, silent until a table is placed.
+    _ambience = GetScene().CreateNode("Ambience")->AddComponent<Audio::AmbiencePlayer>();
+    _ambience->resources = resources;
+    _ambience->Initialize();
     // 10. The performance probe, in debug builds only.
     if (Platform::Application::IsDebugBuild())
     {
@@ -128,7 +139,8 @@ void GameBootstrap::Start()
     _session.Start();
     // 20.
     Subscribe();
-    _vantageSubscription = AddVantageJumpRequested([this](LogicalPoint point) { CallSeam(_seams.Dive.OnVantageJump, point); });
+    _vantageSubscription =
+        AddVantageJumpRequested([this](LogicalPoint point) { CallSeam(_seams.Dive.OnVantageJump, point); });
     // 21.
     std::string line = "[Duskvane] Boot: provider=";
     line += _hands != nullptr ? _hands->ProviderName() : std::string("none");
@@ -243,17 +255,23 @@ void GameBootstrap::Update()
 
     const SessionStage stage = _session.Stage();
     const bool greets = _gift.Ok();
-    _prompt->SetGlobeVisible((stage == SessionStage::AwaitingHands && greets) || stage == SessionStage::Results);
+    _prompt->SetGlobeVisible((stage == SessionStage::AwaitingHands && greets) ||
+                             stage == SessionStage::Results);
 
     _view.Update(delta);
     UpdateViewPerformance();
     if (_view.ConsumeStarted())
     {
-        CallSeam(_seams.Feedback.PlayModeCue,
-                 _view.Target() == View::ViewState::Raised ? std::string_view("mode_raise") : std::string_view("mode_flatten"));
+        PlayModeCue(_view.Target() == View::ViewState::Raised ? Audio::CueIds::ModeRaise
+                                                              : Audio::CueIds::ModeFlatten);
     }
     ViewUpdate();
     CallSeam(_seams.View.UpdateDive);
+    // The ambience beds share their level by the view (HOLO while no view amount is known).
+    if (_ambience != nullptr)
+    {
+        _ambience->SetView(std::isnan(_viewLambda) ? 1.0 : _viewLambda);
+    }
     RenderBoard();
     CallSeam(_seams.Deck.DeckUpdate);
     CallSeam(_seams.Deck.UpdateHandAdornment);
@@ -323,7 +341,8 @@ void GameBootstrap::StageWork(const Interaction::HandSample& left, const Interac
         {
             if (_giftPrompt.empty())
             {
-                _giftPrompt = _giftBody + "\n\nHold your hands in front of you to begin.\nControllers are not used.";
+                _giftPrompt =
+                    _giftBody + "\n\nHold your hands in front of you to begin.\nControllers are not used.";
             }
             _prompt->Show(_giftTitle, _giftPrompt);
         }
@@ -440,7 +459,10 @@ void GameBootstrap::OnRecentered()
         RestartCalibration(false, std::nullopt);
         _boardRoot->SetActive(false);
         _ui.SetVisible(false);
-        CallSeam(_seams.Ambience.SetOn, false);
+        if (_ambience != nullptr)
+        {
+            _ambience->SetActive(false);
+        }
     }
 }
 
@@ -467,10 +489,9 @@ void GameBootstrap::SetSurface(std::shared_ptr<Interaction::SurfaceCalibration> 
         _mapping.reset();
         return;
     }
-    _mapping = _scenario != nullptr
-                   ? std::make_shared<const Interaction::BoardMapping>(_surface->Layout(), _scenario->WidthMm(),
-                                                                       _scenario->DepthMm())
-                   : _surface->Mapping();
+    _mapping = _scenario != nullptr ? std::make_shared<const Interaction::BoardMapping>(
+                                          _surface->Layout(), _scenario->WidthMm(), _scenario->DepthMm())
+                                    : _surface->Mapping();
 }
 
 void GameBootstrap::RestartCalibration(bool requireTravel, std::optional<std::string> hint)

@@ -23,6 +23,7 @@
 #include "App/PromptPanel.h"
 #include "App/TableUi.h"
 #include "App/TickerModel.h"
+#include "Audio/CueHandle.h"
 #include "Contracts/Enums.h"
 #include "Contracts/ISimulation.h"
 #include "Interaction/Calibration/CalibrationResult.h"
@@ -83,6 +84,12 @@ namespace Duskvane::Presentation
 {
 class BoardPresenter;
 }
+
+namespace Duskvane::Audio
+{
+class AmbiencePlayer;
+class AudioCuePlayer;
+} // namespace Duskvane::Audio
 
 namespace Duskvane::App
 {
@@ -189,6 +196,10 @@ public:
     Interaction::IHandPoseSource* HandSource() const noexcept { return _hands; }
     float PresenterScale() const noexcept { return _presenterScale; }
     int32_t BuiltGeneration() const noexcept { return _builtGeneration; }
+    // The cue player on the bootstrap's node and the ambience on the "Ambience" node; null
+    // before start.
+    Audio::AudioCuePlayer* CuePlayer() const noexcept { return _audio; }
+    Audio::AmbiencePlayer* Ambience() const noexcept { return _ambience; }
     // The calls into the pieces not built yet (each does nothing until filled).
     GameSeams& Seams() noexcept { return _seams; }
     Interaction::CommandInterpreter* Interpreter() const noexcept { return _interpreter.get(); }
@@ -213,6 +224,8 @@ public:
     // of the frame; development tools may too).
     void HandleFeedback(const Interaction::InteractionFeedback& feedback, double now);
     void PlayUi(std::string_view cue);
+    // A view cue ("mode_raise", "mode_flatten") heard from the board root.
+    void PlayModeCue(std::string_view cue);
     void ShowToast(std::string_view text, bool warning = false);
     bool WasPalmSince(Interaction::Handedness hand, double time) const noexcept;
     // Board-root local position of a map point lifted by `lift` logical metres.
@@ -439,6 +452,8 @@ private:
     void BindBattleInput();
     void NoteCommandAccepted(const SimEvent& accepted);
     void PalmInterrupt(double now);
+    // Stops the hold-charge cue with a fade (negative: the player's own).
+    void StopHoldCue(float fadeSeconds);
     double LiftTime(const Interaction::InteractionFeedback& feedback) const noexcept;
     void RailResume();
     void RequestScreenSize(int32_t inches);
@@ -499,6 +514,8 @@ private:
     bool _headFollowsRig = false;
     PromptPanel* _prompt = nullptr;
     Presentation::BoardPresenter* _presenter = nullptr;
+    Audio::AudioCuePlayer* _audio = nullptr;
+    Audio::AmbiencePlayer* _ambience = nullptr;
     float _presenterScale = -1.0f;
     std::string _resultsTitle;
     std::string _resultsPrompt;
@@ -561,6 +578,7 @@ private:
     std::unique_ptr<Interaction::CommandInterpreter> _interpreter;
     std::vector<Interaction::InteractionFeedback> _feedback;
     bool _holdCueActive = false;
+    Audio::CueHandle _holdCue;
     int32_t _tutorialUnitId = 0;
     bool _beaconCreated = false;
     std::vector<int32_t> _idScratch;

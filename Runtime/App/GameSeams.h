@@ -120,16 +120,6 @@ struct RailDeckSeam
     std::function<Interaction::DeckModel*()> DeckModel;
 };
 
-// The interface cues of the audio cue player.
-struct AudioCueSeam
-{
-    // A non-positional interface cue at volume 1.
-    std::function<void(std::string_view cue)> PlayUi;
-    // The looping hold-charge cue: started, and stopped with a fade (negative: the default).
-    std::function<void()> StartHoldCue;
-    std::function<void(double fadeSeconds)> StopHoldCue;
-};
-
 // DIVE: the vantage jump and the dive rig's style.
 struct DiveSeam
 {
@@ -171,8 +161,6 @@ struct BattleFeedbackSeam
     std::function<void(const SimEvent& damaged)> UnderAttackCheck;
     std::function<void()> IncomingShellCues;
     std::function<void()> AlertUpdate;
-    // A positional cue at a world point ("mode_raise", "mode_flatten").
-    std::function<void(std::string_view cue)> PlayModeCue;
 };
 
 // The v3 tutorial driver.
@@ -185,14 +173,6 @@ struct TutorialV3Seam
     std::function<bool()> ShowsCard;
     // The completed tutorial's done text; empty while it has none.
     std::function<std::optional<std::string>()> DoneText;
-};
-
-// The ambience loops.
-struct AmbienceSeam
-{
-    std::function<void(bool on)> SetOn;
-    // Moves the ambience object to a point in the board root's space.
-    std::function<void(Platform::SceneNode& boardRoot, Platform::Vector3 localPoint)> PlaceOnBoard;
 };
 
 // The views on the table the contact rings ask about: whether each exists and is active.
@@ -212,9 +192,7 @@ struct GameSeams
     DeckViewsSeam Deck;
     BattleFeedbackSeam Feedback;
     TutorialV3Seam TutorialV3;
-    AmbienceSeam Ambience;
     RailDeckSeam RailDeck;
-    AudioCueSeam Audio;
     DiveSeam Dive;
     TutorialBeaconSeam Beacon;
     ControlViewsSeam Controls;

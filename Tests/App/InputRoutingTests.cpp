@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 
 #include "App/HandScriptPlayer.h"
+#include "Audio/AudioCuePlayer.h"
 #include "Contracts/Catalog.h"
 #include "Interaction/Calibration/SurfaceCalibration.h"
 #include "Interaction/Command/IViewProjection.h"
@@ -62,7 +63,6 @@ public:
         Game().Seams().Placement.UpdatePlacement = [this] { Place(); };
         Game().Seams().Placement.UpdateCalibration = [this](const Interaction::HandSample&,
                                                             const Interaction::HandSample&) { Place(); };
-        Game().Seams().Audio.PlayUi = [this](std::string_view cue) { Cues.emplace_back(cue); };
         Game().Seams().Board.SetSelection = [this](std::span<const int32_t> ids)
         { Selection.assign(ids.begin(), ids.end()); };
         Rest();
@@ -87,6 +87,16 @@ public:
         App::HandScriptPlayer::Pose(service, ScriptHand::Left, _left(t));
         App::HandScriptPlayer::Pose(service, ScriptHand::Right, _right(t));
         _game.Frame(delta);
+        // Every cue asked of the cue player, heard or not, from its first frame on.
+        if (!_cuesHeard && Game().CuePlayer() != nullptr)
+        {
+            Game().CuePlayer()->cueRequested = [this](std::string_view cue, Audio::CueHandle handle)
+            {
+                Cues.emplace_back(cue);
+                LastCueHandle = handle;
+            };
+            _cuesHeard = true;
+        }
     }
     void RunFor(double seconds)
     {
@@ -206,6 +216,7 @@ public:
     }
     void ClearToasts() { _toastLog.Clear(); }
     std::vector<std::string> Cues;
+    Audio::CueHandle LastCueHandle;
     std::vector<int32_t> Selection;
 
     // Player commands the battle executed: (id, action, accepted).
@@ -284,6 +295,7 @@ private:
     Platform::Log::Capture _toastLog;
     TestGame _game;
     bool _tutorialDone = true;
+    bool _cuesHeard = false;
     std::shared_ptr<Interaction::SurfaceCalibration> _surface;
     std::function<HandKey(double)> _right;
     std::function<HandKey(double)> _left;
@@ -676,10 +688,14 @@ TEST(InputRouting, EachFeedbackKindHasItsEffect)
          {},
          [&](InputGame& g) { EXPECT_EQ("!Recalibrate the table first", lastToast(g)); }},
         {"QuitRequested", {}, {}, [](InputGame&) { EXPECT_TRUE(Platform::Application::QuitRequested()); }},
-        {"HoldProgress", [](InteractionFeedback& f) { f.Value = 300; },
-         [](InputGame& g)
-         { g.Game().Seams().Audio.StartHoldCue = [&g] { g.Cues.emplace_back("hold start"); }; },
-         [&](InputGame& g) { EXPECT_EQ("hold start", lastCue(g)); }},
+        {"HoldProgress",
+         [](InteractionFeedback& f) { f.Value = 300; },
+         {},
+         [&](InputGame& g)
+         {
+             EXPECT_EQ("ui_hold_charge", lastCue(g));
+             EXPECT_TRUE(g.Game().CuePlayer()->IsPlaying(g.LastCueHandle)) << "the charge is heard";
+         }},
     };
     const std::map<std::string_view, FeedbackKind> kinds = {
         {"Ambiguous", FeedbackKind::Ambiguous},

@@ -7,6 +7,7 @@
 
 #include "App/HudModel.h"
 #include "App/MatchHints.h"
+#include "Audio/AudioCuePlayer.h"
 #include "Contracts/GameCommand.h"
 #include "Interaction/Command/CommandInterpreter.h"
 #include "Interaction/Command/InteractionFeedback.h"
@@ -277,7 +278,7 @@ TEST(TableUiGame, KeyStatesHoverAndThePressCueFollowTheInterpreter)
     ASSERT_TRUE(match.Start());
     App::GameBootstrap& game = match.Game();
     std::vector<std::string> cues;
-    game.Seams().Audio.PlayUi = [&](std::string_view cue) { cues.emplace_back(cue); };
+    game.CuePlayer()->cueRequested = [&](std::string_view cue, Audio::CueHandle) { cues.emplace_back(cue); };
     match.Host().Frame();
     Interaction::CommandInterpreter& interpreter = *game.Interpreter();
 

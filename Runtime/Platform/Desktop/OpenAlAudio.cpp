@@ -7,6 +7,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 #include <limits>
@@ -17,8 +18,14 @@ namespace Duskvane::Platform
 namespace
 {
 
-ALCdevice* AsDevice(void* device) { return static_cast<ALCdevice*>(device); }
-ALCcontext* AsContext(void* context) { return static_cast<ALCcontext*>(context); }
+ALCdevice* AsDevice(void* device)
+{
+    return static_cast<ALCdevice*>(device);
+}
+ALCcontext* AsContext(void* context)
+{
+    return static_cast<ALCcontext*>(context);
+}
 
 // The scene is left-handed (Z forward), OpenAL right-handed: Z flips.
 void SetVector(ALuint source, ALenum parameter, Vector3 v)
@@ -50,6 +57,11 @@ OpenAlAudio::OpenAlAudio(const std::string& deviceName)
     _device = device;
     _context = context;
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    _perSourceDistanceModel = alIsExtensionPresent("AL_EXT_source_distance_model") == AL_TRUE;
+    if (_perSourceDistanceModel)
+    {
+        alEnable(AL_SOURCE_DISTANCE_MODEL);
+    }
 }
 
 OpenAlAudio::~OpenAlAudio()
@@ -127,7 +139,19 @@ void OpenAlAudio::Sync(const AudioSource& source, Voice& voice)
     SetVector(id, AL_POSITION, positional ? source.Node().Position() : Vector3{});
     alSourcef(id, AL_REFERENCE_DISTANCE, source.MinDistance());
     alSourcef(id, AL_MAX_DISTANCE, source.MaxDistance());
-    alSourcef(id, AL_ROLLOFF_FACTOR, source.Rolloff() == AudioRolloff::Linear ? 0.5f : 1.0f);
+    // Inverse distance (1 / distance beyond the minimum) is the logarithmic curve's
+    // counterpart; linear falls to silence at the maximum distance. Without per-source models
+    // the linear curve is approximated by a gentler inverse fall.
+    const bool linear = source.Rolloff() == AudioRolloff::Linear;
+    if (_perSourceDistanceModel)
+    {
+        alSourcei(id, AL_DISTANCE_MODEL, linear ? AL_LINEAR_DISTANCE_CLAMPED : AL_INVERSE_DISTANCE_CLAMPED);
+        alSourcef(id, AL_ROLLOFF_FACTOR, 1.0f);
+    }
+    else
+    {
+        alSourcef(id, AL_ROLLOFF_FACTOR, linear ? 0.5f : 1.0f);
+    }
     if (!voice.playing || voice.playCount != source.PlayCount())
     {
         alSourceStop(id);
@@ -191,6 +215,50 @@ void OpenAlAudio::Update(const SceneNode* head)
             ++it;
         }
     }
+}
+
+bool OpenAlAudio::TryReadVoice(const AudioSource& source, VoiceState& state) const
+{
+    if (_context == nullptr)
+    {
+        return false;
+    }
+    const auto found = _voices.find(&source);
+    if (found == _voices.end() || found->second.serial != source.Serial())
+    {
+        return false;
+    }
+    const ALuint id = found->second.source;
+    ALint value = 0;
+    alGetSourcei(id, AL_SOURCE_STATE, &value);
+    state.Playing = value == AL_PLAYING;
+    alGetSourcei(id, AL_LOOPING, &value);
+    state.Looping = value == AL_TRUE;
+    alGetSourcei(id, AL_SOURCE_RELATIVE, &value);
+    state.Relative = value == AL_TRUE;
+    alGetSourcef(id, AL_GAIN, &state.Gain);
+    alGetSourcef(id, AL_PITCH, &state.Pitch);
+    alGetSourcef(id, AL_REFERENCE_DISTANCE, &state.ReferenceDistance);
+    alGetSourcef(id, AL_MAX_DISTANCE, &state.MaxDistance);
+    alGetSourcef(id, AL_ROLLOFF_FACTOR, &state.RolloffFactor);
+    value = 0;
+    if (_perSourceDistanceModel)
+    {
+        alGetSourcei(id, AL_DISTANCE_MODEL, &value);
+    }
+    else
+    {
+        value = alGetInteger(AL_DISTANCE_MODEL);
+    }
+    state.DistanceModel = value == AL_INVERSE_DISTANCE_CLAMPED  ? "inverse"
+                          : value == AL_LINEAR_DISTANCE_CLAMPED ? "linear"
+                                                                : "other";
+    ALfloat x = 0.0f;
+    ALfloat y = 0.0f;
+    ALfloat z = 0.0f;
+    alGetSource3f(id, AL_POSITION, &x, &y, &z);
+    state.Position = Vector3{x, y, -z};
+    return true;
 }
 
 } // namespace Duskvane::Platform

@@ -3,11 +3,20 @@
 // at its node, with the listener on the head. Without an audio device (a machine with no sound
 // card, a build server) it says so once in the log and stays silent; the sources keep playing
 // by their own clocks all the same.
+//
+// What reaches the device of each source: clip, volume, pitch, looping, position (a source
+// more positional than flat, spatial blend 0.5 or more, plays at its node; any other at the
+// listener), the minimum and maximum distance, and the roll-off curve (inverse distance for the
+// logarithmic one, linear for the linear one, per source). OpenAL has nothing for the rest: the
+// priority (the device mixes every voice it has), the spread, the mixer group, ignoring the
+// listener's pause, and the Doppler level (no velocities are given, so nothing is shifted).
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+
+#include "Platform/Math/Vector3.h"
 
 namespace Duskvane::Platform
 {
@@ -37,6 +46,24 @@ public:
     // Voices and clip buffers held on the device, for tests.
     std::size_t VoiceCount() const noexcept { return _voices.size(); }
 
+    // What the device holds for a source's voice, read back from it (for tests).
+    struct VoiceState
+    {
+        bool Playing = false;
+        bool Looping = false;
+        bool Relative = false;
+        float Gain = 0.0f;
+        float Pitch = 0.0f;
+        float ReferenceDistance = 0.0f;
+        float MaxDistance = 0.0f;
+        float RolloffFactor = 0.0f;
+        // The device's distance model name: "inverse", "linear" or "other".
+        std::string DistanceModel;
+        Vector3 Position;
+    };
+    // False while silent or when the source has no voice.
+    bool TryReadVoice(const AudioSource& source, VoiceState& state) const;
+
 private:
     struct Voice
     {
@@ -52,6 +79,8 @@ private:
 
     void* _device = nullptr;  // ALCdevice
     void* _context = nullptr; // ALCcontext
+    // Each source may have a distance model of its own (AL_EXT_source_distance_model).
+    bool _perSourceDistanceModel = false;
     std::unordered_map<const AudioSource*, Voice> _voices;
     std::unordered_map<const AudioClip*, std::pair<std::shared_ptr<const AudioClip>, uint32_t>> _buffers;
 };
