@@ -62,10 +62,7 @@ void BoardPresenter::RenderFrame(float tickAlpha, float deltaSeconds)
     {
         Effects.Sync(*this, dt, shown);
     }
-    if (ChartLook.Frame)
-    {
-        ChartLook.Frame(*this, _keyLightWorld, fade);
-    }
+    UpdateChartLook(_keyLightWorld, fade);
     if (Effects.Update)
     {
         Effects.Update(dt);

@@ -57,9 +57,9 @@ bool BoardPresenter::TryGetViewHeights(double& plainL, double& minL, double& max
         return false;
     }
     double ceiling = _ground->WalkableCeiling();
-    if (!_layeredTerrain && ChartLook.MaxTerrainHeight)
+    if (!_layeredTerrain && _chartSet != nullptr)
     {
-        ceiling = ChartLook.MaxTerrainHeight(*this);
+        ceiling = ChartMaxTerrainHeight();
     }
     plainL = (_reliefLift + _ground->FadeFloor()) / m;
     maxL = (ceiling + _reliefLift) / m;

@@ -80,39 +80,8 @@ class BoardPresenter;
 class TerrainView;
 class TerrainCurtain;
 class TerrainField;
-
-// What the board asks of the chart look's scenery: the procedural relay tower and deposit crystals
-// only where no loaded prop stands in their place.
-struct ChartScenery
-{
-    bool Linear = false;
-    bool IncludeRelay = true;
-    bool IncludeCrystals = true;
-};
-
-// What the chart look gives back: the ground over its relief (none leaves the plain relief's
-// corner heights as the ground) and whether that relief sinks under the fingertip.
-struct ChartLookBuilt
-{
-    std::shared_ptr<const ChartGroundSeam> Ground;
-    bool ReliefFades = false;
-};
-
-// Seam: the chart look of the smaller product (scenery, chart relief and sea), awaiting its own
-// build. Empty: the r2 battle shows its units on the board's plain relief, whose corner heights
-// are then its ground. Release gives the chart's generated assets back at teardown.
-struct ChartLookSeam
-{
-    std::function<ChartLookBuilt(BoardPresenter& presenter, Platform::SceneNode* relief, const ChartScenery& scenery)>
-        Build;
-    std::function<void(BoardPresenter& presenter)> Release;
-    // Each frame: the chart material's key light (world space) and finger fade (x, z, radius,
-    // strength).
-    std::function<void(BoardPresenter& presenter, Platform::Vector3 keyLight, Platform::Vector4 fade)> Frame;
-    // The chart's highest terrain height in board metres, for the view heights. Empty: they top
-    // out at the chart ground's walkable ceiling.
-    std::function<float(const BoardPresenter& presenter)> MaxTerrainHeight;
-};
+class ChartGround;
+class ChartSet;
 
 // Seam: the derricks of the map objectives, awaiting their build. Sync (re)builds them for the
 // bound battle, Relook re-applies a changed look switch, Teardown forgets them with the board.
@@ -208,8 +177,6 @@ public:
     static constexpr float ShadowCornerSpanMm = 4.0f;
 
     static constexpr std::string_view TerrainName = "Terrain";
-    // The seam of the chart look, not built yet (does nothing until filled).
-    static inline ChartLookSeam ChartLook;
     // Loaded pieces, props and rigged figures are tried at all; false keeps every look procedural.
     static inline bool UsePieces = true;
 
@@ -271,6 +238,9 @@ public:
     std::span<const Platform::Vector3> DepositAnchors() const noexcept { return _depositAnchors; }
     bool PropsVisible() const noexcept { return _propsVisible; }
     float RelayBase() const noexcept { return _relayBase; }
+    // The chart look's set and material; none in the layered look.
+    const ChartSet* ChartLookSet() const noexcept { return _chartSet.get(); }
+    Platform::Material* ChartLookMaterial() const noexcept { return _chartMaterial.get(); }
     // Rigged figures made ahead in the pool.
     int32_t FiguresPrewarmed() const noexcept { return _figuresPrewarmed; }
     // The bound battle's faces and rules (none for a view without them).
@@ -538,6 +508,13 @@ private:
     void BuildScenery(bool linear);
     void BuildV3Terrain();
     void BuildMiniatures(bool linear);
+    // --- The chart look (BoardPresenter.Chart.cpp) -------------------------------------------------
+    // The chart set, its ground, material, relief, sea and scenery under the relief node.
+    void BuildChartLook(bool linear, bool includeRelay, bool includeCrystals);
+    void ReleaseChartLook();
+    void UpdateChartLook(Platform::Vector3 keyLight, Platform::Vector4 fade);
+    // The chart's top terrace in board metres.
+    float ChartMaxTerrainHeight() const noexcept;
     void BuildOverlays();
     void ResetDynamicState();
     void ReleaseAllVisuals();
@@ -635,6 +612,10 @@ private:
     TerrainView* _terrainView = nullptr;
     std::optional<BoardGround> _ground;
     std::vector<std::unique_ptr<Platform::Mesh>> _ownedMeshes;
+    // --- The chart look ---------------------------------------------------------------------------
+    std::unique_ptr<ChartSet> _chartSet;
+    std::shared_ptr<const ChartGround> _chartGround;
+    std::unique_ptr<Platform::Material> _chartMaterial;
 
     // --- Looks ----------------------------------------------------------------------------------
     std::array<MiniatureLook, LookCount> _looks{};

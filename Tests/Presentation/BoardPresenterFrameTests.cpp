@@ -79,7 +79,6 @@ void ClearSeams()
     BoardPresenter::Derricks = {};
     BoardPresenter::RallyFlags = {};
     BoardPresenter::Effects = {};
-    BoardPresenter::ChartLook = {};
 }
 
 class FrameTest : public RenderTest
@@ -186,8 +185,6 @@ TEST_F(FrameTest, TheStepsRunInTheirOrderAndHandTheLaterPartsTheirValues)
     std::vector<std::string> calls;
     const auto note = [&calls](const char* name) { calls.emplace_back(name); };
     Platform::Vector3 rallyLight;
-    Platform::Vector3 chartLight;
-    Platform::Vector4 chartFade;
     Platform::Vector3 solidsViewer;
     float solidsLift = NaN;
     BoardPresenter::Wrecks.Update = [&](BoardPresenter&, float, float) { note("wrecks.update"); };
@@ -206,11 +203,6 @@ TEST_F(FrameTest, TheStepsRunInTheirOrderAndHandTheLaterPartsTheirValues)
     BoardPresenter::Effects.Sync = [&](BoardPresenter&, float, Presentation::BoardOverlays::Visuals shown) {
         EXPECT_EQ(1u, shown.size());
         note("effects.sync");
-    };
-    BoardPresenter::ChartLook.Frame = [&](BoardPresenter&, Platform::Vector3 light, Platform::Vector4 fade) {
-        chartLight = light;
-        chartFade = fade;
-        note("chart.frame");
     };
     BoardPresenter::Effects.Update = [&](float) { note("effects.update"); };
     BoardPresenter::Effects.EmitScorchMarks = [&](Presentation::OverlayBatch&, float) { note("effects.scorch"); };
@@ -231,13 +223,11 @@ TEST_F(FrameTest, TheStepsRunInTheirOrderAndHandTheLaterPartsTheirValues)
     sim.Add(1, Side::Player, EntityType::Skimmer, {3000, 3000});
     presenter->RenderFrame(0.0f, 0.016f);
     const std::vector<std::string> plain{"wrecks.update", "derricks.lods.off", "derricks.update", "rally.light",
-                                         "rally.hide",    "effects.sync",      "chart.frame",     "effects.update",
+                                         "rally.hide",    "effects.sync",      "effects.update",
                                          "effects.scorch", "derricks.emit",    "effects.rings",   "effects.solids",
                                          "wrecks.effects"};
     EXPECT_EQ(plain, calls);
     EXPECT_EQ(presenter->KeyLightWorld(), rallyLight);
-    EXPECT_EQ(presenter->KeyLightWorld(), chartLight);
-    EXPECT_FLOAT_EQ(0.06f, chartFade.z) << "the fade radius";
     EXPECT_FLOAT_EQ(presenter->ReliefLift(), solidsLift);
     // No camera: a seat in front of the board's near edge.
     EXPECT_FLOAT_EQ(0.4f, solidsViewer.y);

@@ -10,6 +10,7 @@
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
 #include "PackedScenario.h"
+#include "Presentation/Chart/ChartSet.h"
 #include "Presentation/PresentationTuning.h"
 #include "Presentation/RenderSetup.h"
 #include "Presentation/Terrain/TerrainCurtain.h"
@@ -55,7 +56,6 @@ protected:
     }
     void TearDown() override
     {
-        BoardPresenter::ChartLook = {};
         View::ViewFeatures::SetScreenFlatten(false);
         Presentation::PresentationTuning::Reset();
         RenderTest::TearDown();
@@ -288,7 +288,12 @@ TEST_F(BoardPresenterViewHooksTest, ViewHeightsAreUnavailableWithoutABoardWithGr
     sim.ScenarioValue = Presentation::Testing::LoadPacked("last-harbor");
     presenter->Initialize(&sim, 0.025f);
     EXPECT_EQ(nullptr, presenter->GroundField());
-    expectNone("the plain relief without the chart look has no ground");
+    {
+        // The chart look's ground gives heights up to its top terrace.
+        double plainL = 0.0, minL = 0.0, maxL = 0.0, tallestM = 0.0;
+        ASSERT_TRUE(presenter->TryGetViewHeights(plainL, minL, maxL, tallestM));
+        EXPECT_NEAR((presenter->ReliefLift() + 0.05) / 0.025, maxL, 1e-5) << "the top terrace, not the walkable one";
+    }
     sim.ScenarioValue = Presentation::Testing::LoadPacked("harbour-delta");
     presenter->Initialize(&sim, 0.025f);
     presenter->Release();
@@ -440,22 +445,15 @@ TEST_F(BoardPresenterViewHooksTest, TheSeaGridFollowsTheBoxAspectWithinFourTimes
 
 TEST_F(BoardPresenterViewHooksTest, TheChartSeaShowsTheGridInTheFlattenedViewAndItsOwnMeshOutside)
 {
-    Platform::Mesh own("ChartSeaMesh");
-    const std::vector<Vector3> corners{{0.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.5f}, {0.0f, 0.0f, 0.5f}};
-    own.SetVertices(corners);
-    const std::vector<int32_t> quad{0, 2, 1, 0, 3, 2};
-    own.SetTriangles(quad, 0, true);
-    Platform::MeshFilter* filter = nullptr;
-    BoardPresenter::ChartLook.Build = [&](BoardPresenter&, Platform::SceneNode* relief,
-                                          const Presentation::ChartScenery&) {
-        Platform::SceneNode* sea = relief->GetScene().CreateNode("ChartSea", relief);
-        filter = sea->AddComponent<Platform::MeshFilter>(&own);
-        return Presentation::ChartLookBuilt{};
-    };
     View::ViewFeatures::SetScreenFlatten(false);
     sim.ScenarioValue = Presentation::Testing::LoadPacked("last-harbor");
     presenter->Initialize(&sim, 0.025f);
+    ASSERT_NE(nullptr, presenter->ChartLookSet());
+    Platform::SceneNode* sea = presenter->Node().FindChild(Presentation::RenderSetup::ReliefName)->FindChild("ChartSea");
+    ASSERT_NE(nullptr, sea);
+    Platform::MeshFilter* filter = sea->GetComponent<Platform::MeshFilter>();
     ASSERT_NE(nullptr, filter);
+    Platform::Mesh& own = *presenter->ChartLookSet()->Sea();
     EXPECT_EQ(&own, filter->SharedMesh());
     EXPECT_EQ(nullptr, presenter->SeaGrid());
 
@@ -464,7 +462,7 @@ TEST_F(BoardPresenterViewHooksTest, TheChartSeaShowsTheGridInTheFlattenedViewAnd
     const Platform::Mesh* grid = presenter->SeaGrid();
     ASSERT_NE(nullptr, grid);
     EXPECT_EQ(grid, filter->SharedMesh());
-    EXPECT_EQ(25 * 97, grid->VertexCount()) << "24 rows, 96 columns over the 2 m by 0.5 m sea";
+    EXPECT_EQ(25 * 38, grid->VertexCount()) << "24 rows, 37 columns over the 0.6 m by 0.4 m sea";
 
     View::ViewFeatures::SetScreenFlatten(false);
     presenter->SetViewBlend(1.0f);

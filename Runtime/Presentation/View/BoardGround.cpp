@@ -1,6 +1,7 @@
 #include "Presentation/View/BoardGround.h"
 
 #include "Contracts/Errors.h"
+#include "Presentation/ChartGround.h"
 #include "Presentation/PresentationMath.h"
 #include "Presentation/Terrain/TerrainField.h"
 
@@ -29,7 +30,7 @@ double At(double lo, double hi, int32_t i, int32_t n) noexcept
 
 } // namespace
 
-BoardGround BoardGround::FromChart(std::shared_ptr<const ChartGroundSeam> chart)
+BoardGround BoardGround::FromChart(std::shared_ptr<const ChartGround> chart)
 {
     if (chart == nullptr)
         throw ArgumentError("Value cannot be null.", "chart");
