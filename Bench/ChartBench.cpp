@@ -4,12 +4,12 @@
 //
 //     build/<dir>/Bench/ChartBench
 
+#include "../Tests/Support/PackedScenarios.h"
 #include "Contracts/ScenarioDef.h"
+#include "Platform/Services/Log.h"
 #include "Presentation/Chart/ChartAssets.h"
 #include "Presentation/Chart/Pure/ChartHeightField.h"
 #include "Presentation/Chart/Pure/ChartPainter.h"
-#include "../Tests/Support/PackedScenarios.h"
-#include "Platform/Services/Log.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +30,8 @@ ChartHeightField SquareField()
     for (int32_t z = 0; z < s->GridDepth; ++z)
         for (int32_t x = 0; x < s->GridDepth; ++x)
             terrain.push_back(s->Terrain[static_cast<size_t>(x + z * s->GridWidth)]);
-    return ChartHeightField::Build(terrain, s->GridDepth, s->GridDepth, s->CellMm, &ChartAssets::FieldSettings());
+    return ChartHeightField::Build(terrain, s->GridDepth, s->GridDepth, s->CellMm,
+                                   &ChartAssets::FieldSettings());
 }
 
 void BM_PaintChart(benchmark::State& state)

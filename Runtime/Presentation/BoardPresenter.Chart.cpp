@@ -1,13 +1,13 @@
 // The chart look of the smaller product: the painted chart on its terraced relief and sea, the
 // board scenery around and on it, and the ground the pieces stand on.
 
+#include "Presentation/BoardPresenter.h"
 #include "Platform/Math/Vector4.h"
 #include "Platform/Render/Material.h"
 #include "Platform/Render/Mesh.h"
 #include "Platform/Render/MeshRenderer.h"
 #include "Platform/Render/Texture2D.h"
 #include "Platform/Scene/SceneNode.h"
-#include "Presentation/BoardPresenter.h"
 #include "Presentation/Chart/ChartAssets.h"
 #include "Presentation/Chart/ChartMaterial.h"
 #include "Presentation/Chart/ChartSet.h"
@@ -42,15 +42,17 @@ void BoardPresenter::BuildChartLook(bool linear, bool includeRelay, bool include
     _reliefFades = chartShader;
 
     const float scale = _chartSet->MeshScale();
-    for (const auto& [name, mesh] : {std::pair{"ChartRelief", _chartSet->Relief()}, std::pair{"ChartSea", _chartSet->Sea()}})
+    for (const auto& [name, mesh] :
+         {std::pair{"ChartRelief", _chartSet->Relief()}, std::pair{"ChartSea", _chartSet->Sea()}})
     {
         Platform::MeshRenderer* renderer = nullptr;
-        Platform::SceneNode* node = RenderSetup::CreateMeshObject(name, _relief, mesh, _chartMaterial.get(), renderer);
+        Platform::SceneNode* node =
+            RenderSetup::CreateMeshObject(name, _relief, mesh, _chartMaterial.get(), renderer);
         node->SetLocalScale({scale, scale, scale});
         RegisterCullTarget(renderer, true, false, false);
     }
-    const SceneryData scenery = TerrainBuilder::Scenery(*_geo, *_scenario, linear, false, false, _chartGround.get(),
-                                                        includeRelay, includeCrystals);
+    const SceneryData scenery = TerrainBuilder::Scenery(*_geo, *_scenario, linear, false, false,
+                                                        _chartGround.get(), includeRelay, includeCrystals);
     std::unique_ptr<Platform::Mesh> mesh = scenery.ToMesh("Duskvane.Scenery");
     RenderSetup::MarkGenerated(mesh.get());
     Platform::MeshRenderer* renderer = nullptr;

@@ -56,7 +56,8 @@ void BoardPresenter::RenderFrame(float tickAlpha, float deltaSeconds)
     UpdateViewCulling();
 
     // In the flattened view only the visuals inside the view window are drawn.
-    const BoardOverlays::Visuals shown = _flattenView ? BoardOverlays::Visuals(_visible) : BoardOverlays::Visuals(_active);
+    const BoardOverlays::Visuals shown =
+        _flattenView ? BoardOverlays::Visuals(_visible) : BoardOverlays::Visuals(_active);
     EmitBlobShadows(shown, spread);
     if (Effects.Sync)
     {
@@ -95,10 +96,10 @@ void BoardPresenter::FillBatches(BoardOverlays::Visuals shown)
     {
         _overlays->EmitDepositMarks(*_table, *_scenario->Deposits);
     }
-    _overlays->EmitRelay(*_table, _scenario.get(),
-                         PresentationMath::RelayCaptureFraction(_sim->RelayUncontestedTicks(),
-                                                                _scenario->RelayCaptureTicks),
-                         _sim->RelayContested(), _sim->Result() == MatchResult::PlayerWonRelay, _time);
+    _overlays->EmitRelay(
+        *_table, _scenario.get(),
+        PresentationMath::RelayCaptureFraction(_sim->RelayUncontestedTicks(), _scenario->RelayCaptureTicks),
+        _sim->RelayContested(), _sim->Result() == MatchResult::PlayerWonRelay, _time);
     if (Derricks.Emit)
     {
         Derricks.Emit(*this, *_table);
@@ -266,8 +267,9 @@ void BoardPresenter::UpdateProduction(float alpha)
         EntityVisual* producer = FindVisual(r.ProducerId);
         if (producer != nullptr)
         {
-            producer->ProductionFraction = PresentationMath::Clamp01(
-                (tick + alpha - static_cast<float>(r.StartTick)) / static_cast<float>(r.FinishTick - r.StartTick));
+            producer->ProductionFraction =
+                PresentationMath::Clamp01((tick + alpha - static_cast<float>(r.StartTick)) /
+                                          static_cast<float>(r.FinishTick - r.StartTick));
         }
     }
 }
@@ -435,8 +437,9 @@ float BoardPresenter::FootprintGround(float x0, float z0, float x1, float z1) co
 float BoardPresenter::FadedGround(float height, float x, float z) const noexcept
 {
     // The ground knows how its own relief fades (a chart fades by its own rule).
-    const float weight = _ground.has_value() ? _ground->FadeWeight(x, z, _fade.X(), _fade.Z(), _reliefFadeStrength)
-                                             : FingerWeightAt(x, z, _reliefFadeStrength);
+    const float weight = _ground.has_value()
+                             ? _ground->FadeWeight(x, z, _fade.X(), _fade.Z(), _reliefFadeStrength)
+                             : FingerWeightAt(x, z, _reliefFadeStrength);
     return PresentationMath::FadeReliefHeight(height, _fadeFloor, weight);
 }
 
@@ -454,9 +457,10 @@ float BoardPresenter::FadedFootprint(float height, float x0, float z0, float siz
     {
         return height;
     }
-    const float faded = _ground.has_value() ? _ground->FadedFootprint(x0, z0, x0 + size, z0 + size, _fade.X(),
-                                                                      _fade.Z(), _reliefFadeStrength, _fadeFloor)
-                                            : FadedGround(height, nx, nz);
+    const float faded = _ground.has_value()
+                            ? _ground->FadedFootprint(x0, z0, x0 + size, z0 + size, _fade.X(), _fade.Z(),
+                                                      _reliefFadeStrength, _fadeFloor)
+                            : FadedGround(height, nx, nz);
     return std::min(height, faded);
 }
 

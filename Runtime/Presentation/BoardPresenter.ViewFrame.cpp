@@ -45,7 +45,8 @@ std::shared_ptr<const TerrainField> BoardPresenter::GroundField() const noexcept
 
 // --- Heights of the view frame -------------------------------------------------------------------
 
-bool BoardPresenter::TryGetViewHeights(double& plainL, double& minL, double& maxL, double& tallestModelM) const noexcept
+bool BoardPresenter::TryGetViewHeights(double& plainL, double& minL, double& maxL,
+                                       double& tallestModelM) const noexcept
 {
     plainL = 0.0;
     minL = 0.0;
@@ -201,7 +202,8 @@ std::unique_ptr<Platform::Mesh> BoardPresenter::BuildSeaGrid(const Platform::Bou
     const double cz = bounds.center.z;
     const double ex = bounds.extents.x;
     const double ez = bounds.extents.z;
-    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(cz) || !std::isfinite(ex) || !std::isfinite(ez))
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(cz) || !std::isfinite(ex) ||
+        !std::isfinite(ez))
     {
         return nullptr;
     }

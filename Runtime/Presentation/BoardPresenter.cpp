@@ -20,8 +20,8 @@
 #include "Presentation/PresentationMath.h"
 #include "Presentation/PresentationTuning.h"
 #include "Presentation/RenderSetup.h"
-#include "Presentation/TerrainBuilder.h"
 #include "Presentation/Terrain/TerrainView.h"
+#include "Presentation/TerrainBuilder.h"
 #include "View/ViewFeatures.h"
 
 #include <algorithm>
@@ -278,8 +278,9 @@ void BoardPresenter::TeardownView(bool destroyObjects)
     // The material set outlives the board and keeps no clip keyword.
     if (_materials != nullptr)
     {
-        for (Platform::Material* m : {_materials->TableOverlay(), _materials->Effects(), _materials->TopOverlay(),
-                                      _materials->Miniature(), _materials->MiniatureFlash()})
+        for (Platform::Material* m :
+             {_materials->TableOverlay(), _materials->Effects(), _materials->TopOverlay(),
+              _materials->Miniature(), _materials->MiniatureFlash()})
         {
             ViewClipMaterials::SetKeyword(m, false);
         }
@@ -357,7 +358,8 @@ void BoardPresenter::BuildHierarchy()
 {
     _layeredTerrain = UsesV3Terrain(_scenario.get());
     _reliefLift = _layeredTerrain ? 0.0f : PresentationMath::TableLiftMeters;
-    _relief = RenderSetup::MarkGenerated(GetScene().CreateNode(std::string(RenderSetup::ReliefName), &Node()));
+    _relief =
+        RenderSetup::MarkGenerated(GetScene().CreateNode(std::string(RenderSetup::ReliefName), &Node()));
     _relief->SetLocalPosition({0.0f, _reliefLift, 0.0f});
     _relief->SetLocalScale({1.0f, _heightScale, 1.0f});
     _miniRoot = RenderSetup::MarkGenerated(GetScene().CreateNode(std::string(MiniaturesName), _relief));
@@ -385,7 +387,8 @@ void BoardPresenter::BuildScenery(bool linear)
 
 void BoardPresenter::BuildV3Terrain()
 {
-    Platform::SceneNode* node = RenderSetup::MarkGenerated(GetScene().CreateNode(std::string(TerrainName), _relief));
+    Platform::SceneNode* node =
+        RenderSetup::MarkGenerated(GetScene().CreateNode(std::string(TerrainName), _relief));
     _terrainView = node->AddComponent<TerrainView>();
     _terrainView->Build(_scenario.get(), _metersPerLogicalMeter, nullptr, nullptr, nullptr);
     AttachCurtain(node);
@@ -427,7 +430,8 @@ void BoardPresenter::BuildMiniatures(bool linear)
     {
         rules = RulesById(_scenario->RulesetId);
     }
-    if (rules != nullptr && rules->DefinesUnit(EntityType::Wright) && UsePieces && _materials->SupportsPieces())
+    if (rules != nullptr && rules->DefinesUnit(EntityType::Wright) && UsePieces &&
+        _materials->SupportsPieces())
     {
         PrewarmFigures();
     }
@@ -441,8 +445,9 @@ void BoardPresenter::BuildOverlays()
     _table = std::make_unique<OverlayBatch>(std::string(RenderSetup::TableOverlayName), &Node(),
                                             _materials->TableOverlay(), OverlayBatch::TableOverlayVertices,
                                             OverlayBatch::TableOverlayIndices, bounds);
-    _fx = std::make_unique<OverlayBatch>(std::string(RenderSetup::EffectsName), &Node(), _materials->Effects(),
-                                         OverlayBatch::EffectsVertices, OverlayBatch::EffectsIndices, bounds);
+    _fx =
+        std::make_unique<OverlayBatch>(std::string(RenderSetup::EffectsName), &Node(), _materials->Effects(),
+                                       OverlayBatch::EffectsVertices, OverlayBatch::EffectsIndices, bounds);
     _top = std::make_unique<OverlayBatch>(std::string(RenderSetup::TopOverlayName), &Node(),
                                           _materials->TopOverlay(), OverlayBatch::TopOverlayVertices,
                                           OverlayBatch::TopOverlayIndices, bounds);

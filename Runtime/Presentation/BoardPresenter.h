@@ -22,10 +22,10 @@
 #include "Platform/Math/Vector4.h"
 #include "Platform/Render/PropertyBlock.h"
 #include "Platform/Render/ShaderProperty.h"
-#include "Platform/Scene/SceneRef.h"
 #include "Platform/Scene/Component.h"
-#include "Presentation/BoardGeometry.h"
+#include "Platform/Scene/SceneRef.h"
 #include "Presentation/BlobShadowBatch.h"
+#include "Presentation/BoardGeometry.h"
 #include "Presentation/BoardOverlays.h"
 #include "Presentation/EntityVisualPool.h"
 #include "Presentation/FingerFade.h"
@@ -33,9 +33,9 @@
 #include "Presentation/MiniatureLook.h"
 #include "Presentation/OverlayBatch.h"
 #include "Presentation/OverlayColors.h"
-#include "Presentation/PresentationMaterials.h"
 #include "Presentation/Pieces/PieceDims.h"
 #include "Presentation/Pieces/PieceParts.h"
+#include "Presentation/PresentationMaterials.h"
 #include "Presentation/View/BoardGround.h"
 #include "Presentation/View/ViewClipMaterials.h"
 #include "View/ViewCullState.h"
@@ -93,7 +93,8 @@ struct DerricksSeam
     // Each frame: ownership, progress and placement; the reduced-detail choice (on in the
     // flattened layered look; eye and metres per logical metre for the dive); the table marks.
     std::function<void(BoardPresenter& presenter)> Update;
-    std::function<void(BoardPresenter& presenter, bool on, bool dive, Platform::Vector3 eye, float perLogical)>
+    std::function<void(BoardPresenter& presenter, bool on, bool dive, Platform::Vector3 eye,
+                       float perLogical)>
         UpdateLods;
     std::function<void(BoardPresenter& presenter, OverlayBatch& table)> Emit;
 };
@@ -125,7 +126,8 @@ struct BattleEffectsSeam
     std::function<void(float dt)> Update;
     std::function<void(OverlayBatch& table, float heightScale)> EmitScorchMarks;
     std::function<void(OverlayBatch& table)> EmitRings;
-    std::function<void(OverlayBatch& fx, float heightScale, float reliefLift, Platform::Vector3 viewer)> EmitSolids;
+    std::function<void(OverlayBatch& fx, float heightScale, float reliefLift, Platform::Vector3 viewer)>
+        EmitSolids;
     std::function<void(OverlayBatch& fx, Platform::Vector3 viewer, float rise, Platform::Vector3 towardVc)>
         EmitSolidsFlattened;
 };
@@ -406,7 +408,8 @@ public:
     static Platform::SceneNode& SkinnedFrame(const Platform::SkinnedMeshRenderer& renderer) noexcept;
     // The renderer's local bounds as first seen, so that widening never compounds.
     Platform::Bounds SkinnedBase(const Platform::SkinnedMeshRenderer& renderer);
-    void ExpandSkinnedBounds(Platform::SkinnedMeshRenderer& renderer, double reach, const Platform::Matrix4x4& w);
+    void ExpandSkinnedBounds(Platform::SkinnedMeshRenderer& renderer, double reach,
+                             const Platform::Matrix4x4& w);
     // Gives every live skinned renderer its first-seen bounds back and forgets them all (the
     // board's teardown: a forgotten renderer may be freed and its address reused).
     void RestoreSkinnedBounds();
@@ -442,7 +445,10 @@ public:
     bool LookBuilt(int32_t index) const { return _lookBuilt.at(static_cast<size_t>(index)); }
     bool RevealLook(int32_t index) const { return _revealLooks.at(static_cast<size_t>(index)); }
     int32_t LassoCount() const noexcept { return _lassoCount; }
-    std::span<const LogicalPoint> Lasso() const noexcept { return {_lasso.data(), static_cast<size_t>(_lassoCount)}; }
+    std::span<const LogicalPoint> Lasso() const noexcept
+    {
+        return {_lasso.data(), static_cast<size_t>(_lassoCount)};
+    }
     std::span<const Platform::Vector3> LassoBoard() const noexcept { return _lassoBoard; }
     float CursorHeight() const noexcept { return _cursorHeight; }
     float CursorFlash() const noexcept { return _cursorFlash; }
@@ -699,7 +705,8 @@ private:
     ViewClipMaterials _clipMaterials;
 
     // --- View culling: the two passes and the first-seen bounds of skinned figures --------------
-    void CullTargetsPass(const Platform::Matrix4x4& w, bool clipOn, double growth, double reach, bool boundsChanged);
+    void CullTargetsPass(const Platform::Matrix4x4& w, bool clipOn, double growth, double reach,
+                         bool boundsChanged);
     void CullVisualsPass(const Platform::Matrix4x4& w, bool clipOn, double growth, double reach);
     // Keyed by the renderer; the reference tells a live entry from one left by a freed renderer.
     struct SkinnedBaseEntry

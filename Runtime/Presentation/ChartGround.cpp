@@ -32,7 +32,8 @@ ChartGround::ChartGround(const ChartSet* chart)
     if (chart == nullptr)
         throw ArgumentNullError("chart");
     _chart = chart;
-    _walkableCeiling = static_cast<float>(ChartWalkable::CeilingM(&chart->Metrics(), &ChartAssets::FieldSettings()));
+    _walkableCeiling =
+        static_cast<float>(ChartWalkable::CeilingM(&chart->Metrics(), &ChartAssets::FieldSettings()));
     _meshScale = chart->MeshScale();
     _fadeFloor = static_cast<float>(chart->FadeFloorObjectM()) * _meshScale;
     _topIndex = BuildTopIndex(*chart);
@@ -78,8 +79,8 @@ float ChartGround::Footprint(float x0, float z0, float x1, float z1) const noexc
 
 float ChartGround::VertexWeight(int32_t vertex, float fadeX, float fadeZ) const noexcept
 {
-    return PointWeight(_topIndex->VertexX(vertex) * _meshScale, _topIndex->VertexZ(vertex) * _meshScale, fadeX,
-                       fadeZ);
+    return PointWeight(_topIndex->VertexX(vertex) * _meshScale, _topIndex->VertexZ(vertex) * _meshScale,
+                       fadeX, fadeZ);
 }
 
 float ChartGround::FadeWeight(float x, float z, float fadeX, float fadeZ, float strength) const noexcept
@@ -100,8 +101,8 @@ float ChartGround::FadeWeight(float x, float z, float fadeX, float fadeZ, float 
     return PointWeight(x, z, fadeX, fadeZ) * strength;
 }
 
-float ChartGround::FadedFootprint(float x0, float z0, float x1, float z1, float fadeX, float fadeZ, float strength,
-                                  float floor) const noexcept
+float ChartGround::FadedFootprint(float x0, float z0, float x1, float z1, float fadeX, float fadeZ,
+                                  float strength, float floor) const noexcept
 {
     const float step = static_cast<float>(_chart->Field().SampleSpacingM() * 0.5 *
                                           _chart->Metrics().MetersPerLogicalMeter());

@@ -80,7 +80,8 @@ ChartTopIndex ChartTopIndex::Build(std::span<const float> positions, std::span<c
     }
     const int32_t count = static_cast<int32_t>(kept.size() / 3);
     if (count == 0)
-        return ChartTopIndex(std::move(x), std::move(y), std::move(z), {}, {0}, {}, 0.0, 0.0, bucketSize, 0, 0);
+        return ChartTopIndex(std::move(x), std::move(y), std::move(z), {}, {0}, {}, 0.0, 0.0, bucketSize, 0,
+                             0);
     double size = bucketSize;
     double bx = BucketSpan(maxX - minX, size);
     double bz = BucketSpan(maxZ - minZ, size);
@@ -93,7 +94,8 @@ ChartTopIndex ChartTopIndex::Build(std::span<const float> positions, std::span<c
     const int32_t bucketsX = static_cast<int32_t>(bx);
     const int32_t bucketsZ = static_cast<int32_t>(bz);
     std::vector<int32_t> starts(static_cast<size_t>(bucketsX) * bucketsZ + 1, 0);
-    const auto span = [&](int32_t t, int32_t& c0, int32_t& c1, int32_t& r0, int32_t& r1) {
+    const auto span = [&](int32_t t, int32_t& c0, int32_t& c1, int32_t& r0, int32_t& r1)
+    {
         const int32_t* v = &kept[static_cast<size_t>(t) * 3];
         c0 = Bucket(std::min({x[v[0]], x[v[1]], x[v[2]]}), minX, size, bucketsX);
         c1 = Bucket(std::max({x[v[0]], x[v[1]], x[v[2]]}), minX, size, bucketsX);
@@ -118,7 +120,8 @@ ChartTopIndex ChartTopIndex::Build(std::span<const float> positions, std::span<c
         span(t, c0, c1, r0, r1);
         for (int32_t r = r0; r <= r1; ++r)
             for (int32_t c = c0; c <= c1; ++c)
-                entries[static_cast<size_t>(fill[static_cast<size_t>(c) + static_cast<size_t>(r) * bucketsX]++)] = t;
+                entries[static_cast<size_t>(
+                    fill[static_cast<size_t>(c) + static_cast<size_t>(r) * bucketsX]++)] = t;
     }
     return ChartTopIndex(std::move(x), std::move(y), std::move(z), std::move(kept), std::move(starts),
                          std::move(entries), minX, minZ, size, bucketsX, bucketsZ);

@@ -16,14 +16,16 @@ public:
     static constexpr double EdgeTolerance = 1e-6;
     static constexpr int64_t MaxBuckets = 1'048'576;
 
-    ChartTopIndex(std::vector<float> x, std::vector<float> y, std::vector<float> z, std::vector<int32_t> triangles,
-                  std::vector<int32_t> bucketStarts, std::vector<int32_t> entries, double minX, double minZ,
-                  double bucketSize, int32_t bucketsX, int32_t bucketsZ);
+    ChartTopIndex(std::vector<float> x, std::vector<float> y, std::vector<float> z,
+                  std::vector<int32_t> triangles, std::vector<int32_t> bucketStarts,
+                  std::vector<int32_t> entries, double minX, double minZ, double bucketSize, int32_t bucketsX,
+                  int32_t bucketsZ);
 
     // positions: x, y, z triples; indices: a triangle list. ArgumentError for either shape,
     // for a triangle that indexes a missing vertex ("indices"), ArgumentOutOfRangeError for a
     // bucket size that is not positive and finite.
-    static ChartTopIndex Build(std::span<const float> positions, std::span<const int32_t> indices, double bucketSize);
+    static ChartTopIndex Build(std::span<const float> positions, std::span<const int32_t> indices,
+                               double bucketSize);
     // floor((value - min) / size) clamped to [0, count - 1].
     static int32_t Bucket(double value, double min, double size, int32_t count) noexcept;
 

@@ -53,7 +53,8 @@ MeshRange SceneryData::Add(const MeshBuilder& builder)
 std::unique_ptr<Platform::Mesh> SceneryData::ToMesh(std::string name) const
 {
     auto mesh = std::make_unique<Platform::Mesh>(std::move(name));
-    mesh->SetIndexFormat(VertexCount() > 65535 ? Platform::IndexFormat::Bits32 : Platform::IndexFormat::Bits16);
+    mesh->SetIndexFormat(VertexCount() > 65535 ? Platform::IndexFormat::Bits32
+                                               : Platform::IndexFormat::Bits16);
     mesh->SetVertices(Positions);
     mesh->SetNormals(Normals);
     mesh->SetColors(Colors);

@@ -27,11 +27,16 @@ Color KindColor(TerrainKind kind) noexcept
 {
     switch (kind)
     {
-    case TerrainKind::Water: return Palette::Seabed;
-    case TerrainKind::Cliff: return Palette::Cliff;
-    case TerrainKind::Hill: return Palette::Hill;
-    case TerrainKind::Shore: return Palette::Shore;
-    default: return Palette::Ground;
+    case TerrainKind::Water:
+        return Palette::Seabed;
+    case TerrainKind::Cliff:
+        return Palette::Cliff;
+    case TerrainKind::Hill:
+        return Palette::Hill;
+    case TerrainKind::Shore:
+        return Palette::Shore;
+    default:
+        return Palette::Ground;
     }
 }
 
@@ -62,14 +67,16 @@ struct Rect
     Rect Grown(float by) const noexcept { return {X0 - by, Z0 - by, X1 + by, Z1 + by}; }
 };
 
-void Wall(MeshBuilder& b, Vector3 p0, Vector3 p1, float y0, float y1, Color32 colour, float sign, Vector3 centre)
+void Wall(MeshBuilder& b, Vector3 p0, Vector3 p1, float y0, float y1, Color32 colour, float sign,
+          Vector3 centre)
 {
     const Vector3 mid{(p0.x + p1.x) * 0.5f, 0.0f, (p0.z + p1.z) * 0.5f};
     const Vector3 out = MeshBuilder::Normalise({mid.x - centre.x, 0.0f, mid.z - centre.z}) * sign;
     b.Quad({p0.x, y0, p0.z}, {p1.x, y0, p1.z}, {p1.x, y1, p1.z}, {p0.x, y1, p0.z}, colour, out);
 }
 
-void FrameWall(MeshBuilder& b, Rect r, float y0, float y1, Color32 colour, float sign, float boardW, float boardD)
+void FrameWall(MeshBuilder& b, Rect r, float y0, float y1, Color32 colour, float sign, float boardW,
+               float boardD)
 {
     const Vector3 centre{boardW * 0.5f, (y0 + y1) * 0.5f, boardD * 0.5f};
     Wall(b, {r.X0, 0, r.Z0}, {r.X1, 0, r.Z0}, y0, y1, colour, sign, centre);
@@ -111,7 +118,8 @@ float TerrainBuilder::Hash01(int32_t x, int32_t z, int32_t salt) noexcept
     return static_cast<float>((h ^ (h >> 15)) & 0xFFFFFFu) / 16777215.0f;
 }
 
-float TerrainBuilder::RelayBaseHeight(const BoardGeometry& g, const ScenarioDef& scenario, const ChartGround* ground)
+float TerrainBuilder::RelayBaseHeight(const BoardGeometry& g, const ScenarioDef& scenario,
+                                      const ChartGround* ground)
 {
     const float x = g.MmToMeters(static_cast<float>(scenario.Relay.X));
     const float z = g.MmToMeters(static_cast<float>(scenario.Relay.Z));
@@ -225,10 +233,12 @@ TerrainBuilder::GridMeshData TerrainBuilder::WaterData(const BoardGeometry& g, b
         }
     }
     const float dry = surface + 0.0015f * s;
-    CellTriangles(w, d, grid.Indices, [&](int32_t col, int32_t row) {
-        return !(g.CornerHeight(col, row) > dry && g.CornerHeight(col + 1, row) > dry &&
-                 g.CornerHeight(col, row + 1) > dry && g.CornerHeight(col + 1, row + 1) > dry);
-    });
+    CellTriangles(w, d, grid.Indices,
+                  [&](int32_t col, int32_t row)
+                  {
+                      return !(g.CornerHeight(col, row) > dry && g.CornerHeight(col + 1, row) > dry &&
+                               g.CornerHeight(col, row + 1) > dry && g.CornerHeight(col + 1, row + 1) > dry);
+                  });
     return grid;
 }
 
@@ -237,17 +247,18 @@ void TerrainBuilder::SlabGeometry(MeshBuilder& b, const BoardGeometry& g, bool l
     const Color32 top = Palette::Vertex(Palette::SkirtTop, linear, 1.0f);
     const Color32 bottom = Palette::Vertex(Palette::SkirtBottom, linear, 1.0f);
     const float surface = g.WaterSurfaceHeight();
-    const auto edgeTop = [&](int32_t i, int32_t j) {
-        return followTerrain ? std::max(g.CornerHeight(i, j), surface) : surface;
-    };
-    const auto skirt = [&](int32_t i0, int32_t j0, int32_t i1, int32_t j1, Vector3 out) {
+    const auto edgeTop = [&](int32_t i, int32_t j)
+    { return followTerrain ? std::max(g.CornerHeight(i, j), surface) : surface; };
+    const auto skirt = [&](int32_t i0, int32_t j0, int32_t i1, int32_t j1, Vector3 out)
+    {
         const Vector3 p0 = g.CellCornerLocal(i0, j0, 0.0f);
         const Vector3 p1 = g.CellCornerLocal(i1, j1, 0.0f);
         const float t0 = edgeTop(i0, j0);
         const float t1 = edgeTop(i1, j1);
-        b.Quad({p0.x, 0.0f, p0.z}, {p1.x, 0.0f, p1.z}, {p1.x, 0.55f * t1, p1.z}, {p0.x, 0.55f * t0, p0.z}, bottom,
+        b.Quad({p0.x, 0.0f, p0.z}, {p1.x, 0.0f, p1.z}, {p1.x, 0.55f * t1, p1.z}, {p0.x, 0.55f * t0, p0.z},
+               bottom, out);
+        b.Quad({p0.x, 0.55f * t0, p0.z}, {p1.x, 0.55f * t1, p1.z}, {p1.x, t1, p1.z}, {p0.x, t0, p0.z}, top,
                out);
-        b.Quad({p0.x, 0.55f * t0, p0.z}, {p1.x, 0.55f * t1, p1.z}, {p1.x, t1, p1.z}, {p0.x, t0, p0.z}, top, out);
     };
     const int32_t w = g.GridWidth();
     const int32_t d = g.GridDepth();
@@ -275,8 +286,9 @@ void TerrainBuilder::SlabGeometry(MeshBuilder& b, const BoardGeometry& g, bool l
     FrameWall(b, board, 0.0f, iy, Palette::Vertex(Palette::Rim, linear, 1.0f), -1.0f, bw, bd);
 }
 
-void TerrainBuilder::FeatureGeometry(MeshBuilder& b, const BoardGeometry& g, const ScenarioDef& scenario, bool linear,
-                                     const ChartGround* ground, bool includeRelay, bool includeCrystals)
+void TerrainBuilder::FeatureGeometry(MeshBuilder& b, const BoardGeometry& g, const ScenarioDef& scenario,
+                                     bool linear, const ChartGround* ground, bool includeRelay,
+                                     bool includeCrystals)
 {
     const float u = g.ModelScale() * 0.001f;
     const Vector3 scale{u, u, u};
@@ -284,7 +296,8 @@ void TerrainBuilder::FeatureGeometry(MeshBuilder& b, const BoardGeometry& g, con
     {
         const Color32 plate = Palette::Vertex(Palette::AlloyDeep, linear, 0.8f);
         const Color32 crystalA = Palette::Vertex(Palette::Alloy, linear, 0.25f);
-        const Color32 crystalB = Palette::Vertex(Palette::Mix(Palette::Alloy, Palette::White, 0.45f), linear, 0.15f);
+        const Color32 crystalB =
+            Palette::Vertex(Palette::Mix(Palette::Alloy, Palette::White, 0.45f), linear, 0.15f);
         const std::vector<GridCell>& deposits = *scenario.Deposits;
         for (size_t salt = 0; salt < deposits.size(); ++salt)
         {
@@ -298,8 +311,9 @@ void TerrainBuilder::FeatureGeometry(MeshBuilder& b, const BoardGeometry& g, con
                 const CrystalRow& c = Crystals[index];
                 const int32_t s = static_cast<int32_t>(salt);
                 const int32_t i = static_cast<int32_t>(index);
-                const Vector3 axis = MeshBuilder::Normalise({0.03f * c.X + 0.5f * (Hash01(s, i, 3) - 0.5f), 1.0f,
-                                                             0.03f * c.Z + 0.5f * (Hash01(s, i, 4) - 0.5f)});
+                const Vector3 axis =
+                    MeshBuilder::Normalise({0.03f * c.X + 0.5f * (Hash01(s, i, 3) - 0.5f), 1.0f,
+                                            0.03f * c.Z + 0.5f * (Hash01(s, i, 4) - 0.5f)});
                 b.Bipyramid({c.X, 0.25f * c.Height + c.Lift, c.Z}, axis, c.Radius, 0.75f * c.Height,
                             0.25f * c.Height + c.Lift, 5, c.Light ? crystalB : crystalA);
             }
@@ -307,13 +321,15 @@ void TerrainBuilder::FeatureGeometry(MeshBuilder& b, const BoardGeometry& g, con
     }
     if (includeRelay && HasRelay(scenario))
     {
-        const Vector3 at{g.MmToMeters(static_cast<float>(scenario.Relay.X)), RelayBaseHeight(g, scenario, ground),
+        const Vector3 at{g.MmToMeters(static_cast<float>(scenario.Relay.X)),
+                         RelayBaseHeight(g, scenario, ground),
                          g.MmToMeters(static_cast<float>(scenario.Relay.Z))};
         b.SetTransform(at, Platform::Quaternion::Identity(), scale);
         const Color32 shade = Palette::Vertex(Palette::CeramicShade, linear, 1.0f);
         const Color32 ceramic = Palette::Vertex(Palette::Ceramic, linear, 1.0f);
         const Color32 glow = Palette::Vertex(Palette::RelayGlow, linear, 0.15f);
-        const Color32 leg = Palette::Vertex(Palette::Mix(Palette::RelayGlow, Palette::Ceramic, 0.4f), linear, 0.6f);
+        const Color32 leg =
+            Palette::Vertex(Palette::Mix(Palette::RelayGlow, Palette::Ceramic, 0.4f), linear, 0.6f);
         const Color32 metal = Palette::Vertex(Palette::DarkMetal, linear, 1.0f);
         b.Box({-6.5f, -5.0f, -6.5f}, {6.5f, 2.5f, 6.5f}, shade);
         b.Box({-4.2f, 2.5f, -4.2f}, {4.2f, 9.0f, 4.2f}, ceramic);
@@ -324,9 +340,10 @@ void TerrainBuilder::FeatureGeometry(MeshBuilder& b, const BoardGeometry& g, con
         {
             for (const float sz : {-1.0f, 1.0f})
             {
-                b.Box({sx * 3.0f - 0.55f, 9.0f, sz * 3.0f - 0.55f}, {sx * 3.0f + 0.55f, 21.0f, sz * 3.0f + 0.55f},
-                      leg);
-                b.Box({sx * 2.5f - 0.5f, 27.0f, sz * 2.5f - 0.5f}, {sx * 2.5f + 0.5f, 38.0f, sz * 2.5f + 0.5f}, leg);
+                b.Box({sx * 3.0f - 0.55f, 9.0f, sz * 3.0f - 0.55f},
+                      {sx * 3.0f + 0.55f, 21.0f, sz * 3.0f + 0.55f}, leg);
+                b.Box({sx * 2.5f - 0.5f, 27.0f, sz * 2.5f - 0.5f},
+                      {sx * 2.5f + 0.5f, 38.0f, sz * 2.5f + 0.5f}, leg);
             }
         }
         b.Box({-1.2f, 43.0f, -1.2f}, {1.2f, 46.5f, 1.2f}, metal);
@@ -396,9 +413,10 @@ void TerrainBuilder::Docks(MeshBuilder& b, const BoardGeometry& g, const Scenari
             const float length = 1.4f * g.CellMeters() / u;
             b.Box({-w / 2.0f, -0.8f, 0.0f}, {w / 2.0f, 0.0f, length}, plank);
             const float h = deckY / u;
-            for (const auto& [px, pz] : std::array<std::array<float, 2>, 4>{
-                     {{-w / 2.0f, 0.45f * length}, {w / 2.0f, 0.45f * length}, {-w / 2.0f, 0.95f * length},
-                      {w / 2.0f, 0.95f * length}}})
+            for (const auto& [px, pz] : std::array<std::array<float, 2>, 4>{{{-w / 2.0f, 0.45f * length},
+                                                                             {w / 2.0f, 0.45f * length},
+                                                                             {-w / 2.0f, 0.95f * length},
+                                                                             {w / 2.0f, 0.95f * length}}})
             {
                 b.Cylinder({px, -h, pz}, {0.0f, 1.0f, 0.0f}, 0.6f, h + 1.0f, 6, post, true);
             }

@@ -28,15 +28,17 @@ struct TerrainBuilder
     static constexpr float DepositPlateTopMm = 0.6f;
     static constexpr int32_t MaxDocks = 4;
 
-    static SceneryData Scenery(const BoardGeometry& g, const ScenarioDef& scenario, bool linear, bool includeTerrain,
-                               bool includeWater, const ChartGround* ground, bool includeRelay, bool includeCrystals);
+    static SceneryData Scenery(const BoardGeometry& g, const ScenarioDef& scenario, bool linear,
+                               bool includeTerrain, bool includeWater, const ChartGround* ground,
+                               bool includeRelay, bool includeCrystals);
 
     // A relay away from the origin with a radius above 0.
     static bool HasRelay(const ScenarioDef& scenario) noexcept
     {
         return !(scenario.Relay == LogicalPoint()) && scenario.RelayRadiusMm > 0;
     }
-    static float RelayBaseHeight(const BoardGeometry& g, const ScenarioDef& scenario, const ChartGround* ground);
+    static float RelayBaseHeight(const BoardGeometry& g, const ScenarioDef& scenario,
+                                 const ChartGround* ground);
     static Platform::Vector3 DepositAnchor(const BoardGeometry& g, GridCell min, const ChartGround* ground);
 
     // Its own 32-bit hash of a corner and a salt, to 0..1 (single precision).
@@ -46,10 +48,12 @@ struct TerrainBuilder
     static GridMeshData WaterData(const BoardGeometry& g, bool linear);
     static void SlabGeometry(MeshBuilder& builder, const BoardGeometry& g, bool linear, bool followTerrain);
     static void FeatureGeometry(MeshBuilder& builder, const BoardGeometry& g, const ScenarioDef& scenario,
-                                bool linear, const ChartGround* ground, bool includeRelay, bool includeCrystals);
+                                bool linear, const ChartGround* ground, bool includeRelay,
+                                bool includeCrystals);
     static void Docks(MeshBuilder& builder, const BoardGeometry& g, const ScenarioDef& scenario, bool linear);
     // The first of the four neighbours (z - 1, z + 1, x - 1, x + 1) inside the grid that is Water.
-    static bool WaterNeighbour(const ScenarioDef& scenario, int32_t x, int32_t z, int32_t& dirX, int32_t& dirZ) noexcept;
+    static bool WaterNeighbour(const ScenarioDef& scenario, int32_t x, int32_t z, int32_t& dirX,
+                               int32_t& dirZ) noexcept;
 };
 
 } // namespace Duskvane::Presentation

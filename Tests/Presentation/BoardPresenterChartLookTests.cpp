@@ -56,7 +56,8 @@ TEST_F(BoardPresenterChartLookTest, TheSmallerProductsBoardIsThePaintedChartOnIt
     ASSERT_NE(nullptr, material);
     EXPECT_EQ(Presentation::ChartMaterial::ShaderName, material->Shader()->Name());
     EXPECT_EQ(0.15f, material->GetFloat(Presentation::RenderSetup::FadeKeepId));
-    for (const auto& [name, mesh] : {std::pair{"ChartRelief", set->Relief()}, std::pair{"ChartSea", set->Sea()}})
+    for (const auto& [name, mesh] :
+         {std::pair{"ChartRelief", set->Relief()}, std::pair{"ChartSea", set->Sea()}})
     {
         const Platform::SceneNode* node = Child(name);
         ASSERT_NE(nullptr, node) << name;
@@ -105,7 +106,8 @@ TEST_F(BoardPresenterChartLookTest, AWholeLastHarborMatchRendersOnTheChartLook)
             for (const Presentation::EntityVisual* v : presenter->Active())
             {
                 ++seen;
-                ASSERT_LE(v->BaseHeight, ground.WalkableCeiling() * 1.0001f + 1e-6f) << "entity " << v->EntityId;
+                ASSERT_LE(v->BaseHeight, ground.WalkableCeiling() * 1.0001f + 1e-6f)
+                    << "entity " << v->EntityId;
             }
         }
     }

@@ -8,6 +8,8 @@
 #include "../Interaction/FakeSimulationView.h"
 #include "Contracts/ISimulationViewV3.h"
 #include "Contracts/Ruleset.h"
+#include "PackedScenario.h"
+#include "Pieces/PieceTestSupport.h"
 #include "Platform/Math/Quaternion.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Render/Material.h"
@@ -19,8 +21,6 @@
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Services/Log.h"
-#include "PackedScenario.h"
-#include "Pieces/PieceTestSupport.h"
 #include "Presentation/PresentationTuning.h"
 #include "Presentation/RenderSetup.h"
 #include "Support/AllocationScope.h"
@@ -59,7 +59,10 @@ public:
     BuildMode BuildModeOf(Side) const override { return BuildMode{}; }
     bool IsBuilderBusy(int32_t) const override { return false; }
     int32_t FindIdleBuilder(Side, EntityType, LogicalPoint) const override { return 0; }
-    RejectReason CheckPlacement(Side, EntityType, GridCell, int32_t) const override { return RejectReason::None; }
+    RejectReason CheckPlacement(Side, EntityType, GridCell, int32_t) const override
+    {
+        return RejectReason::None;
+    }
     int32_t GetProducerQueueLength(int32_t) const override { return 0; }
     bool TryGetProducerQueueItem(int32_t, int32_t, ProductionItemView&) const override { return false; }
     bool TryGetRallyPoint(int32_t producerId, LogicalPoint& point) const override
@@ -189,31 +192,37 @@ TEST_F(FrameTest, TheStepsRunInTheirOrderAndHandTheLaterPartsTheirValues)
     float solidsLift = NaN;
     BoardPresenter::Wrecks.Update = [&](BoardPresenter&, float, float) { note("wrecks.update"); };
     BoardPresenter::Wrecks.EmitEffects = [&](BoardPresenter&) { note("wrecks.effects"); };
-    BoardPresenter::Derricks.UpdateLods = [&](BoardPresenter&, bool on, bool, Platform::Vector3, float) {
-        note(on ? "derricks.lods.on" : "derricks.lods.off");
-    };
+    BoardPresenter::Derricks.UpdateLods = [&](BoardPresenter&, bool on, bool, Platform::Vector3, float)
+    { note(on ? "derricks.lods.on" : "derricks.lods.off"); };
     BoardPresenter::Derricks.Update = [&](BoardPresenter&) { note("derricks.update"); };
-    BoardPresenter::Derricks.Emit = [&](BoardPresenter&, Presentation::OverlayBatch&) { note("derricks.emit"); };
-    BoardPresenter::RallyFlags.SetKeyLight = [&](BoardPresenter&, Platform::Vector3 light) {
+    BoardPresenter::Derricks.Emit = [&](BoardPresenter&, Presentation::OverlayBatch&)
+    { note("derricks.emit"); };
+    BoardPresenter::RallyFlags.SetKeyLight = [&](BoardPresenter&, Platform::Vector3 light)
+    {
         rallyLight = light;
         note("rally.light");
     };
     BoardPresenter::RallyFlags.Place = [&](BoardPresenter&, int32_t, EntityVisual&) { note("rally.place"); };
     BoardPresenter::RallyFlags.Hide = [&](BoardPresenter&, int32_t) { note("rally.hide"); };
-    BoardPresenter::Effects.Sync = [&](BoardPresenter&, float, Presentation::BoardOverlays::Visuals shown) {
+    BoardPresenter::Effects.Sync = [&](BoardPresenter&, float, Presentation::BoardOverlays::Visuals shown)
+    {
         EXPECT_EQ(1u, shown.size());
         note("effects.sync");
     };
     BoardPresenter::Effects.Update = [&](float) { note("effects.update"); };
-    BoardPresenter::Effects.EmitScorchMarks = [&](Presentation::OverlayBatch&, float) { note("effects.scorch"); };
+    BoardPresenter::Effects.EmitScorchMarks = [&](Presentation::OverlayBatch&, float)
+    { note("effects.scorch"); };
     BoardPresenter::Effects.EmitRings = [&](Presentation::OverlayBatch&) { note("effects.rings"); };
-    BoardPresenter::Effects.EmitSolids = [&](Presentation::OverlayBatch&, float, float lift, Platform::Vector3 viewer) {
+    BoardPresenter::Effects.EmitSolids =
+        [&](Presentation::OverlayBatch&, float, float lift, Platform::Vector3 viewer)
+    {
         solidsLift = lift;
         solidsViewer = viewer;
         note("effects.solids");
     };
-    BoardPresenter::Effects.EmitSolidsFlattened = [&](Presentation::OverlayBatch&, Platform::Vector3 viewer, float,
-                                                       Platform::Vector3) {
+    BoardPresenter::Effects.EmitSolidsFlattened =
+        [&](Presentation::OverlayBatch&, Platform::Vector3 viewer, float, Platform::Vector3)
+    {
         solidsViewer = viewer;
         note("effects.solids.flattened");
     };
@@ -222,10 +231,10 @@ TEST_F(FrameTest, TheStepsRunInTheirOrderAndHandTheLaterPartsTheirValues)
     presenter->SetViewBlend(1.0f);
     sim.Add(1, Side::Player, EntityType::Skimmer, {3000, 3000});
     presenter->RenderFrame(0.0f, 0.016f);
-    const std::vector<std::string> plain{"wrecks.update", "derricks.lods.off", "derricks.update", "rally.light",
-                                         "rally.hide",    "effects.sync",      "effects.update",
-                                         "effects.scorch", "derricks.emit",    "effects.rings",   "effects.solids",
-                                         "wrecks.effects"};
+    const std::vector<std::string> plain{"wrecks.update",  "derricks.lods.off", "derricks.update",
+                                         "rally.light",    "rally.hide",        "effects.sync",
+                                         "effects.update", "effects.scorch",    "derricks.emit",
+                                         "effects.rings",  "effects.solids",    "wrecks.effects"};
     EXPECT_EQ(plain, calls);
     EXPECT_EQ(presenter->KeyLightWorld(), rallyLight);
     EXPECT_FLOAT_EQ(presenter->ReliefLift(), solidsLift);
@@ -248,7 +257,8 @@ TEST_F(FrameTest, ADestroyedMiniatureIsOfferedToTheWrecksBeforeThePool)
 {
     std::vector<int32_t> offered;
     bool take = true;
-    BoardPresenter::Wrecks.Start = [&](BoardPresenter&, EntityVisual& v) {
+    BoardPresenter::Wrecks.Start = [&](BoardPresenter&, EntityVisual& v)
+    {
         offered.push_back(v.EntityId);
         return take;
     };
@@ -335,10 +345,8 @@ TEST_F(PiecesFrameTest, TheScreenPictureSwitchesToFarMeshesWithHysteresis)
         {1.25, true},  // between the thresholds, from far: stays far
         {1.3, true},   // at the upper threshold still far
         {1.31, false}, // above it near again
-        {1.1, true},
-        {std::numeric_limits<double>::quiet_NaN(), true}, // no zoom measure keeps the state
-        {0.0, true},
-        {-2.0, true},
+        {1.1, true},   {std::numeric_limits<double>::quiet_NaN(), true}, // no zoom measure keeps the state
+        {0.0, true},   {-2.0, true},
         {2.0, false},
     };
     for (const Case& c : cases)
@@ -408,7 +416,8 @@ TEST_F(PiecesFrameTest, InTheDiveEachPieceChoosesByItsDistanceToTheEye)
         float logicalMetres;
         bool lod1;
     };
-    const Case cases[] = {{22.0f, false}, {25.0f, true}, {22.0f, true}, {20.0f, true}, {19.9f, false}, {24.0f, false}};
+    const Case cases[] = {{22.0f, false}, {25.0f, true},  {22.0f, true},
+                          {20.0f, true},  {19.9f, false}, {24.0f, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.logicalMetres);
@@ -671,7 +680,8 @@ TEST_F(FrameTest, RallyFlagsShowForAChangedPointOrWhileSelected)
 {
     std::vector<int32_t> placed;
     int32_t hiddenFrom = -1;
-    BoardPresenter::RallyFlags.Place = [&](BoardPresenter&, int32_t flag, EntityVisual& producer) {
+    BoardPresenter::RallyFlags.Place = [&](BoardPresenter&, int32_t flag, EntityVisual& producer)
+    {
         placed.push_back(flag);
         producer.RallyFlagX = producer.X;
         producer.RallyFlagZ = producer.Z + 0.05f;
@@ -683,7 +693,8 @@ TEST_F(FrameTest, RallyFlagsShowForAChangedPointOrWhileSelected)
     sim.AddStructure(2, Side::Opponent, EntityType::Foundry, {12, 4}, 2);
     sim.RallyPoints[1] = {3000, 6000};
     sim.RallyPoints[2] = {6000, 6000};
-    const auto frame = [&](float dt) {
+    const auto frame = [&](float dt)
+    {
         placed.clear();
         presenter->RenderFrame(0.0f, dt);
         return presenter->RallyShown();

@@ -7,6 +7,8 @@
 #include "../Interaction/FakeSimulationView.h"
 #include "Contracts/ISimulationObjectivesViewV3.h"
 #include "Contracts/Ruleset.h"
+#include "PackedScenario.h"
+#include "Pieces/PieceTestSupport.h"
 #include "Platform/Math/Quaternion.h"
 #include "Platform/Render/Material.h"
 #include "Platform/Render/Mesh.h"
@@ -17,8 +19,6 @@
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Services/Log.h"
-#include "PackedScenario.h"
-#include "Pieces/PieceTestSupport.h"
 #include "Presentation/Chart/ChartSet.h"
 #include "Presentation/ChartGround.h"
 #include "Presentation/PresentationTuning.h"
@@ -150,7 +150,8 @@ TEST_F(BoardPresenterLifecycleTest, TheRelayAndEveryDepositStandAsPropsOnEveryPa
             SCOPED_TRACE(i);
             const GridCell cell = (*s.Deposits)[i];
             const Platform::Vector3 anchor = presenter->DepositAnchors()[i];
-            EXPECT_NEAR(static_cast<float>(cell.X + 1) * c, anchor.x, 1e-5f) << "the centre of its 2 x 2 cells";
+            EXPECT_NEAR(static_cast<float>(cell.X + 1) * c, anchor.x, 1e-5f)
+                << "the centre of its 2 x 2 cells";
             EXPECT_NEAR(static_cast<float>(cell.Z + 1) * c, anchor.z, 1e-5f);
             if (layered)
             {
@@ -159,7 +160,8 @@ TEST_F(BoardPresenterLifecycleTest, TheRelayAndEveryDepositStandAsPropsOnEveryPa
                 {
                     for (const float dz : {-c, c})
                     {
-                        EXPECT_GE(anchor.y - raise, presenter->UnitGround(anchor.x + dx, anchor.z + dz) - 1e-6f)
+                        EXPECT_GE(anchor.y - raise,
+                                  presenter->UnitGround(anchor.x + dx, anchor.z + dz) - 1e-6f)
                             << "the highest ground under it";
                     }
                 }
@@ -201,12 +203,15 @@ TEST_F(BoardPresenterLifecycleTest, PropsHideWhileTheReliefIsNearlyFlat)
 
 TEST_F(BoardPresenterLifecycleTest, TheChartLookDrawsItsOwnRelayAndCrystalsOnlyWithoutProps)
 {
-    const auto sceneryVertices = [this]() {
-        const Platform::SceneNode* relief = presenter->Node().FindChild(Presentation::RenderSetup::ReliefName);
+    const auto sceneryVertices = [this]()
+    {
+        const Platform::SceneNode* relief =
+            presenter->Node().FindChild(Presentation::RenderSetup::ReliefName);
         const Platform::SceneNode* scenery = relief != nullptr ? relief->FindChild("Scenery") : nullptr;
         const Platform::MeshFilter* filter =
             scenery != nullptr ? scenery->GetComponent<Platform::MeshFilter>() : nullptr;
-        return filter != nullptr && filter->SharedMesh() != nullptr ? filter->SharedMesh()->VertexCount() : -1;
+        return filter != nullptr && filter->SharedMesh() != nullptr ? filter->SharedMesh()->VertexCount()
+                                                                    : -1;
     };
     sim.ScenarioValue = Presentation::Testing::LoadPacked("tutorial-capture");
     presenter->Initialize(&sim, 0.025f);
@@ -304,7 +309,8 @@ TEST_F(BoardPresenterLifecycleTest, TheBoundBattlesFacesAndRulesFollowTheView)
 
 TEST_F(BoardPresenterLifecycleTest, RebindKeepsWhatTheLayoutAndTerrainKindAllow)
 {
-    const auto with = [](const ScenarioDef& base, auto change) {
+    const auto with = [](const ScenarioDef& base, auto change)
+    {
         auto copy = std::make_shared<ScenarioDef>(base);
         change(*copy);
         return std::shared_ptr<const ScenarioDef>(copy);
@@ -320,9 +326,11 @@ TEST_F(BoardPresenterLifecycleTest, RebindKeepsWhatTheLayoutAndTerrainKindAllow)
     const Case cases[] = {
         {"objectives only", sim.ScenarioValue,
          with(harbour, [](ScenarioDef& d) { d.Objectives->pop_back(); }), true},
-        {"v3 to v3-lite", sim.ScenarioValue, with(harbour, [](ScenarioDef& d) { d.RulesetId = "v3-lite"; }), true},
+        {"v3 to v3-lite", sim.ScenarioValue, with(harbour, [](ScenarioDef& d) { d.RulesetId = "v3-lite"; }),
+         true},
         {"r2 to v3", with(harbour, [](ScenarioDef& d) { d.RulesetId = "r2"; }), sim.ScenarioValue, false},
-        {"another deposit", sim.ScenarioValue, with(harbour, [](ScenarioDef& d) { d.Deposits->pop_back(); }), false},
+        {"another deposit", sim.ScenarioValue, with(harbour, [](ScenarioDef& d) { d.Deposits->pop_back(); }),
+         false},
     };
     for (const Case& c : cases)
     {
@@ -347,7 +355,8 @@ TEST_F(BoardPresenterLifecycleTest, RebindKeepsWhatTheLayoutAndTerrainKindAllow)
             EXPECT_EQ(terrain, presenter->Terrain()) << "the terrain stays";
         }
         EXPECT_NE(nullptr, presenter->Terrain());
-        EXPECT_EQ(static_cast<int32_t>(c.to->Deposits->size()), static_cast<int32_t>(presenter->DepositProps().size()));
+        EXPECT_EQ(static_cast<int32_t>(c.to->Deposits->size()),
+                  static_cast<int32_t>(presenter->DepositProps().size()));
         EXPECT_FALSE(presenter->Selected(1)) << "a new battle starts with nothing selected";
         EXPECT_EQ(syncs + 1, derrickSyncs) << "the derricks follow the new objectives";
         EXPECT_GT(effectClears, clears);
@@ -458,7 +467,8 @@ TEST_F(BoardPresenterLifecycleTest, RubbleIsLoadedOncePerLookBuildAndEitherMeshS
 {
     std::vector<std::string> loaded;
     bool secondExists = true;
-    BoardPresenter::RubbleMeshes.Load = [&](std::string_view name) -> std::unique_ptr<Platform::Mesh> {
+    BoardPresenter::RubbleMeshes.Load = [&](std::string_view name) -> std::unique_ptr<Platform::Mesh>
+    {
         loaded.emplace_back(name);
         if (name == "fx_rubble_1" && !secondExists)
         {

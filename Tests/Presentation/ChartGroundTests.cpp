@@ -81,7 +81,8 @@ TEST_F(ChartGroundTest, TheFadeBlendsTheCornerWeightsOfTheTopTriangle)
     int32_t a, b, c;
     double wa, wb, wc;
     ASSERT_TRUE(g.TopIndex()->Locate(x, z, a, b, c, wa, wb, wc));
-    const double blend = wa * g.VertexWeight(a, x, z) + wb * g.VertexWeight(b, x, z) + wc * g.VertexWeight(c, x, z);
+    const double blend =
+        wa * g.VertexWeight(a, x, z) + wb * g.VertexWeight(b, x, z) + wc * g.VertexWeight(c, x, z);
     EXPECT_FLOAT_EQ(Presentation::PresentationMath::Clamp01(static_cast<float>(blend)) * 0.6f,
                     g.FadeWeight(x, z, x, z, 0.6f))
         << "the corners' weights, not the point's own";
@@ -90,7 +91,8 @@ TEST_F(ChartGroundTest, TheFadeBlendsTheCornerWeightsOfTheTopTriangle)
     const float x1 = 2.0f * K;
     EXPECT_EQ(g.Footprint(0.0f, 0.0f, x1, z), g.FadedFootprint(0.0f, 0.0f, x1, z, x, z, 0.0f, 0.0f));
     EXPECT_EQ(g.Footprint(0.0f, 0.0f, x1, z), g.FadedFootprint(0.0f, 0.0f, x1, z, x, z, 1.0f, 1.0f));
-    EXPECT_LT(g.FadedFootprint(0.0f, 0.0f, 0.3f * K, z, x, z, 1.0f, 0.0f), g.Footprint(0.0f, 0.0f, 0.3f * K, z));
+    EXPECT_LT(g.FadedFootprint(0.0f, 0.0f, 0.3f * K, z, x, z, 1.0f, 0.0f),
+              g.Footprint(0.0f, 0.0f, 0.3f * K, z));
 }
 
 TEST_F(ChartGroundTest, WithoutAReadableReliefTheFadeFollowsTheDistance)

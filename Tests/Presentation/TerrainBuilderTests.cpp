@@ -110,8 +110,10 @@ TEST_F(TerrainBuilderChartTest, DepositsAndTheRelayStandOnTheChartGround)
 {
     const ScenarioDef s = *Presentation::Testing::LoadPacked("last-harbor");
     const BoardGeometry g(s, 0.025f);
-    auto field = std::make_shared<const Presentation::ChartHeightField>(Presentation::ChartAssets::BuildField(s));
-    const auto set = Presentation::ChartAssets::Generate(s.Id, field, Presentation::ChartMetrics::For(field.get(), 0.025), 32, 0);
+    auto field =
+        std::make_shared<const Presentation::ChartHeightField>(Presentation::ChartAssets::BuildField(s));
+    const auto set = Presentation::ChartAssets::Generate(
+        s.Id, field, Presentation::ChartMetrics::For(field.get(), 0.025), 32, 0);
     const Presentation::ChartGround ground(set.get());
     ASSERT_TRUE(s.Deposits.has_value() && !s.Deposits->empty());
     const GridCell cell = (*s.Deposits)[0];
@@ -122,7 +124,8 @@ TEST_F(TerrainBuilderChartTest, DepositsAndTheRelayStandOnTheChartGround)
     const float rx = g.MmToMeters(static_cast<float>(s.Relay.X));
     const float rz = g.MmToMeters(static_cast<float>(s.Relay.Z));
     const float half = 6.5f * g.ModelScale() * 0.001f;
-    EXPECT_EQ(ground.Footprint(rx - half, rz - half, rx + half, rz + half), TerrainBuilder::RelayBaseHeight(g, s, &ground));
+    EXPECT_EQ(ground.Footprint(rx - half, rz - half, rx + half, rz + half),
+              TerrainBuilder::RelayBaseHeight(g, s, &ground));
     EXPECT_EQ(g.SampleHeight(rx, rz), TerrainBuilder::RelayBaseHeight(g, s, nullptr));
     const SceneryData all = TerrainBuilder::Scenery(g, s, false, false, false, &ground, true, true);
     const SceneryData props = TerrainBuilder::Scenery(g, s, false, false, false, &ground, false, false);
@@ -152,9 +155,11 @@ TEST_F(TerrainBuilderChartTest, ChartMeshesAndSceneryArePinnedPerPackedScenario)
     for (size_t i = 0; i < Presentation::Testing::PackedIds.size(); ++i)
     {
         const ScenarioDef s = *Presentation::Testing::LoadPacked(Presentation::Testing::PackedIds[i]);
-        auto field = std::make_shared<const Presentation::ChartHeightField>(Presentation::ChartAssets::BuildField(s));
+        auto field =
+            std::make_shared<const Presentation::ChartHeightField>(Presentation::ChartAssets::BuildField(s));
         const Presentation::ChartMetrics m = Presentation::ChartMetrics::For(field.get(), 0.025);
-        const Presentation::ChartMeshData relief = Presentation::ChartReliefGeometry::BuildRelief(field.get(), &m);
+        const Presentation::ChartMeshData relief =
+            Presentation::ChartReliefGeometry::BuildRelief(field.get(), &m);
         const Presentation::ChartMeshData sea = Presentation::ChartReliefGeometry::BuildSea(field.get(), &m);
         const auto set = Presentation::ChartAssets::Generate(s.Id, field, m, 32, 0);
         const Presentation::ChartGround ground(set.get());

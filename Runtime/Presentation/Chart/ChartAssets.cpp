@@ -105,7 +105,8 @@ Platform::Mesh* LoadBakedMesh(const std::string& path)
             return nullptr;
         }
     }
-    std::unique_ptr<Platform::Mesh> mesh = ChartReliefBuilder::ToMesh(&data, std::string(Platform::Resources::LastSegment(path)));
+    std::unique_ptr<Platform::Mesh> mesh =
+        ChartReliefBuilder::ToMesh(&data, std::string(Platform::Resources::LastSegment(path)));
     Platform::Mesh* loaded = mesh.get();
     meshes.emplace(path, std::move(mesh));
     return loaded;
@@ -142,7 +143,8 @@ double ChartAssets::DefaultBoardSeaLevelM() noexcept
 
 const ChartFieldSettings& ChartAssets::FieldSettings() noexcept
 {
-    static const ChartFieldSettings settings = [] {
+    static const ChartFieldSettings settings = []
+    {
         ChartFieldSettings s;
         s.SeaLevel01 = DefaultBoardSeaLevelM() / ChartMetrics::DefaultMaxTerrainHeightM;
         return s;
@@ -198,7 +200,8 @@ bool ChartAssets::TryLoadInfo(std::string_view scenarioId, BakeInfo& info)
     info = {};
     if (scenarioId.empty())
         return false;
-    std::shared_ptr<const Platform::TextResource> text = Platform::Resources::Default()->LoadText(InfoPath(scenarioId));
+    std::shared_ptr<const Platform::TextResource> text =
+        Platform::Resources::Default()->LoadText(InfoPath(scenarioId));
     if (text == nullptr)
         return false;
     // A record that does not read counts as no record.
@@ -241,19 +244,22 @@ std::optional<std::string> ChartAssets::StaleReason(const ScenarioDef* scenario,
         return "generator version " + IntegerText(record->ChartVersion) + " != " + IntegerText(ChartVersion);
     if (!scenario->Sha256.empty() && !EqualsIgnoreCase(scenario->Sha256, record->ScenarioSha256))
         return std::string("scenario bytes changed since the bake");
-    if (std::abs(record->MetersPerLogicalMeter - ChartMetrics::DefaultMetersPerLogicalMeter) > HeightTolerance)
-        return "baked at " + General(record->MetersPerLogicalMeter) + " board m per logical m, not the default " +
+    if (std::abs(record->MetersPerLogicalMeter - ChartMetrics::DefaultMetersPerLogicalMeter) >
+        HeightTolerance)
+        return "baked at " + General(record->MetersPerLogicalMeter) +
+               " board m per logical m, not the default " +
                General(ChartMetrics::DefaultMetersPerLogicalMeter);
     if (!SameHeight(record->SeaLevelM, DefaultBoardSeaLevelM()))
-        return "sea level baked at " + General(record->SeaLevelM) + " m, the presenter's water surface is now " +
-               General(DefaultBoardSeaLevelM()) + " m";
+        return "sea level baked at " + General(record->SeaLevelM) +
+               " m, the presenter's water surface is now " + General(DefaultBoardSeaLevelM()) + " m";
     if (!SameHeight(record->MaxTerrainHeightM, ChartMetrics::DefaultMaxTerrainHeightM))
         return "top terrace baked at " + General(record->MaxTerrainHeightM) + " m, now " +
                General(ChartMetrics::DefaultMaxTerrainHeightM) + " m";
     return std::nullopt;
 }
 
-std::unique_ptr<ChartSet> ChartAssets::LoadOrGenerate(const ScenarioDef* scenario, double metersPerLogicalMeter)
+std::unique_ptr<ChartSet> ChartAssets::LoadOrGenerate(const ScenarioDef* scenario,
+                                                      double metersPerLogicalMeter)
 {
     if (scenario == nullptr)
         throw ArgumentNullError("scenario");
@@ -270,12 +276,13 @@ std::unique_ptr<ChartSet> ChartAssets::LoadOrGenerate(const ScenarioDef* scenari
         const std::optional<std::string> reason = StaleReason(scenario);
         if (!reason.has_value())
         {
-            const ChartMetrics meshMetrics = ChartMetrics::For(field.get(), ChartMetrics::DefaultMetersPerLogicalMeter);
-            return std::make_unique<ChartSet>(scenario->Id, std::move(field), metrics, meshMetrics, texture, relief,
-                                              sea);
+            const ChartMetrics meshMetrics =
+                ChartMetrics::For(field.get(), ChartMetrics::DefaultMetersPerLogicalMeter);
+            return std::make_unique<ChartSet>(scenario->Id, std::move(field), metrics, meshMetrics, texture,
+                                              relief, sea);
         }
-        Platform::Log::Warning("[Duskvane.Chart] Baked chart for '" + scenario->Id + "' is stale (" + *reason +
-                               "); generating at runtime. Re-run Duskvane/Art/Bake Charts.");
+        Platform::Log::Warning("[Duskvane.Chart] Baked chart for '" + scenario->Id + "' is stale (" +
+                               *reason + "); generating at runtime. Re-run Duskvane/Art/Bake Charts.");
     }
     else
     {
@@ -285,8 +292,9 @@ std::unique_ptr<ChartSet> ChartAssets::LoadOrGenerate(const ScenarioDef* scenari
     return Generate(scenario->Id, std::move(field), metrics, GeneratedTextureWidth, 0);
 }
 
-std::unique_ptr<ChartSet> ChartAssets::Generate(const ScenarioDef* scenario, double boardWidthM, double boardDepthM,
-                                                int32_t textureWidth, int32_t textureHeight)
+std::unique_ptr<ChartSet> ChartAssets::Generate(const ScenarioDef* scenario, double boardWidthM,
+                                                double boardDepthM, int32_t textureWidth,
+                                                int32_t textureHeight)
 {
     if (scenario == nullptr)
         throw ArgumentNullError("scenario");
@@ -296,14 +304,15 @@ std::unique_ptr<ChartSet> ChartAssets::Generate(const ScenarioDef* scenario, dou
     if (boardDepthM > 0.0 &&
         std::abs(boardDepthM - boardWidthM / field->WidthM() * field->DepthM()) > 0.02 * boardDepthM)
     {
-        Platform::Log::Warning("[Duskvane.Chart] Board " + General(boardWidthM) + " x " + General(boardDepthM) +
-                               " m does not match the map aspect; scaling by width.");
+        Platform::Log::Warning("[Duskvane.Chart] Board " + General(boardWidthM) + " x " +
+                               General(boardDepthM) + " m does not match the map aspect; scaling by width.");
     }
     const ChartMetrics metrics = ChartMetrics::For(field.get(), boardWidthM / field->WidthM());
     return Generate(scenario->Id, std::move(field), metrics, textureWidth, textureHeight);
 }
 
-std::unique_ptr<ChartSet> ChartAssets::Generate(std::string scenarioId, std::shared_ptr<const ChartHeightField> field,
+std::unique_ptr<ChartSet> ChartAssets::Generate(std::string scenarioId,
+                                                std::shared_ptr<const ChartHeightField> field,
                                                 const ChartMetrics& metrics, int32_t textureWidth,
                                                 int32_t textureHeight)
 {
@@ -313,8 +322,8 @@ std::unique_ptr<ChartSet> ChartAssets::Generate(std::string scenarioId, std::sha
         ChartTextureBuilder::Build(field.get(), textureWidth, textureHeight, false);
     std::unique_ptr<Platform::Mesh> relief = ChartReliefBuilder::BuildRelief(field.get(), &metrics);
     std::unique_ptr<Platform::Mesh> sea = ChartReliefBuilder::BuildSea(field.get(), &metrics);
-    return std::make_unique<ChartSet>(std::move(scenarioId), std::move(field), metrics, metrics, std::move(texture),
-                                      std::move(relief), std::move(sea));
+    return std::make_unique<ChartSet>(std::move(scenarioId), std::move(field), metrics, metrics,
+                                      std::move(texture), std::move(relief), std::move(sea));
 }
 
 void ChartAssets::UnloadBakedMeshes()

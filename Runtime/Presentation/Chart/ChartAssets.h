@@ -77,18 +77,24 @@ public:
     static ChartMetrics MetricsFor(const ChartHeightField* field, double metersPerLogicalMeter);
 
     // ArgumentNullError("scenario"); ArgumentOutOfRangeError("metersPerLogicalMeter").
-    static std::unique_ptr<ChartSet> LoadOrGenerate(const ScenarioDef* scenario, double metersPerLogicalMeter);
+    static std::unique_ptr<ChartSet> LoadOrGenerate(const ScenarioDef* scenario,
+                                                    double metersPerLogicalMeter);
     // ArgumentNullError("scenario"); ArgumentOutOfRangeError("boardWidthM") "board width must be positive".
-    static std::unique_ptr<ChartSet> Generate(const ScenarioDef* scenario, double boardWidthM, double boardDepthM,
-                                              int32_t textureWidth, int32_t textureHeight);
-    static std::unique_ptr<ChartSet> Generate(std::string scenarioId, std::shared_ptr<const ChartHeightField> field,
+    static std::unique_ptr<ChartSet> Generate(const ScenarioDef* scenario, double boardWidthM,
+                                              double boardDepthM, int32_t textureWidth,
+                                              int32_t textureHeight);
+    static std::unique_ptr<ChartSet> Generate(std::string scenarioId,
+                                              std::shared_ptr<const ChartHeightField> field,
                                               const ChartMetrics& metrics, int32_t textureWidth,
                                               int32_t textureHeight);
 
     // Nothing when the bake is current, else why not. A null scenario gives "no scenario".
     static std::optional<std::string> StaleReason(const ScenarioDef* scenario);
     static std::optional<std::string> StaleReason(const ScenarioDef* scenario, const BakeInfo* record);
-    static bool SameHeight(double baked, double live) noexcept { return std::abs(baked - live) <= HeightTolerance; }
+    static bool SameHeight(double baked, double live) noexcept
+    {
+        return std::abs(baked - live) <= HeightTolerance;
+    }
 
     // At the end of the frame while the game runs, at once in tools; null does nothing.
     template <typename T>

@@ -64,20 +64,22 @@ bool ChartMaterial::Usable(const Platform::Shader* shader)
     return shader != nullptr && shader->IsSupported();
 }
 
-std::unique_ptr<Platform::Material> ChartMaterial::Create(Platform::Texture2D* texture, const ChartMetrics* meshMetrics,
-                                                          ShaderPtr shaderOverride)
+std::unique_ptr<Platform::Material>
+ChartMaterial::Create(Platform::Texture2D* texture, const ChartMetrics* meshMetrics, ShaderPtr shaderOverride)
 {
     if (meshMetrics == nullptr)
         throw ArgumentNullError("meshMetrics");
     const Ids& ids = Id();
-    ShaderPtr shader = Usable(shaderOverride.get()) ? shaderOverride : Platform::ShaderLibrary::Find(ShaderName);
+    ShaderPtr shader =
+        Usable(shaderOverride.get()) ? shaderOverride : Platform::ShaderLibrary::Find(ShaderName);
     const bool firstChoice = Usable(shader.get());
     if (!firstChoice)
     {
         shader = Platform::ShaderLibrary::Find(Platform::ShaderLibrary::UnlitShaderName);
-        Platform::Log::Error("[Duskvane.Chart] Shader 'Duskvane/ChartLit' is unavailable or failed to compile; "
-                             "showing the chart with " +
-                             std::string(ShortName(Platform::ShaderLibrary::UnlitShaderName)) + ".");
+        Platform::Log::Error(
+            "[Duskvane.Chart] Shader 'Duskvane/ChartLit' is unavailable or failed to compile; "
+            "showing the chart with " +
+            std::string(ShortName(Platform::ShaderLibrary::UnlitShaderName)) + ".");
         if (!Usable(shader.get()))
             throw InvalidOperationError("[Duskvane.Chart] No usable shader for the chart.");
     }
@@ -127,7 +129,8 @@ bool ChartMaterial::IsChartShader(const Platform::Material* material)
     return false;
 }
 
-void ChartMaterial::SetKeyLight(Platform::Material* material, Platform::Vector3 keyLightWorld, bool useMainLight)
+void ChartMaterial::SetKeyLight(Platform::Material* material, Platform::Vector3 keyLightWorld,
+                                bool useMainLight)
 {
     if (!IsChartShader(material))
         return;
@@ -136,8 +139,8 @@ void ChartMaterial::SetKeyLight(Platform::Material* material, Platform::Vector3 
     material->SetFloat(ids.UseMainLight, useMainLight ? 1.0f : 0.0f);
 }
 
-void ChartMaterial::SetFingerFade(Platform::Material* material, const ChartSet* chart, float cursorX, float cursorZ,
-                                  float radius, float strength)
+void ChartMaterial::SetFingerFade(Platform::Material* material, const ChartSet* chart, float cursorX,
+                                  float cursorZ, float radius, float strength)
 {
     if (chart == nullptr || !IsChartShader(material))
         return;

@@ -37,15 +37,15 @@ public:
     // ArgumentNullError("chart"); InvalidOperationError when no shader is usable.
     static std::unique_ptr<Platform::Material> Create(const ChartSet* chart, ShaderPtr shaderOverride);
     // ArgumentNullError("meshMetrics").
-    static std::unique_ptr<Platform::Material> Create(Platform::Texture2D* texture, const ChartMetrics* meshMetrics,
-                                                      ShaderPtr shaderOverride);
+    static std::unique_ptr<Platform::Material>
+    Create(Platform::Texture2D* texture, const ChartMetrics* meshMetrics, ShaderPtr shaderOverride);
     static bool IsChartShader(const Platform::Material* material);
     static bool Usable(const Platform::Shader* shader);
     // Chart-shader materials only.
     static void SetKeyLight(Platform::Material* material, Platform::Vector3 keyLightWorld, bool useMainLight);
     // Chart-shader materials and a chart set only; board metres in, mesh units out.
-    static void SetFingerFade(Platform::Material* material, const ChartSet* chart, float cursorX, float cursorZ,
-                              float radius, float strength);
+    static void SetFingerFade(Platform::Material* material, const ChartSet* chart, float cursorX,
+                              float cursorZ, float radius, float strength);
 };
 
 } // namespace Duskvane::Presentation

@@ -17,7 +17,8 @@ std::unique_ptr<Platform::Mesh> ChartReliefBuilder::BuildRelief(const ChartHeigh
     return ToMesh(&data, ReliefName);
 }
 
-std::unique_ptr<Platform::Mesh> ChartReliefBuilder::BuildSea(const ChartHeightField* field, const ChartMetrics* metrics)
+std::unique_ptr<Platform::Mesh> ChartReliefBuilder::BuildSea(const ChartHeightField* field,
+                                                             const ChartMetrics* metrics)
 {
     const ChartMeshData data = ChartReliefGeometry::BuildSea(field, metrics);
     return ToMesh(&data, SeaName);
@@ -45,7 +46,7 @@ std::unique_ptr<Platform::Mesh> ChartReliefBuilder::ToMesh(const ChartMeshData* 
     }
     auto mesh = std::make_unique<Platform::Mesh>(std::move(name));
     mesh->SetIndexFormat(n >= static_cast<size_t>(Min32BitVertices) ? Platform::IndexFormat::Bits32
-                                                                     : Platform::IndexFormat::Bits16);
+                                                                    : Platform::IndexFormat::Bits16);
     mesh->SetVertices(positions);
     mesh->SetNormals(normals);
     mesh->SetUVs(0, std::span<const Platform::Vector2>(uvs));

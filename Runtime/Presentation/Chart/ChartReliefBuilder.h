@@ -27,8 +27,10 @@ public:
     static constexpr const char* SeaName = "Duskvane.ChartSea";
     static constexpr int32_t Min32BitVertices = 65536;
 
-    static std::unique_ptr<Platform::Mesh> BuildRelief(const ChartHeightField* field, const ChartMetrics* metrics);
-    static std::unique_ptr<Platform::Mesh> BuildSea(const ChartHeightField* field, const ChartMetrics* metrics);
+    static std::unique_ptr<Platform::Mesh> BuildRelief(const ChartHeightField* field,
+                                                       const ChartMetrics* metrics);
+    static std::unique_ptr<Platform::Mesh> BuildSea(const ChartHeightField* field,
+                                                    const ChartMetrics* metrics);
     // ArgumentNullError("data").
     static std::unique_ptr<Platform::Mesh> ToMesh(const ChartMeshData* data, std::string name);
 };

@@ -24,19 +24,21 @@ int32_t Steps(double span, double step) noexcept
 
 } // namespace
 
-ChartSet::ChartSet(std::string scenarioId, std::shared_ptr<const ChartHeightField> field, ChartMetrics metrics,
-                   ChartMetrics meshMetrics, Platform::Texture2D* chart, Platform::Mesh* relief, Platform::Mesh* sea)
-    : _scenarioId(std::move(scenarioId)), _field(std::move(field)), _metrics(metrics), _meshMetrics(meshMetrics),
-      _chart(chart), _relief(relief), _sea(sea), _fromBake(true)
+ChartSet::ChartSet(std::string scenarioId, std::shared_ptr<const ChartHeightField> field,
+                   ChartMetrics metrics, ChartMetrics meshMetrics, Platform::Texture2D* chart,
+                   Platform::Mesh* relief, Platform::Mesh* sea)
+    : _scenarioId(std::move(scenarioId)), _field(std::move(field)), _metrics(metrics),
+      _meshMetrics(meshMetrics), _chart(chart), _relief(relief), _sea(sea), _fromBake(true)
 {
 }
 
-ChartSet::ChartSet(std::string scenarioId, std::shared_ptr<const ChartHeightField> field, ChartMetrics metrics,
-                   ChartMetrics meshMetrics, std::unique_ptr<Platform::Texture2D> chart,
+ChartSet::ChartSet(std::string scenarioId, std::shared_ptr<const ChartHeightField> field,
+                   ChartMetrics metrics, ChartMetrics meshMetrics, std::unique_ptr<Platform::Texture2D> chart,
                    std::unique_ptr<Platform::Mesh> relief, std::unique_ptr<Platform::Mesh> sea)
-    : _scenarioId(std::move(scenarioId)), _field(std::move(field)), _metrics(metrics), _meshMetrics(meshMetrics),
-      _chart(chart.get()), _relief(relief.get()), _sea(sea.get()), _fromBake(false), _ownedChart(std::move(chart)),
-      _ownedRelief(std::move(relief)), _ownedSea(std::move(sea))
+    : _scenarioId(std::move(scenarioId)), _field(std::move(field)), _metrics(metrics),
+      _meshMetrics(meshMetrics), _chart(chart.get()), _relief(relief.get()), _sea(sea.get()),
+      _fromBake(false), _ownedChart(std::move(chart)), _ownedRelief(std::move(relief)),
+      _ownedSea(std::move(sea))
 {
 }
 

@@ -24,7 +24,8 @@ class ChartSet
 public:
     // A baked set: the objects belong to the resource system.
     ChartSet(std::string scenarioId, std::shared_ptr<const ChartHeightField> field, ChartMetrics metrics,
-             ChartMetrics meshMetrics, Platform::Texture2D* chart, Platform::Mesh* relief, Platform::Mesh* sea);
+             ChartMetrics meshMetrics, Platform::Texture2D* chart, Platform::Mesh* relief,
+             Platform::Mesh* sea);
     // A generated set: the set owns the objects until Release.
     ChartSet(std::string scenarioId, std::shared_ptr<const ChartHeightField> field, ChartMetrics metrics,
              ChartMetrics meshMetrics, std::unique_ptr<Platform::Texture2D> chart,

@@ -15,8 +15,8 @@ std::unique_ptr<Platform::Texture2D> ChartTextureBuilder::Build(const ChartHeigh
     if (height <= 0)
         height = ChartPainter::HeightFor(field, width);
     const std::vector<uint8_t> pixels = ChartPainter::Paint(field, width, height, true);
-    auto texture = std::make_unique<Platform::Texture2D>(width, height, Platform::TextureFormat::RGBA32, true, false,
-                                                         TextureName);
+    auto texture = std::make_unique<Platform::Texture2D>(width, height, Platform::TextureFormat::RGBA32, true,
+                                                         false, TextureName);
     texture->SetWrap(Platform::TextureWrap::Clamp);
     texture->SetFilter(Platform::TextureFilter::Trilinear);
     texture->SetAnisotropy(4);

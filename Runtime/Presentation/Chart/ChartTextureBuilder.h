@@ -24,8 +24,8 @@ public:
 
     // A height of 0 or less takes the map's aspect. ArgumentNullError("field"); the painter's
     // size errors pass through. Unless keepReadable the CPU copy is released after upload.
-    static std::unique_ptr<Platform::Texture2D> Build(const ChartHeightField* field, int32_t width, int32_t height,
-                                                      bool keepReadable);
+    static std::unique_ptr<Platform::Texture2D> Build(const ChartHeightField* field, int32_t width,
+                                                      int32_t height, bool keepReadable);
 };
 
 } // namespace Duskvane::Presentation

@@ -1,15 +1,10 @@
-#include "DesktopGameTestSupport.h"
 #include "App/Desktop/DesktopGame.h"
-#include "Interaction/Calibration/SurfaceCalibration.h"
-#include "Interaction/Geometry/BoardLayout.h"
-#include "Interaction/Geometry/TableFrame.h"
+#include "DesktopGameTestSupport.h"
 #include "Platform/Desktop/Screenshot.h"
 #include "Platform/Render/Mesh.h"
 #include "Platform/Services/Resources.h"
-#include "Session/SessionEnums.h"
 
 #include <cstdlib>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -39,26 +34,20 @@ TEST_F(DesktopChartLookTest, TheSmallerProductsMatchIsDrawnOnThePaintedChart)
     backend->SetViewport(window->Width(), window->Height());
     // The smaller product places its board by the three-point calibration: it stands in as
     // accepted on a board area of the table.
-    App::DesktopGame game(App::ProductKind::R2, [](App::GameBootstrap& host) {
-        host.Seams().Placement.UpdateCalibration = [&host](const auto&, const auto&) {
-            auto frame = std::make_shared<const Interaction::TableFrame>(
-                Interaction::Vec3d(-0.3, 0.75, 0.35), Interaction::Vec3d(1, 0, 0), Interaction::Vec3d(0, 0, 1),
-                Interaction::Vec3d(0, 1, 0));
-            auto layout = std::make_shared<Interaction::BoardLayout>(0.0, 0.0, 0.6, 0.4);
-            const double nan = std::numeric_limits<double>::quiet_NaN();
-            host.SetSurface(std::make_shared<Interaction::SurfaceCalibration>(frame, layout, nan, false, nan, false));
-            host.BoardRoot()->SetActive(true);
-            host.Session().MarkTutorialDone();
-            host.Session().Signal(SessionSignal::CalibrationAccepted);
-        };
-    });
+    App::DesktopGame game(App::ProductKind::R2,
+                          [](App::GameBootstrap& host)
+                          {
+                              host.Seams().Placement.UpdateCalibration = [&host](const auto&, const auto&)
+                              { AcceptBoardOnTable(host); };
+                          });
     DesktopInput input;
     for (int i = 0; i < 72 * 4 && game.Game().Session().Stage() != SessionStage::Match; ++i)
         game.Frame(1.0f / 72.0f, input, window->Width(), window->Height());
     ASSERT_EQ(game.Game().Session().Stage(), SessionStage::Match);
     for (int i = 0; i < 72; ++i)
         game.Frame(1.0f / 72.0f, input, window->Width(), window->Height());
-    const auto count = [](std::string_view name) {
+    const auto count = [](std::string_view name)
+    {
         int n = 0;
         for (const Platform::DrawSubmission& draw : Platform::Graphics::LastFrame().Submissions())
             n += draw.Mesh && draw.Mesh->Name() == name ? 1 : 0;

@@ -95,9 +95,11 @@ protected:
         const Presentation::ChartHeightField field = ChartAssets::BuildField(s);
         const ChartMetrics m = ChartMetrics::For(&field, 0.025);
         _folder.Write("Charts/" + s.Id + "_chart.png", ReadRepositoryFile("terrain_sand.png"));
-        _folder.Write("Charts/" + s.Id + "_relief.json", MeshJson(Presentation::ChartReliefGeometry::BuildRelief(&field, &m)));
+        _folder.Write("Charts/" + s.Id + "_relief.json",
+                      MeshJson(Presentation::ChartReliefGeometry::BuildRelief(&field, &m)));
         if (withSea)
-            _folder.Write("Charts/" + s.Id + "_sea.json", MeshJson(Presentation::ChartReliefGeometry::BuildSea(&field, &m)));
+            _folder.Write("Charts/" + s.Id + "_sea.json",
+                          MeshJson(Presentation::ChartReliefGeometry::BuildSea(&field, &m)));
     }
 
     TempFolder _folder;
@@ -116,13 +118,19 @@ TEST_F(ChartAssetsTest, StaleReasonsComeInOrderWithRoundTripNumbers)
         {"current", [](BakeInfo&) {}, nullptr},
         {"version", [](BakeInfo& b) { b.ChartVersion = 2; }, "generator version 2 != 3"},
         {"missing version", [](BakeInfo& b) { b = BakeInfo{}; }, "generator version 0 != 3"},
-        {"hash", [](BakeInfo& b) { b.ScenarioSha256 = "abcdef0124"; }, "scenario bytes changed since the bake"},
+        {"hash", [](BakeInfo& b) { b.ScenarioSha256 = "abcdef0124"; },
+         "scenario bytes changed since the bake"},
         {"scale", [](BakeInfo& b) { b.MetersPerLogicalMeter = 0.05f; },
          "baked at 0.05 board m per logical m, not the default 0.025"},
         {"sea", [](BakeInfo& b) { b.SeaLevelM = 0.0055f; },
          "sea level baked at 0.0055 m, the presenter's water surface is now 0.0052000004798173904 m"},
         {"top", [](BakeInfo& b) { b.MaxTerrainHeightM = 0.06f; }, "top terrace baked at 0.06 m, now 0.05 m"},
-        {"version before hash", [](BakeInfo& b) { b.ChartVersion = 4; b.ScenarioSha256 = "x"; },
+        {"version before hash",
+         [](BakeInfo& b)
+         {
+             b.ChartVersion = 4;
+             b.ScenarioSha256 = "x";
+         },
          "generator version 4 != 3"},
     };
     for (const Case& c : cases)
@@ -151,8 +159,9 @@ TEST_F(ChartAssetsTest, WithoutBakesTheChartIsGeneratedWithOneWarning)
     const ScenarioDef s = Small();
     Platform::Log::Capture log;
     std::unique_ptr<ChartSet> set = ChartAssets::LoadOrGenerate(&s, 0.025);
-    EXPECT_EQ((std::vector<std::string>{"[Duskvane.Chart] No baked chart for 'small' in Resources/Charts; generating "
-                                        "at runtime. Run Duskvane/Art/Bake Charts."}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "[Duskvane.Chart] No baked chart for 'small' in Resources/Charts; generating "
+                  "at runtime. Run Duskvane/Art/Bake Charts."}),
               log.Texts(Platform::LogLevel::Warning));
     ASSERT_NE(nullptr, set);
     EXPECT_FALSE(set->FromBake());
@@ -212,9 +221,10 @@ TEST_F(ChartAssetsTest, ACurrentBakeIsUsedAndAStaleOrIncompleteOneIsRegenerated)
     _folder.Write("Charts/small_chartinfo.json", R"({"chart_version": 2})");
     Platform::Log::Capture log;
     EXPECT_FALSE(ChartAssets::LoadOrGenerate(&s, 0.025)->FromBake());
-    EXPECT_EQ((std::vector<std::string>{"[Duskvane.Chart] Baked chart for 'small' is stale (generator version 2 != "
-                                        "3); generating at runtime. Re-run Duskvane/Art/Bake Charts."}),
-              log.Texts(Platform::LogLevel::Warning));
+    EXPECT_EQ(
+        (std::vector<std::string>{"[Duskvane.Chart] Baked chart for 'small' is stale (generator version 2 != "
+                                  "3); generating at runtime. Re-run Duskvane/Art/Bake Charts."}),
+        log.Texts(Platform::LogLevel::Warning));
     BakeInfo info;
     EXPECT_FALSE(ChartAssets::TryLoadInfo("", info));
     EXPECT_TRUE(ChartAssets::TryLoadInfo("small", info));
@@ -231,7 +241,8 @@ TEST_F(ChartAssetsTest, MeshesSwitchTo32BitIndicesAt65536Vertices)
             data.Positions[static_cast<size_t>(v) * 3] = static_cast<float>(v);
         data.Indices = {0, 1, n - 1};
         const std::unique_ptr<Platform::Mesh> mesh = Presentation::ChartReliefBuilder::ToMesh(&data, "m");
-        EXPECT_EQ(n == 65535 ? Platform::IndexFormat::Bits16 : Platform::IndexFormat::Bits32, mesh->IndexFormat());
+        EXPECT_EQ(n == 65535 ? Platform::IndexFormat::Bits16 : Platform::IndexFormat::Bits32,
+                  mesh->IndexFormat());
         EXPECT_EQ(static_cast<float>(n - 1), mesh->Bounds().Max().x);
     }
     EXPECT_THROW(Presentation::ChartReliefBuilder::ToMesh(nullptr, "m"), ArgumentNullError);
@@ -245,9 +256,12 @@ TEST_F(ChartAssetsTest, TerraceQueriesReadTheBandsUnderThePoint)
     const Presentation::ChartHeightField& f = set->Field();
     const ChartMetrics& m = set->Metrics();
     const float x = 0.03f, z = 0.01f;
-    EXPECT_EQ(static_cast<float>(m.TerraceTopM(f.BandAt(x / 0.025, z / 0.025))), set->SampleReliefHeightM(x, z));
-    EXPECT_EQ(set->SampleReliefHeightM(x, z), set->MaxReliefHeightInRectM(x, z, x, z)) << "a zero-size rectangle";
-    EXPECT_EQ(set->MaxReliefHeightInRectM(0.0f, 0.0f, 0.08f, 0.03f), set->MaxReliefHeightInRectM(0.08f, 0.03f, 0.0f, 0.0f));
+    EXPECT_EQ(static_cast<float>(m.TerraceTopM(f.BandAt(x / 0.025, z / 0.025))),
+              set->SampleReliefHeightM(x, z));
+    EXPECT_EQ(set->SampleReliefHeightM(x, z), set->MaxReliefHeightInRectM(x, z, x, z))
+        << "a zero-size rectangle";
+    EXPECT_EQ(set->MaxReliefHeightInRectM(0.0f, 0.0f, 0.08f, 0.03f),
+              set->MaxReliefHeightInRectM(0.08f, 0.03f, 0.0f, 0.0f));
     EXPECT_GE(set->MaxReliefHeightInRectM(0.0f, 0.0f, 0.08f, 0.03f), set->SampleReliefHeightM(0.07f, 0.02f));
     EXPECT_FLOAT_EQ(static_cast<float>(m.TerraceTopM(1)), static_cast<float>(set->FadeFloorObjectM()));
 
@@ -301,8 +315,9 @@ TEST_F(ChartAssetsTest, TheMaterialFallsBackToUnlitAndRaisesOnlyWithoutAnyShader
         Platform::Log::Capture log;
         const std::unique_ptr<Platform::Material> m = ChartMaterial::Create(set.get(), nullptr);
         EXPECT_EQ(Platform::ShaderLibrary::UnlitShaderName, m->Shader()->Name());
-        EXPECT_EQ((std::vector<std::string>{"[Duskvane.Chart] Shader 'Duskvane/ChartLit' is unavailable or failed to "
-                                            "compile; showing the chart with Unlit."}),
+        EXPECT_EQ((std::vector<std::string>{
+                      "[Duskvane.Chart] Shader 'Duskvane/ChartLit' is unavailable or failed to "
+                      "compile; showing the chart with Unlit."}),
                   log.Texts(Platform::LogLevel::Error));
     }
     headless.SetShaderSupported(Platform::ShaderLibrary::UnlitShaderName, false);

@@ -33,7 +33,8 @@ TEST(ChartContoursTest, NothingIsTracedAtOrAboveTheHighestValue)
     EXPECT_TRUE(ChartContours::Trace(low, 4, 4, 1.0).empty()) << "a plateau at the level counts as low";
     EXPECT_TRUE(ChartContours::Trace(low, 4, 4, 2.0).empty());
     std::vector<float> cell{0.0f, 0.0f, 0.0f, 1.0f};
-    EXPECT_TRUE(ChartContours::Trace(cell, 2, 2, 1.0).empty()) << "the level must lie below the largest value";
+    EXPECT_TRUE(ChartContours::Trace(cell, 2, 2, 1.0).empty())
+        << "the level must lie below the largest value";
     EXPECT_EQ(2u, ChartContours::Trace(cell, 2, 2, 0.5).size()) << "one per triangle of the cell";
 }
 

@@ -76,8 +76,10 @@ TEST(ChartMetricsTest, BadSizesScalesAndHeightsAreRefusedInOrder)
         {40.0, 30.0, -0.025, 0.0052, 0.05, "metersPerLogicalMeter", "must be a positive finite scale"},
         {40.0, 30.0, nan, 0.0052, 0.05, "metersPerLogicalMeter", "must be a positive finite scale"},
         {40.0, 30.0, inf, 0.0052, 0.05, "metersPerLogicalMeter", "must be a positive finite scale"},
-        {40.0, 30.0, 0.025, 0.05, 0.05, "defaultMaxTerrainHeightM", "need 0 <= sea level < max terrain height"},
-        {40.0, 30.0, 0.025, -0.001, 0.05, "defaultMaxTerrainHeightM", "need 0 <= sea level < max terrain height"},
+        {40.0, 30.0, 0.025, 0.05, 0.05, "defaultMaxTerrainHeightM",
+         "need 0 <= sea level < max terrain height"},
+        {40.0, 30.0, 0.025, -0.001, 0.05, "defaultMaxTerrainHeightM",
+         "need 0 <= sea level < max terrain height"},
     };
     for (const Case& c : cases)
     {

@@ -57,10 +57,16 @@ TEST(ChartPainterTest, TheHeightFollowsTheAspectAsAPowerOfTwoOfAtLeastSixteen)
         int32_t w, d, width, height;
     };
     const Case cases[] = {
-        {40, 40, 2048, 2048}, {20, 40, 2048, 4096}, {10, 100, 2048, 8192}, {48, 32, 2048, 2048},
-        {48, 32, 512, 512},   {64, 40, 2048, 2048}, {30, 20, 200, 256},
+        {40, 40, 2048, 2048},
+        {20, 40, 2048, 4096},
+        {10, 100, 2048, 8192},
+        {48, 32, 2048, 2048},
+        {48, 32, 512, 512},
+        {64, 40, 2048, 2048},
+        {30, 20, 200, 256},
         // Narrow maps keep the smallest allowed side rather than a texture that cannot be painted.
-        {200, 1, 2048, 16},   {64, 1, 512, 16},
+        {200, 1, 2048, 16},
+        {64, 1, 512, 16},
     };
     for (const Case& c : cases)
     {
@@ -75,7 +81,8 @@ TEST(ChartPainterTest, TheHeightFollowsTheAspectAsAPowerOfTwoOfAtLeastSixteen)
 TEST(ChartPainterTest, SidesOutsideSixteenTo8192AreRefused)
 {
     const ChartHeightField f = Plain(4, 4, TerrainKind::Ground);
-    for (const auto& [w, h] : {std::pair{15, 16}, std::pair{8193, 16}, std::pair{16, 15}, std::pair{16, 8193}})
+    for (const auto& [w, h] :
+         {std::pair{15, 16}, std::pair{8193, 16}, std::pair{16, 15}, std::pair{16, 8193}})
     {
         try
         {
@@ -151,7 +158,8 @@ TEST(ChartPainterTest, TheBorderHasDarkCornersAndAlternatingScaleBarSegments)
     // Rows are rowScale texel widths tall.
     const double rowScale = pxPerSample * (f.SamplesZ() - 1) / h;
     const auto rowAt = [rowScale](double y) { return static_cast<int32_t>(y / rowScale); };
-    const auto lum = [&](int32_t x, int32_t y) {
+    const auto lum = [&](int32_t x, int32_t y)
+    {
         const Texel t = At(pixels, width, x, y);
         return t.R + t.G + t.B;
     };

@@ -72,8 +72,8 @@ int32_t TopsInside(const ChartMeshData& m, double y, double x1, double z1)
         bool inside = true;
         for (const int32_t v : {t.A, t.B, t.C})
         {
-            inside = inside && Flag(m, v) == 0 && std::abs(P(m, v, 1) - y) < 1e-7 && P(m, v, 0) <= x1 + 1e-7 &&
-                     P(m, v, 2) <= z1 + 1e-7;
+            inside = inside && Flag(m, v) == 0 && std::abs(P(m, v, 1) - y) < 1e-7 &&
+                     P(m, v, 0) <= x1 + 1e-7 && P(m, v, 2) <= z1 + 1e-7;
         }
         n += inside ? 1 : 0;
     }
@@ -140,9 +140,8 @@ TEST(ChartReliefGeometryTest, OneLandBandIsOneFanWithSkirtsOnEveryEdge)
 TEST(ChartReliefGeometryTest, SmallRectanglesAreQuadPairsAndLargerOnesFans)
 {
     // Band 2 on samples x <= 2 and z <= zMax, band 3 elsewhere: a flat rectangle of 2 x zMax quads.
-    const auto flatCorner = [](int32_t zMax) {
-        return Field(1, 2, [zMax](int32_t x, int32_t z) { return x <= 2 && z <= zMax ? 2.5f : 3.5f; });
-    };
+    const auto flatCorner = [](int32_t zMax)
+    { return Field(1, 2, [zMax](int32_t x, int32_t z) { return x <= 2 && z <= zMax ? 2.5f : 3.5f; }); };
     const ChartHeightField square = flatCorner(2);
     const ChartMetrics m = ChartMetrics::For(&square, K);
     const double s = m.MetersPerLogicalMeter() / 3.0;
@@ -205,7 +204,8 @@ TEST(ChartReliefGeometryTest, AWallAlongASmoothSlopeSharesItsVertices)
     for (int32_t v = 0; v < relief.VertexCount(); ++v)
     {
         if (Flag(relief, v) == 255 && P(relief, v, 1) > 0.0f && uses[static_cast<size_t>(v)] > 1 &&
-            relief.Normals[static_cast<size_t>(v) * 3 + 1] == 0.0f && relief.Normals[static_cast<size_t>(v) * 3] < 0.0f)
+            relief.Normals[static_cast<size_t>(v) * 3 + 1] == 0.0f &&
+            relief.Normals[static_cast<size_t>(v) * 3] < 0.0f)
             ++shared;
     }
     EXPECT_GT(shared, 0) << "walls face down the slope (-x) and share vertices";

@@ -3,8 +3,8 @@
 #include "Contracts/Errors.h"
 #include "Presentation/Chart/ChartAssets.h"
 #include "Presentation/ChartGround.h"
-#include "Support/SyntheticScenario.h"
 #include "Presentation/Terrain/TerrainSceneFixture.h"
+#include "Support/SyntheticScenario.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,13 @@ constexpr float K = 0.025f;
 
 TEST(BoardGroundTest, TheChartLookForwardsEveryQuery)
 {
-    const ScenarioDef s = Duskvane::Testing::Synthetic({"~~~..^^^##", "~~,..^^###", "~~,...^^##", "~~~,..^^^#"});
-    auto field = std::make_shared<const Presentation::ChartHeightField>(Presentation::ChartAssets::BuildField(s));
+    const ScenarioDef s =
+        Duskvane::Testing::Synthetic({"~~~..^^^##", "~~,..^^###", "~~,...^^##", "~~~,..^^^#"});
+    auto field =
+        std::make_shared<const Presentation::ChartHeightField>(Presentation::ChartAssets::BuildField(s));
     const Presentation::ChartMetrics metrics = Presentation::ChartMetrics::For(field.get(), K);
-    const std::unique_ptr<Presentation::ChartSet> set = Presentation::ChartAssets::Generate("synthetic", field, metrics, 64, 0);
+    const std::unique_ptr<Presentation::ChartSet> set =
+        Presentation::ChartAssets::Generate("synthetic", field, metrics, 64, 0);
     const auto chart = std::make_shared<const Presentation::ChartGround>(set.get());
     const BoardGround g = BoardGround::FromChart(chart);
     EXPECT_EQ(g.WalkableCeiling(), chart->WalkableCeiling());

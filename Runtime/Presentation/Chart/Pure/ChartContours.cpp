@@ -9,8 +9,8 @@
 namespace Duskvane::Presentation
 {
 
-std::vector<ContourSegment> ChartContours::Trace(std::span<const float> field, int32_t samplesX, int32_t samplesZ,
-                                                 double level)
+std::vector<ContourSegment> ChartContours::Trace(std::span<const float> field, int32_t samplesX,
+                                                 int32_t samplesZ, double level)
 {
     if (field.data() == nullptr && field.empty() && samplesX > 0 && samplesZ > 0)
         throw ArgumentNullError("field");
@@ -146,7 +146,8 @@ std::vector<ContourPolyline> ChartContours::Chain(std::span<const ContourSegment
         ends.insert(segments[i].Key1);
     }
     std::vector<bool> visited(segments.size(), false);
-    const auto follow = [&](int32_t s) {
+    const auto follow = [&](int32_t s)
+    {
         ContourPolyline line;
         line.X.push_back(segments[s].X0);
         line.Z.push_back(segments[s].Z0);

@@ -43,12 +43,12 @@ public:
     static std::vector<ContourSegment> Trace(std::span<const float> field, int32_t samplesX, int32_t samplesZ,
                                              double level);
     // At most one segment for the triangle of sample indices a, b, c; count is the sample count.
-    static void TraceTriangle(std::span<const float> f, int32_t sx, int32_t count, int32_t a, int32_t b, int32_t c,
-                              double level, std::vector<ContourSegment>& output);
+    static void TraceTriangle(std::span<const float> f, int32_t sx, int32_t count, int32_t a, int32_t b,
+                              int32_t c, double level, std::vector<ContourSegment>& output);
     // Where the level crosses the edge between samples a and b, interpolated from the lower
     // index (so both triangles of an edge agree), the fraction clamped to [0, 1], 0.5 when flat.
-    static void Crossing(std::span<const float> f, int32_t samplesX, int32_t a, int32_t b, double level, double& x,
-                         double& z) noexcept;
+    static void Crossing(std::span<const float> f, int32_t samplesX, int32_t a, int32_t b, double level,
+                         double& x, double& z) noexcept;
     // The gradient per sample unit of the plane through three samples; (0, 0) when collinear.
     static void PlaneGradient(std::span<const float> f, int32_t samplesX, int32_t a, int32_t b, int32_t c,
                               double& gx, double& gz) noexcept;

@@ -23,8 +23,8 @@ public:
     // ArgumentOutOfRangeError for a size that is not positive ("logicalWidthM"), a scale that is
     // not positive and finite ("metersPerLogicalMeter") or unless 0 <= sea < top
     // ("defaultMaxTerrainHeightM"), in that order.
-    ChartMetrics(double logicalWidthM, double logicalDepthM, double metersPerLogicalMeter, double defaultSeaLevelM,
-                 double defaultMaxTerrainHeightM);
+    ChartMetrics(double logicalWidthM, double logicalDepthM, double metersPerLogicalMeter,
+                 double defaultSeaLevelM, double defaultMaxTerrainHeightM);
 
     // The metrics of the field's map at the scale; ArgumentNullError("field") for null.
     static ChartMetrics For(const ChartHeightField* field, double metersPerLogicalMeter);
@@ -39,7 +39,10 @@ public:
     double SeaLevel01() const noexcept { return _seaLevelM / _maxTerrainHeightM; }
     double LayerHeightM() const noexcept { return (_maxTerrainHeightM - _seaLevelM) * 0.125; }
     // A fraction of the top height in board metres.
-    double ReliefHeightM(double terraceHeight01) const noexcept { return _maxTerrainHeightM * terraceHeight01; }
+    double ReliefHeightM(double terraceHeight01) const noexcept
+    {
+        return _maxTerrainHeightM * terraceHeight01;
+    }
     // The top of a band: the sea surface for the sea band, one layer up per terrace, bands above
     // 7 counting as 7.
     double TerraceTopM(int32_t band) const noexcept;

@@ -2,10 +2,10 @@
 // cliff hachures, the compass rose with its north letter and the border with its scale bar; and
 // the rose's placement, fixed before the rows because the dots and soundings keep clear of it.
 
+#include "Presentation/Chart/Pure/ChartPainter.h"
 #include "Contracts/Errors.h"
 #include "Presentation/Chart/Pure/ChartHeightField.h"
 #include "Presentation/Chart/Pure/ChartNoise.h"
-#include "Presentation/Chart/Pure/ChartPainter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,8 +67,8 @@ void ChartPainter::Painter::PlaceRose()
             const double c = std::min(s, BorderDistanceSamples(j, i));
             if (!(c > 0.0))
                 continue;
-            const double q = std::min(std::min(Hyp(j, i), Hyp(lastX - j, i)), std::min(Hyp(j, lastZ - i),
-                                                                                       Hyp(lastX - j, lastZ - i)));
+            const double q = std::min(std::min(Hyp(j, i), Hyp(lastX - j, i)),
+                                      std::min(Hyp(j, lastZ - i), Hyp(lastX - j, lastZ - i)));
             const double score = c * (1.0 + 0.2 * std::max(0.0, 1.0 - q / hd) + 0.35 * i / lastZ);
             if (score > bestScore)
             {
@@ -135,11 +135,14 @@ void ChartPainter::Painter::DrawDepthContours()
         const double spacing = (5.5 + 1.5 * n) * k;
         for (const ContourPolyline& line : ChartContours::Chain(segments))
         {
-            Walk(line, spacing, spacing / 2.0, [&](double x, double y, double, double) {
-                if (BorderDistanceSamples(x / _pxPerSample, y / _pxPerSample) < 0.3 || InsideRose(x, y, 4.0 * k))
-                    return;
-                Dot(x, y, 1.7 * k, SeaInk, 0.62);
-            });
+            Walk(line, spacing, spacing / 2.0,
+                 [&](double x, double y, double, double)
+                 {
+                     if (BorderDistanceSamples(x / _pxPerSample, y / _pxPerSample) < 0.3 ||
+                         InsideRose(x, y, 4.0 * k))
+                         return;
+                     Dot(x, y, 1.7 * k, SeaInk, 0.62);
+                 });
         }
     }
 }
@@ -185,32 +188,37 @@ void ChartPainter::Painter::DrawHachures()
         const double phase = spacing * (turn - std::floor(turn) + 0.25);
         for (const ContourPolyline& line : ChartContours::Chain(_segments[static_cast<size_t>(lv)]))
         {
-            Walk(line, spacing, phase, [&](double x, double y, double tx, double ty) {
-                if (!NearCliff(x / _pxPerSample, y / _pxPerSample))
-                    return;
-                // Higher ground lies on the line's left, so (ty, -tx) points downhill.
-                double foot = -1.0;
-                for (int32_t step = 0;; ++step)
-                {
-                    const double b = k + 0.5 * k * step;
-                    if (b > maxLength)
-                        break;
-                    const double h = _f.HeightAtGrid((x + b * ty) / _pxPerSample, (y - b * tx) / _pxPerSample);
-                    if (h <= lv - 0.82)
-                    {
-                        foot = b;
-                        break;
-                    }
-                }
-                if (foot < 2.5 * k)
-                    return;
-                Stroke(x + k * ty, y - k * tx, x + foot * ty, y - foot * tx, 1.25 * k, 0.45 * k, Ink, 0.72);
-            });
+            Walk(line, spacing, phase,
+                 [&](double x, double y, double tx, double ty)
+                 {
+                     if (!NearCliff(x / _pxPerSample, y / _pxPerSample))
+                         return;
+                     // Higher ground lies on the line's left, so (ty, -tx) points downhill.
+                     double foot = -1.0;
+                     for (int32_t step = 0;; ++step)
+                     {
+                         const double b = k + 0.5 * k * step;
+                         if (b > maxLength)
+                             break;
+                         const double h =
+                             _f.HeightAtGrid((x + b * ty) / _pxPerSample, (y - b * tx) / _pxPerSample);
+                         if (h <= lv - 0.82)
+                         {
+                             foot = b;
+                             break;
+                         }
+                     }
+                     if (foot < 2.5 * k)
+                         return;
+                     Stroke(x + k * ty, y - k * tx, x + foot * ty, y - foot * tx, 1.25 * k, 0.45 * k, Ink,
+                            0.72);
+                 });
         }
     }
 }
 
-void ChartPainter::Painter::RosePoint(double cx, double cy, double angle, double length, double halfWidth, Rgb dark)
+void ChartPainter::Painter::RosePoint(double cx, double cy, double angle, double length, double halfWidth,
+                                      Rgb dark)
 {
     const double k = _k;
     const double c = std::cos(angle);
@@ -241,7 +249,8 @@ void ChartPainter::Painter::DrawRose()
         const double inner = i % 8 == 0 ? 0.86 * r : (i % 2 == 0 ? 0.90 * r : 0.94 * r);
         const double outer = r - 0.6 * k;
         const double c = std::cos(angle), s = std::sin(angle);
-        Stroke(cx + inner * c, cy + inner * s, cx + outer * c, cy + outer * s, 0.8 * k, 0.8 * k, InkDark, 0.8);
+        Stroke(cx + inner * c, cy + inner * s, cx + outer * c, cy + outer * s, 0.8 * k, 0.8 * k, InkDark,
+               0.8);
     }
     for (int32_t n = 0; n < 4; ++n)
         RosePoint(cx, cy, n * std::numbers::pi / 2.0 + std::numbers::pi / 4.0, 0.56 * r, 0.1 * r, InkMid);
@@ -311,8 +320,8 @@ void ChartPainter::Painter::DrawBorder()
     }
 }
 
-void ChartPainter::FindCompassRose(const ChartHeightField* field, int32_t width, int32_t height, double& xLogicalM,
-                                   double& zLogicalM, double& radiusTexels)
+void ChartPainter::FindCompassRose(const ChartHeightField* field, int32_t width, int32_t height,
+                                   double& xLogicalM, double& zLogicalM, double& radiusTexels)
 {
     if (field == nullptr)
         throw ArgumentNullError("field");

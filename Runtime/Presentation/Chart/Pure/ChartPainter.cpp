@@ -61,7 +61,8 @@ void CheckSize(int32_t side)
 
 } // namespace
 
-std::vector<uint8_t> ChartPainter::Paint(const ChartHeightField* field, int32_t width, int32_t height, bool parallel)
+std::vector<uint8_t> ChartPainter::Paint(const ChartHeightField* field, int32_t width, int32_t height,
+                                         bool parallel)
 {
     if (field == nullptr)
         throw ArgumentNullError("field");
@@ -78,7 +79,8 @@ int32_t ChartPainter::HeightFor(const ChartHeightField* field, int32_t width)
 {
     if (field == nullptr)
         throw ArgumentNullError("field");
-    const double aspect = field->CellSizeM() * field->GridDepth() * width / (field->CellSizeM() * field->GridWidth());
+    const double aspect =
+        field->CellSizeM() * field->GridDepth() * width / (field->CellSizeM() * field->GridWidth());
     double rounded = std::nearbyint(aspect);
     if (!(rounded >= 1.0))
         rounded = 1.0;
@@ -158,9 +160,8 @@ double ChartPainter::Painter::SeaDistanceAt(double gx, double gz) const noexcept
     const int32_t j = std::min(static_cast<int32_t>(gz), _sz - 2);
     const double fx = gx - i;
     const double fz = gz - j;
-    const auto at = [this](int32_t x, int32_t z) {
-        return static_cast<double>(_seaDistance[static_cast<size_t>(x) + static_cast<size_t>(z) * _sx]);
-    };
+    const auto at = [this](int32_t x, int32_t z)
+    { return static_cast<double>(_seaDistance[static_cast<size_t>(x) + static_cast<size_t>(z) * _sx]); };
     const double lower = at(i, j) + (at(i + 1, j) - at(i, j)) * fx;
     const double upper = at(i, j + 1) + (at(i + 1, j + 1) - at(i, j + 1)) * fx;
     return lower + (upper - lower) * fz;
@@ -225,9 +226,10 @@ void ChartPainter::Painter::PaintRow(int32_t py)
         {
             const int32_t level = std::min(static_cast<int32_t>(d), 7);
             const double r = _level[static_cast<size_t>(level)].NearestDistance(gx, gz, 0.85) * _pxPerSample;
-            const double m = level < 7 ? _level[static_cast<size_t>(level + 1)].NearestDistance(gx, gz, 0.85) *
-                                             _pxPerSample
-                                       : 1'000'000.0;
+            const double m =
+                level < 7
+                    ? _level[static_cast<size_t>(level + 1)].NearestDistance(gx, gz, 0.85) * _pxPerSample
+                    : 1'000'000.0;
             const Rgb base = Paper.Mul(BandTint[static_cast<size_t>(level)]);
             if (level > 0)
             {
@@ -240,7 +242,8 @@ void ChartPainter::Painter::PaintRow(int32_t py)
                 if (r > 3.0 * k)
                     colour = Over(colour, Ink, 0.32 * SandStipple(px + 0.5, (py + 0.5) * _rowScale));
             }
-            colour = Over(colour, LevelInk(level), v * LevelOpacity(level) * LineCoverage(r, LevelWidth(level, k)));
+            colour = Over(colour, LevelInk(level),
+                          v * LevelOpacity(level) * LineCoverage(r, LevelWidth(level, k)));
             if (level < 7)
             {
                 colour = Over(colour, LevelInk(level + 1),
@@ -340,7 +343,8 @@ void ChartPainter::Painter::Stroke(double x0, double y0, double x1, double y1, d
         for (int32_t px = c0; px <= c1; ++px)
         {
             const double cx = px + 0.5;
-            const double t = len2 > 0.0 ? std::clamp(((cx - x0) * dx + (cy - y0) * dy) / len2, 0.0, 1.0) : 0.0;
+            const double t =
+                len2 > 0.0 ? std::clamp(((cx - x0) * dx + (cy - y0) * dy) / len2, 0.0, 1.0) : 0.0;
             const double ex = cx - (x0 + t * dx);
             const double ey = cy - (y0 + t * dy);
             const double coverage = Clamp01((w0 + (w1 - w0) * t) / 2.0 + 0.5 - std::sqrt(ex * ex + ey * ey));
@@ -398,9 +402,8 @@ void ChartPainter::Painter::FillTriangle(double ax, double ay, double bx, double
     int32_t r0, r1, c0, c1;
     RowRange(std::min({ay, by, cy}), std::max({ay, by, cy}), r0, r1);
     ColumnRange(std::min({ax, bx, cx}), std::max({ax, bx, cx}), c0, c1);
-    const auto edge = [sign](double x0, double y0, double x1, double y1, double x, double y) {
-        return sign * ((x1 - x0) * (y - y0) - (y1 - y0) * (x - x0));
-    };
+    const auto edge = [sign](double x0, double y0, double x1, double y1, double x, double y)
+    { return sign * ((x1 - x0) * (y - y0) - (y1 - y0) * (x - x0)); };
     static constexpr std::array<double, 4> Offsets{0.125, 0.375, 0.625, 0.875};
     for (int32_t py = r0; py <= r1; ++py)
     {
@@ -424,7 +427,8 @@ void ChartPainter::Painter::FillTriangle(double ax, double ay, double bx, double
     }
 }
 
-void ChartPainter::Painter::Walk(const ContourPolyline& line, double spacing, double phase, const Visit& visit) const
+void ChartPainter::Painter::Walk(const ContourPolyline& line, double spacing, double phase,
+                                 const Visit& visit) const
 {
     const int32_t n = line.Count();
     if (n < 2)

@@ -33,7 +33,8 @@ struct ChartRgb
 
     static constexpr ChartRgb Hex(int r, int g, int b) noexcept
     {
-        return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f};
+        return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
+                static_cast<float>(b) / 255.0f};
     }
     ChartRgb Scale(float s) const noexcept { return {R * s, G * s, B * s}; }
     ChartRgb Mul(ChartRgb o) const noexcept { return {R * o.R, G * o.G, B * o.B}; }
@@ -77,14 +78,15 @@ public:
 
     // A height of 0 or less becomes HeightFor(field, width). ArgumentNullError("field");
     // ArgumentOutOfRangeError("width") "chart texture must be 16..8192 texels per side".
-    static std::vector<uint8_t> Paint(const ChartHeightField* field, int32_t width, int32_t height, bool parallel);
+    static std::vector<uint8_t> Paint(const ChartHeightField* field, int32_t width, int32_t height,
+                                      bool parallel);
     // The map's aspect applied to the width, rounded half to even, raised to a power of two
     // within 16 .. 8192. ArgumentNullError("field").
     static int32_t HeightFor(const ChartHeightField* field, int32_t width);
     // Where the rose of a chart of that size would stand (logical metres, radius in texels),
     // without painting. ArgumentNullError("field").
-    static void FindCompassRose(const ChartHeightField* field, int32_t width, int32_t height, double& xLogicalM,
-                                double& zLogicalM, double& radiusTexels);
+    static void FindCompassRose(const ChartHeightField* field, int32_t width, int32_t height,
+                                double& xLogicalM, double& zLogicalM, double& radiusTexels);
 
     class Painter
     {

@@ -60,8 +60,8 @@ public:
             for (int32_t x = 0; x < qx; ++x)
             {
                 const int32_t a = Band(Index(x, z));
-                const bool flat =
-                    a == Band(Index(x + 1, z)) && a == Band(Index(x, z + 1)) && a == Band(Index(x + 1, z + 1));
+                const bool flat = a == Band(Index(x + 1, z)) && a == Band(Index(x, z + 1)) &&
+                                  a == Band(Index(x + 1, z + 1));
                 quad[static_cast<size_t>(x + z * qx)] = flat ? a : Mixed;
             }
         }
@@ -74,7 +74,8 @@ public:
                 const int32_t band = quad[at(x, z)];
                 if (band == Mixed)
                 {
-                    const int32_t a = Index(x, z), b = Index(x, z + 1), c = Index(x + 1, z + 1), d = Index(x + 1, z);
+                    const int32_t a = Index(x, z), b = Index(x, z + 1), c = Index(x + 1, z + 1),
+                                  d = Index(x + 1, z);
                     EmitTriangle(a, b, c);
                     EmitTriangle(a, c, d);
                     continue;
@@ -108,8 +109,14 @@ private:
 
     int32_t Index(int32_t x, int32_t z) const noexcept { return x + z * _sx; }
     double H(int32_t sample) const noexcept { return _h[static_cast<size_t>(sample)]; }
-    int32_t Band(int32_t sample) const noexcept { return ChartHeightField::BandOf(_h[static_cast<size_t>(sample)]); }
-    double Top(int32_t band) const noexcept { return _tops[static_cast<size_t>(std::clamp(band, -1, 7) + 1)]; }
+    int32_t Band(int32_t sample) const noexcept
+    {
+        return ChartHeightField::BandOf(_h[static_cast<size_t>(sample)]);
+    }
+    double Top(int32_t band) const noexcept
+    {
+        return _tops[static_cast<size_t>(std::clamp(band, -1, 7) + 1)];
+    }
     double Gx(int32_t sample) const noexcept { return sample % _sx; }
     double Gz(int32_t sample) const noexcept { return sample / _sx; }
 
@@ -120,7 +127,8 @@ private:
                                                        static_cast<float>(gz * _s)});
         _data.Normals.insert(_data.Normals.end(),
                              {static_cast<float>(n.X), static_cast<float>(n.Y), static_cast<float>(n.Z)});
-        _data.Uvs.insert(_data.Uvs.end(), {static_cast<float>(gx / (_sx - 1)), static_cast<float>(gz / (_sz - 1))});
+        _data.Uvs.insert(_data.Uvs.end(),
+                         {static_cast<float>(gx / (_sx - 1)), static_cast<float>(gz / (_sz - 1))});
         _data.Colors.insert(_data.Colors.end(), {flag, 255, sheet, 255});
         return index;
     }
@@ -169,9 +177,8 @@ private:
 
     void AddTriangle(int32_t a, int32_t b, int32_t c, Dir w)
     {
-        const auto p = [this](int32_t v, int32_t axis) {
-            return static_cast<double>(_data.Positions[static_cast<size_t>(v) * 3 + axis]);
-        };
+        const auto p = [this](int32_t v, int32_t axis)
+        { return static_cast<double>(_data.Positions[static_cast<size_t>(v) * 3 + axis]); };
         const double ux = p(b, 0) - p(a, 0), uy = p(b, 1) - p(a, 1), uz = p(b, 2) - p(a, 2);
         const double vx = p(c, 0) - p(a, 0), vy = p(c, 1) - p(a, 1), vz = p(c, 2) - p(a, 2);
         const double nx = uy * vz - uz * vy;

@@ -62,7 +62,8 @@ ContourSegmentIndex::ContourSegmentIndex(std::span<const ContourSegment> segment
         Range(s, c0, c1, r0, r1);
         for (int32_t r = r0; r <= r1; ++r)
             for (int32_t c = c0; c <= c1; ++c)
-                _items[static_cast<size_t>(fill[static_cast<size_t>(c) + static_cast<size_t>(r) * _bx]++)] = s;
+                _items[static_cast<size_t>(fill[static_cast<size_t>(c) + static_cast<size_t>(r) * _bx]++)] =
+                    s;
     }
 }
 
@@ -74,7 +75,8 @@ int32_t ContourSegmentIndex::Bucket(double v, int32_t limit) const noexcept
     return q >= limit - 1 ? limit - 1 : static_cast<int32_t>(q);
 }
 
-void ContourSegmentIndex::Range(int32_t segment, int32_t& c0, int32_t& c1, int32_t& r0, int32_t& r1) const noexcept
+void ContourSegmentIndex::Range(int32_t segment, int32_t& c0, int32_t& c1, int32_t& r0,
+                                int32_t& r1) const noexcept
 {
     const size_t s = static_cast<size_t>(segment);
     c0 = Bucket(std::min(_x0[s], _x1[s]), _bx);
@@ -83,7 +85,8 @@ void ContourSegmentIndex::Range(int32_t segment, int32_t& c0, int32_t& c1, int32
     r1 = Bucket(std::max(_z0[s], _z1[s]), _bz);
 }
 
-double ContourSegmentIndex::DistanceSquared(double px, double pz, double ax, double az, double bx, double bz) noexcept
+double ContourSegmentIndex::DistanceSquared(double px, double pz, double ax, double az, double bx,
+                                            double bz) noexcept
 {
     const double dx = bx - ax;
     const double dz = bz - az;
@@ -105,7 +108,8 @@ double ContourSegmentIndex::NearestDistance(double x, double z, double maxDistan
     const int32_t cz = Bucket(z, _bz);
     const double rings = std::ceil(maxDistance / _bucket) + 1.0;
     const int32_t ringCount = rings > 0.0 ? static_cast<int32_t>(std::min(rings, 1'000'000.0)) : 0;
-    const auto visit = [&](int32_t c, int32_t r) {
+    const auto visit = [&](int32_t c, int32_t r)
+    {
         if (c < 0 || r < 0 || c >= _bx || r >= _bz)
             return;
         const size_t b = static_cast<size_t>(c) + static_cast<size_t>(r) * _bx;

@@ -17,7 +17,8 @@ class ContourSegmentIndex
 public:
     // width and depth: the field's extent in sample units. ArgumentOutOfRangeError("bucketSize")
     // unless it is above 0.
-    ContourSegmentIndex(std::span<const ContourSegment> segments, double width, double depth, double bucketSize);
+    ContourSegmentIndex(std::span<const ContourSegment> segments, double width, double depth,
+                        double bucketSize);
 
     int32_t SegmentCount() const noexcept { return static_cast<int32_t>(_x0.size()); }
     // The distance to the nearest segment, or exactly maxDistance when none is nearer.
