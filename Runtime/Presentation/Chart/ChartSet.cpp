@@ -3,6 +3,7 @@
 #include "Platform/Render/Mesh.h"
 #include "Platform/Render/Texture2D.h"
 #include "Presentation/Chart/ChartAssets.h"
+#include "Presentation/PresentationMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,14 +14,8 @@ namespace Duskvane::Presentation
 namespace
 {
 
-int32_t Steps(double span, double step) noexcept
-{
-    const double n = std::ceil(span / step);
-    if (!(n >= 1.0))
-        return 1;
-    // A rectangle of more than a million half samples is no footprint; the cap keeps the loop finite.
-    return n > 1'000'000.0 ? 1'000'000 : static_cast<int32_t>(n);
-}
+// A rectangle of more than a million half samples is no footprint; the cap keeps the loop finite.
+constexpr int32_t MaxRectSteps = 1'000'000;
 
 } // namespace
 
@@ -62,8 +57,8 @@ float ChartSet::MaxReliefHeightInRectM(float x0, float z0, float x1, float z1) c
     const double ax = std::min(x0, x1) / scale, bx = std::max(x0, x1) / scale;
     const double az = std::min(z0, z1) / scale, bz = std::max(z0, z1) / scale;
     const double half = _field->SampleSpacingM() / 2.0;
-    const int32_t nx = Steps(bx - ax, half);
-    const int32_t nz = Steps(bz - az, half);
+    const int32_t nx = PresentationMath::LatticeSteps(bx - ax, half, MaxRectSteps);
+    const int32_t nz = PresentationMath::LatticeSteps(bz - az, half, MaxRectSteps);
     int32_t band = ChartHeightField::SeaBand;
     for (int32_t j = 0; j <= nz; ++j)
     {

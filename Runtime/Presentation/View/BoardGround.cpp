@@ -17,10 +17,7 @@ namespace
 
 int32_t Steps(double span, double step) noexcept
 {
-    const double n = std::ceil(span / step);
-    if (!(n >= 1.0))
-        return 1;
-    return n >= BoardGround::MaxFootprintSteps ? BoardGround::MaxFootprintSteps : static_cast<int32_t>(n);
+    return PresentationMath::LatticeSteps(span, step, BoardGround::MaxFootprintSteps);
 }
 
 double At(double lo, double hi, int32_t i, int32_t n) noexcept
