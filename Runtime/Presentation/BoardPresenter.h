@@ -10,7 +10,8 @@
 // BoardPresenter.Frame.cpp (the frame, ground and fade), BoardPresenter.Shadows.cpp (the blob
 // shadows), BoardPresenter.Visual.cpp (the per-entity update), BoardPresenter.Inputs.cpp (the
 // interaction inputs), BoardPresenter.Props.cpp (the relay and deposit props),
-// BoardPresenter.Looks.cpp (the looks per type and side, the figures made ahead).
+// BoardPresenter.Looks.cpp (the looks per type and side, the figures made ahead), BoardPresenter.Chart.cpp
+// (the chart look of the smaller product).
 
 #include "Contracts/EntityView.h"
 #include "Contracts/Enums.h"
