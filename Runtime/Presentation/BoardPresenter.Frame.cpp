@@ -59,10 +59,7 @@ void BoardPresenter::RenderFrame(float tickAlpha, float deltaSeconds)
         _flattenView ? BoardOverlays::Visuals(_visible) : BoardOverlays::Visuals(_active);
     EmitBlobShadows(shown, spread);
     SyncEffectsV3(dt, shown);
-    if (ChartLook.Frame)
-    {
-        ChartLook.Frame(*this, _keyLightWorld, fade);
-    }
+    UpdateChartLook(_keyLightWorld, fade);
     _effects->Update(dt);
     if (_cursorFlash > 0.0f)
     {

@@ -45,7 +45,8 @@ std::shared_ptr<const TerrainField> BoardPresenter::GroundField() const noexcept
 
 // --- Heights of the view frame -------------------------------------------------------------------
 
-bool BoardPresenter::TryGetViewHeights(double& plainL, double& minL, double& maxL, double& tallestModelM) const noexcept
+bool BoardPresenter::TryGetViewHeights(double& plainL, double& minL, double& maxL,
+                                       double& tallestModelM) const noexcept
 {
     plainL = 0.0;
     minL = 0.0;
@@ -57,9 +58,9 @@ bool BoardPresenter::TryGetViewHeights(double& plainL, double& minL, double& max
         return false;
     }
     double ceiling = _ground->WalkableCeiling();
-    if (!_layeredTerrain && ChartLook.MaxTerrainHeight)
+    if (!_layeredTerrain && _chartSet != nullptr)
     {
-        ceiling = ChartLook.MaxTerrainHeight(*this);
+        ceiling = ChartMaxTerrainHeight();
     }
     plainL = (_reliefLift + _ground->FadeFloor()) / m;
     maxL = (ceiling + _reliefLift) / m;
@@ -201,7 +202,8 @@ std::unique_ptr<Platform::Mesh> BoardPresenter::BuildSeaGrid(const Platform::Bou
     const double cz = bounds.center.z;
     const double ex = bounds.extents.x;
     const double ez = bounds.extents.z;
-    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(cz) || !std::isfinite(ex) || !std::isfinite(ez))
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(cz) || !std::isfinite(ex) ||
+        !std::isfinite(ez))
     {
         return nullptr;
     }

@@ -15,6 +15,8 @@
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Presentation/Effects/FxRenderer.h"
+#include "Presentation/Chart/ChartSet.h"
+#include "Presentation/ChartGround.h"
 #include "Presentation/Pieces/PieceSet.h"
 #include "Presentation/PresentationMath.h"
 #include "Presentation/PresentationTuning.h"
@@ -261,10 +263,7 @@ void BoardPresenter::TeardownContent(bool destroyObjects)
     TeardownUnits(destroyObjects);
     TeardownObjectives();
     TeardownRally();
-    if (ChartLook.Release)
-    {
-        ChartLook.Release(*this);
-    }
+    ReleaseChartLook();
     _ground.reset();
     _reliefFades = false;
     _groundSettling = false;
@@ -386,17 +385,7 @@ void BoardPresenter::BuildScenery(bool linear)
     }
     else
     {
-        if (ChartLook.Build)
-        {
-            const ChartLookBuilt chart =
-                ChartLook.Build(*this, _relief, ChartScenery{linear, !wantRelay, !wantDeposits});
-            if (chart.Ground != nullptr)
-            {
-                _ground = BoardGround::FromChart(chart.Ground);
-                _fadeFloor = _ground->FadeFloor();
-            }
-            _reliefFades = chart.ReliefFades;
-        }
+        BuildChartLook(linear, !wantRelay, !wantDeposits);
         _relayBase = TerrainBuilder::HasRelay(*_scenario) ? RelayBaseHeight() : 0.0f;
     }
     BuildProps(wantRelay, wantDeposits);

@@ -10,7 +10,8 @@
 // BoardPresenter.Frame.cpp (the frame, ground and fade), BoardPresenter.Shadows.cpp (the blob
 // shadows), BoardPresenter.Visual.cpp (the per-entity update), BoardPresenter.Inputs.cpp (the
 // interaction inputs), BoardPresenter.Props.cpp (the relay and deposit props),
-// BoardPresenter.Looks.cpp (the looks per type and side, the figures made ahead).
+// BoardPresenter.Looks.cpp (the looks per type and side, the figures made ahead), BoardPresenter.Chart.cpp
+// (the chart look of the smaller product).
 
 #include "Contracts/EntityView.h"
 #include "Contracts/Enums.h"
@@ -89,39 +90,8 @@ class TerrainView;
 class TerrainCurtain;
 class TerrainField;
 
-// What the board asks of the chart look's scenery: the procedural relay tower and deposit crystals
-// only where no loaded prop stands in their place.
-struct ChartScenery
-{
-    bool Linear = false;
-    bool IncludeRelay = true;
-    bool IncludeCrystals = true;
-};
-
-// What the chart look gives back: the ground over its relief (none leaves the plain relief's
-// corner heights as the ground) and whether that relief sinks under the fingertip.
-struct ChartLookBuilt
-{
-    std::shared_ptr<const ChartGroundSeam> Ground;
-    bool ReliefFades = false;
-};
-
-// Seam: the chart look of the smaller product (scenery, chart relief and sea), awaiting its own
-// build. Empty: the r2 battle shows its units on the board's plain relief, whose corner heights
-// are then its ground. Release gives the chart's generated assets back at teardown.
-struct ChartLookSeam
-{
-    std::function<ChartLookBuilt(BoardPresenter& presenter, Platform::SceneNode* relief,
-                                 const ChartScenery& scenery)>
-        Build;
-    std::function<void(BoardPresenter& presenter)> Release;
-    // Each frame: the chart material's key light (world space) and finger fade (x, z, radius,
-    // strength).
-    std::function<void(BoardPresenter& presenter, Platform::Vector3 keyLight, Platform::Vector4 fade)> Frame;
-    // The chart's highest terrain height in board metres, for the view heights. Empty: they top
-    // out at the chart ground's walkable ceiling.
-    std::function<float(const BoardPresenter& presenter)> MaxTerrainHeight;
-};
+class ChartGround;
+class ChartSet;
 
 class BoardPresenter final : public Platform::Component,
                              public EffectsSystem::IGroundProbe,
@@ -154,8 +124,6 @@ public:
     static constexpr float ShadowCornerSpanMm = 4.0f;
 
     static constexpr std::string_view TerrainName = "Terrain";
-    // The seam of the chart look, not built yet (does nothing until filled).
-    static inline ChartLookSeam ChartLook;
     // Loaded pieces, props and rigged figures are tried at all; false keeps every look procedural.
     static inline bool UsePieces = true;
 
@@ -213,6 +181,9 @@ public:
     std::span<const Platform::Vector3> DepositAnchors() const noexcept { return _depositAnchors; }
     bool PropsVisible() const noexcept { return _propsVisible; }
     float RelayBase() const noexcept { return _relayBase; }
+    // The chart look's set and material; none in the layered look.
+    const ChartSet* ChartLookSet() const noexcept { return _chartSet.get(); }
+    Platform::Material* ChartLookMaterial() const noexcept { return _chartMaterial.get(); }
     // Rigged figures made ahead in the pool.
     int32_t FiguresPrewarmed() const noexcept { return _figuresPrewarmed; }
     // The bound battle's faces and rules (none for a view without them).
@@ -630,6 +601,13 @@ private:
     void BuildScenery(bool linear);
     void BuildV3Terrain();
     void BuildMiniatures(bool linear);
+    // --- The chart look (BoardPresenter.Chart.cpp) -------------------------------------------------
+    // The chart set, its ground, material, relief, sea and scenery under the relief node.
+    void BuildChartLook(bool linear, bool includeRelay, bool includeCrystals);
+    void ReleaseChartLook();
+    void UpdateChartLook(Platform::Vector3 keyLight, Platform::Vector4 fade);
+    // The chart's top terrace in board metres.
+    float ChartMaxTerrainHeight() const noexcept;
     void BuildOverlays();
     void ResetDynamicState();
     void ReleaseAllVisuals();
@@ -773,6 +751,10 @@ private:
     TerrainView* _terrainView = nullptr;
     std::optional<BoardGround> _ground;
     std::vector<std::unique_ptr<Platform::Mesh>> _ownedMeshes;
+    // --- The chart look ---------------------------------------------------------------------------
+    std::unique_ptr<ChartSet> _chartSet;
+    std::shared_ptr<const ChartGround> _chartGround;
+    std::unique_ptr<Platform::Material> _chartMaterial;
 
     // --- Looks ----------------------------------------------------------------------------------
     std::array<MiniatureLook, LookCount> _looks{};

@@ -144,8 +144,16 @@ bool PresentationMath::SameBoardLayout(const ScenarioDef* a, const ScenarioDef* 
     return da == db;
 }
 
-TerrainKind PresentationMath::KindAt(std::span<const TerrainKind> terrain, int32_t gridWidth, int32_t gridDepth,
-                                     int32_t x, int32_t z) noexcept
+int32_t PresentationMath::LatticeSteps(double span, double step, int32_t cap) noexcept
+{
+    const double n = std::ceil(span / step);
+    if (!(n >= 1.0))
+        return 1;
+    return n >= cap ? cap : static_cast<int32_t>(n);
+}
+
+TerrainKind PresentationMath::KindAt(std::span<const TerrainKind> terrain, int32_t gridWidth,
+                                     int32_t gridDepth, int32_t x, int32_t z) noexcept
 {
     if (x < 0 || x >= gridWidth || z < 0 || z >= gridDepth)
     {
@@ -196,14 +204,16 @@ void PresentationMath::FillCornerHeights(std::span<const TerrainKind> terrain, i
                 sum += RaisedHeight(KindAt(terrain, gridWidth, gridDepth, cell[0], cell[1]));
                 ++count;
             }
-            const size_t index = static_cast<size_t>(z) * static_cast<size_t>(gridWidth + 1) + static_cast<size_t>(x);
+            const size_t index =
+                static_cast<size_t>(z) * static_cast<size_t>(gridWidth + 1) + static_cast<size_t>(x);
             corners[index] = count == 0 ? 0.0f : sum / static_cast<float>(count) * heightMultiplier;
         }
     }
 }
 
-std::vector<float> PresentationMath::BuildCornerHeights(std::span<const TerrainKind> terrain, int32_t gridWidth,
-                                                        int32_t gridDepth, float heightMultiplier)
+std::vector<float> PresentationMath::BuildCornerHeights(std::span<const TerrainKind> terrain,
+                                                        int32_t gridWidth, int32_t gridDepth,
+                                                        float heightMultiplier)
 {
     if (gridWidth < 1)
     {
@@ -254,8 +264,8 @@ float CornerAt(std::span<const float> corners, int32_t gridWidth, int32_t i, int
 
 } // namespace
 
-float PresentationMath::SampleCornerHeights(std::span<const float> corners, int32_t gridWidth, int32_t gridDepth,
-                                            float cellX, float cellZ) noexcept
+float PresentationMath::SampleCornerHeights(std::span<const float> corners, int32_t gridWidth,
+                                            int32_t gridDepth, float cellX, float cellZ) noexcept
 {
     int32_t i = 0;
     int32_t j = 0;
@@ -273,8 +283,8 @@ float PresentationMath::SampleCornerHeights(std::span<const float> corners, int3
     return h00 + (h01 - h00) * fz + (h11 - h01) * fx;
 }
 
-float PresentationMath::FadedCorner(float height, int32_t i, int32_t j, float cellSize, float fadeX, float fadeZ,
-                                    float radius, float strength, float floor) noexcept
+float PresentationMath::FadedCorner(float height, int32_t i, int32_t j, float cellSize, float fadeX,
+                                    float fadeZ, float radius, float strength, float floor) noexcept
 {
     const float dx = static_cast<float>(i) * cellSize - fadeX;
     const float dz = static_cast<float>(j) * cellSize - fadeZ;
@@ -284,8 +294,8 @@ float PresentationMath::FadedCorner(float height, int32_t i, int32_t j, float ce
 
 float PresentationMath::SampleFadedCornerHeights(std::span<const float> corners, int32_t gridWidth,
                                                  int32_t gridDepth, float cellX, float cellZ, float cellSize,
-                                                 float fadeX, float fadeZ, float fadeRadius, float fadeStrength,
-                                                 float fadeFloor) noexcept
+                                                 float fadeX, float fadeZ, float fadeRadius,
+                                                 float fadeStrength, float fadeFloor) noexcept
 {
     if (!(fadeStrength > 0.0f))
     {
@@ -296,7 +306,8 @@ float PresentationMath::SampleFadedCornerHeights(std::span<const float> corners,
     float fx = 0.0f;
     float fz = 0.0f;
     LocateCell(gridWidth, gridDepth, cellX, cellZ, i, j, fx, fz);
-    auto faded = [&](int32_t ci, int32_t cj) {
+    auto faded = [&](int32_t ci, int32_t cj)
+    {
         return FadedCorner(CornerAt(corners, gridWidth, ci, cj), ci, cj, cellSize, fadeX, fadeZ, fadeRadius,
                            fadeStrength, fadeFloor);
     };

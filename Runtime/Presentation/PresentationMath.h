@@ -79,6 +79,10 @@ public:
     // built board can be kept when a new battle is bound. Null never matches.
     static bool SameBoardLayout(const ScenarioDef* a, const ScenarioDef* b) noexcept;
 
+    // The steps of a sampling lattice over a span: ceil(span / step), at least 1 (also for NaN) and
+    // at most cap, clamped in double so that an infinite span stays defined.
+    static int32_t LatticeSteps(double span, double step, int32_t cap) noexcept;
+
     // --- Terrain corner heights ------------------------------------------------------------------
     // The kind of cell (x, z), Ground outside the grid or the array.
     static TerrainKind KindAt(std::span<const TerrainKind> terrain, int32_t gridWidth, int32_t gridDepth,
@@ -103,17 +107,22 @@ public:
     static float FadedCorner(float height, int32_t i, int32_t j, float cellSize, float fadeX, float fadeZ,
                              float radius, float strength, float floor) noexcept;
     // As SampleCornerHeights with the finger fade applied to the three corners in use.
-    static float SampleFadedCornerHeights(std::span<const float> corners, int32_t gridWidth, int32_t gridDepth,
-                                          float cellX, float cellZ, float cellSize, float fadeX, float fadeZ,
-                                          float fadeRadius, float fadeStrength, float fadeFloor) noexcept;
+    static float SampleFadedCornerHeights(std::span<const float> corners, int32_t gridWidth,
+                                          int32_t gridDepth, float cellX, float cellZ, float cellSize,
+                                          float fadeX, float fadeZ, float fadeRadius, float fadeStrength,
+                                          float fadeFloor) noexcept;
 
     // --- Angles and tick interpolation -------------------------------------------------------
     // The angle in (-pi, pi]; 0 for an infinite or NaN angle.
     static float WrapAngle(float radians) noexcept;
     static float LerpAngle(float fromRadians, float toRadians, float t) noexcept;
-    static float MilliRadToRadians(int32_t milliRad) noexcept { return static_cast<float>(milliRad) * 0.001f; }
+    static float MilliRadToRadians(int32_t milliRad) noexcept
+    {
+        return static_cast<float>(milliRad) * 0.001f;
+    }
     // Between two tick facings, turning the short way; not wrapped back into 0..2pi.
-    static float InterpolatedFacing(int32_t previousMilliRad, int32_t currentMilliRad, float tickAlpha) noexcept;
+    static float InterpolatedFacing(int32_t previousMilliRad, int32_t currentMilliRad,
+                                    float tickAlpha) noexcept;
     // The engine's yaw about the up axis in degrees (the sign is reversed).
     static float FacingToYawDegrees(float facingRadians) noexcept { return -facingRadians * Rad2Deg; }
     // previous + alpha x (current - previous), the difference wrapping in 32 bits.

@@ -76,18 +76,12 @@ public:
     int32_t GetIncomeMilliPerTick(Side) const override { return 0; }
 };
 
-void ClearSeams()
-{
-    BoardPresenter::ChartLook = {};
-}
-
 class FrameTest : public RenderTest
 {
 protected:
     void SetUp() override
     {
         RenderTest::SetUp();
-        ClearSeams();
         View::ViewFeatures::SetScreenFlatten(false);
         Presentation::PresentationTuning::Reset();
         _scene.MakeActive();
@@ -97,7 +91,6 @@ protected:
     }
     void TearDown() override
     {
-        ClearSeams();
         BoardPresenter::UsePieces = true;
         View::ViewFeatures::SetScreenFlatten(false);
         Presentation::PresentationTuning::Reset();
@@ -180,25 +173,12 @@ protected:
     }
 };
 
-TEST_F(FrameTest, TheStepsRunInTheirOrderAndHandTheLaterPartsTheirValues)
+TEST_F(FrameTest, WithoutACameraTheEffectsFaceASeatBeforeTheBoard)
 {
-    std::vector<std::string> calls;
-    const auto note = [&calls](const char* name) { calls.emplace_back(name); };
-    Platform::Vector3 chartLight;
-    Platform::Vector4 chartFade;
-    BoardPresenter::ChartLook.Frame = [&](BoardPresenter&, Platform::Vector3 light, Platform::Vector4 fade)
-    {
-        chartLight = light;
-        chartFade = fade;
-        note("chart.frame");
-    };
     presenter->Initialize(&sim, 0.025f);
     presenter->SetViewBlend(1.0f);
     sim.Add(1, Side::Player, EntityType::Skimmer, {3000, 3000});
     presenter->RenderFrame(0.0f, 0.016f);
-    EXPECT_EQ(std::vector<std::string>{"chart.frame"}, calls);
-    EXPECT_EQ(presenter->KeyLightWorld(), chartLight);
-    EXPECT_FLOAT_EQ(0.06f, chartFade.z) << "the fade radius";
     // No camera: the effects face a seat in front of the board's near edge.
     EXPECT_FLOAT_EQ(0.4f, presenter->ViewerLocal().y);
     EXPECT_FLOAT_EQ(-0.15f, presenter->ViewerLocal().z);

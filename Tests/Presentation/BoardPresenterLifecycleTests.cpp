@@ -19,7 +19,10 @@
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Services/Log.h"
+#include "Presentation/Chart/ChartSet.h"
+#include "Presentation/ChartGround.h"
 #include "Presentation/PresentationTuning.h"
+#include "Presentation/RenderSetup.h"
 #include "Presentation/Terrain/TerrainView.h"
 #include "Simulation/Battle/Simulation.h"
 #include "View/ViewFeatures.h"
@@ -39,23 +42,6 @@ namespace
 using Interaction::Testing::FakeSimulationView;
 using Presentation::BoardPresenter;
 
-// A chart ground standing in for the chart look: level at Height, its fade floor at zero.
-class LevelChartGround final : public Presentation::ChartGroundSeam
-{
-public:
-    static constexpr float Height = 0.004f;
-    float WalkableCeiling() const noexcept override { return Height; }
-    float FadeFloor() const noexcept override { return 0.0f; }
-    float Relief(float, float) const noexcept override { return Height; }
-    float Unit(float, float) const noexcept override { return Height; }
-    float Footprint(float, float, float, float) const noexcept override { return Height; }
-    float FadeWeight(float, float, float, float, float) const noexcept override { return 0.0f; }
-    float FadedFootprint(float, float, float, float, float, float, float, float) const noexcept override
-    {
-        return Height;
-    }
-};
-
 class BoardPresenterLifecycleTest : public RenderTest
 {
 protected:
@@ -74,7 +60,6 @@ protected:
     void TearDown() override
     {
         BoardPresenter::UsePieces = true;
-        BoardPresenter::ChartLook = {};
         Platform::Application::SetPlaying(false);
         View::ViewFeatures::SetScreenFlatten(false);
         Presentation::PresentationTuning::Reset();
@@ -221,39 +206,48 @@ TEST_F(BoardPresenterLifecycleTest, PropsHideWhileTheReliefIsNearlyFlat)
 
 TEST_F(BoardPresenterLifecycleTest, TheChartLookDrawsItsOwnRelayAndCrystalsOnlyWithoutProps)
 {
-    std::vector<Presentation::ChartScenery> asked;
-    BoardPresenter::ChartLook.Build =
-        [&asked](BoardPresenter&, Platform::SceneNode*, const Presentation::ChartScenery& scenery)
+    const auto sceneryVertices = [this]()
     {
-        asked.push_back(scenery);
-        return Presentation::ChartLookBuilt{std::make_shared<LevelChartGround>(), true};
+        const Platform::SceneNode* relief =
+            presenter->Node().FindChild(Presentation::RenderSetup::ReliefName);
+        const Platform::SceneNode* scenery = relief != nullptr ? relief->FindChild("Scenery") : nullptr;
+        const Platform::MeshFilter* filter =
+            scenery != nullptr ? scenery->GetComponent<Platform::MeshFilter>() : nullptr;
+        return filter != nullptr && filter->SharedMesh() != nullptr ? filter->SharedMesh()->VertexCount()
+                                                                    : -1;
     };
     sim.ScenarioValue = Presentation::Testing::LoadPacked("tutorial-capture");
     presenter->Initialize(&sim, 0.025f);
+    ASSERT_GT(presenter->PropCount(), 0);
+    const int32_t withProps = sceneryVertices();
     BoardPresenter::UsePieces = false;
     presenter->Initialize(&sim, 0.025f);
     EXPECT_EQ(0, presenter->PropCount());
-    ASSERT_EQ(2u, asked.size());
-    EXPECT_FALSE(asked[0].IncludeRelay);
-    EXPECT_FALSE(asked[0].IncludeCrystals);
-    EXPECT_TRUE(asked[1].IncludeRelay);
-    EXPECT_TRUE(asked[1].IncludeCrystals);
+    const int32_t withoutProps = sceneryVertices();
+    ASSERT_GT(withProps, 0) << "the frame and skirt are always there";
+    EXPECT_GT(withoutProps, withProps) << "the scenery's own relay tower and crystals";
 }
 
 TEST_F(BoardPresenterLifecycleTest, PropsSinkWithTheChartReliefUnderTheFinger)
 {
-    BoardPresenter::ChartLook.Build = [](BoardPresenter&, Platform::SceneNode*,
-                                         const Presentation::ChartScenery&) {
-        return Presentation::ChartLookBuilt{std::make_shared<LevelChartGround>(), true};
-    };
     sim.ScenarioValue = Presentation::Testing::LoadPacked("tutorial-capture");
     const ScenarioDef& s = *sim.ScenarioValue;
     presenter->Initialize(&sim, 0.025f);
     presenter->SetViewBlend(1.0f);
     ASSERT_EQ(2u, presenter->DepositProps().size());
+    ASSERT_NE(nullptr, presenter->ChartLookSet());
+    const Presentation::ChartGround ground(presenter->ChartLookSet());
+    const float c = s.CellMm * 0.001f * 0.025f;
+    const GridCell first = (*s.Deposits)[0];
+    const float footprint =
+        ground.Footprint(first.X * c, first.Z * c, first.X * c + 2.0f * c, first.Z * c + 2.0f * c);
     const Platform::Vector3 anchor = presenter->DepositAnchors()[0];
-    EXPECT_NEAR(LevelChartGround::Height + presenter->ModelMm() * 0.6f, anchor.y, 1e-7f);
-    EXPECT_NEAR(LevelChartGround::Height, presenter->RelayBase(), 1e-7f) << "the chart's footprint";
+    EXPECT_NEAR(footprint + presenter->ModelMm() * 0.6f, anchor.y, 1e-7f);
+    const float rx = s.Relay.X * 0.001f * 0.025f;
+    const float rz = s.Relay.Z * 0.001f * 0.025f;
+    const float half = 6.5f * presenter->ModelMm();
+    EXPECT_NEAR(ground.Footprint(rx - half, rz - half, rx + half, rz + half), presenter->RelayBase(), 1e-7f)
+        << "the chart's footprint";
 
     const GridCell cell = (*s.Deposits)[0];
     presenter->SetFingerCursor(true, {(cell.X + 1) * s.CellMm, (cell.Z + 1) * s.CellMm}, 0.01f, false);

@@ -1,6 +1,7 @@
 #include "Presentation/BoardPresenter.h"
 
 #include "../Interaction/FakeSimulationView.h"
+#include "PackedScenario.h"
 #include "Platform/Math/Quaternion.h"
 #include "Platform/Render/Material.h"
 #include "Platform/Render/Mesh.h"
@@ -9,7 +10,7 @@
 #include "Platform/Render/RenderTestSupport.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
-#include "PackedScenario.h"
+#include "Presentation/Chart/ChartSet.h"
 #include "Presentation/PresentationTuning.h"
 #include "Presentation/RenderSetup.h"
 #include "Presentation/Terrain/TerrainCurtain.h"
@@ -33,8 +34,8 @@ namespace
 {
 
 using Interaction::Testing::FakeSimulationView;
-using Presentation::BoardPresenter;
 using Platform::Vector3;
+using Presentation::BoardPresenter;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -55,7 +56,6 @@ protected:
     }
     void TearDown() override
     {
-        BoardPresenter::ChartLook = {};
         View::ViewFeatures::SetScreenFlatten(false);
         Presentation::PresentationTuning::Reset();
         RenderTest::TearDown();
@@ -139,7 +139,8 @@ TEST_F(BoardPresenterViewHooksTest, WithAFrameTheLassoAndCursorLieOnTheRealTable
     EXPECT_EQ("Duskvane.TableTop", material->Name());
     EXPECT_NE(presenter->Materials()->TopOverlay(), material) << "a copy of the top overlay's";
     EXPECT_FALSE(material->IsKeywordEnabled(Presentation::ViewClipMaterials::Keyword));
-    EXPECT_TRUE(presenter->Materials()->TopOverlay()->IsKeywordEnabled(Presentation::ViewClipMaterials::Keyword));
+    EXPECT_TRUE(
+        presenter->Materials()->TopOverlay()->IsKeywordEnabled(Presentation::ViewClipMaterials::Keyword));
     EXPECT_FLOAT_EQ(0.0f, material->GetFloat(Presentation::PresentationMaterials::ProjectId));
     if (!presenter->Materials()->UsingFallback())
     {
@@ -153,7 +154,9 @@ TEST_F(BoardPresenterViewHooksTest, WithAFrameTheLassoAndCursorLieOnTheRealTable
     {
         const Vector3 local = presenter->SimToLocal(lasso[i], 0.0f);
         const View::ViewVec3 image = frame.ForwardBoard(
-            flatten, View::ViewVec3(local.x, presenter->UnitGround(local.x, local.z) + presenter->ReliefLift(), local.z));
+            flatten,
+            View::ViewVec3(local.x, presenter->UnitGround(local.x, local.z) + presenter->ReliefLift(),
+                           local.z));
         const Vector3 drawn = presenter->LassoBoard()[i];
         EXPECT_NEAR(image.X, drawn.x, 1e-6) << i;
         EXPECT_NEAR(image.Z, drawn.z, 1e-6) << i;
@@ -192,7 +195,8 @@ TEST_F(BoardPresenterViewHooksTest, InTheDiveTheTableTopStaysEmptyButAnswersForT
     EXPECT_TRUE(presenter->EmitTableTop(-1.0f));
     EXPECT_EQ(0, presenter->TableTopBatch()->VertexCount());
     EXPECT_FALSE(presenter->TableTopBatch()->Renderer()->Enabled());
-    EXPECT_EQ(0, presenter->TopBatch()->VertexCount()) << "nor the top overlay: nothing on the table in the dive";
+    EXPECT_EQ(0, presenter->TopBatch()->VertexCount())
+        << "nor the top overlay: nothing on the table in the dive";
 
     // Leaving the flattened view forgets the frame: the table top empties, the top overlay draws.
     View::ViewFeatures::SetScreenFlatten(false);
@@ -204,12 +208,14 @@ TEST_F(BoardPresenterViewHooksTest, InTheDiveTheTableTopStaysEmptyButAnswersForT
 
 TEST_F(BoardPresenterViewHooksTest, InitializeRemovesOnlyMarkedTableTopLeftoversUnderTheTableRoot)
 {
-    Platform::SceneNode* stale = Presentation::RenderSetup::MarkGenerated(_scene.CreateNode("TableTop", board));
+    Platform::SceneNode* stale =
+        Presentation::RenderSetup::MarkGenerated(_scene.CreateNode("TableTop", board));
     Platform::SceneNode* authored = _scene.CreateNode("TableTop", board);
     Platform::SceneNode* other = Presentation::RenderSetup::MarkGenerated(_scene.CreateNode("Ruler", board));
     ASSERT_TRUE(stale->Generated());
     ASSERT_FALSE(authored->Generated());
-    const auto children = [this] {
+    const auto children = [this]
+    {
         std::vector<const Platform::SceneNode*> nodes;
         for (int32_t i = 0; i < board->ChildCount(); ++i)
         {
@@ -273,7 +279,8 @@ TEST_F(BoardPresenterViewHooksTest, TheViewFrameSpansTheBoardFromThePlainToTheTa
 
 TEST_F(BoardPresenterViewHooksTest, ViewHeightsAreUnavailableWithoutABoardWithGround)
 {
-    const auto expectNone = [this](const char* when) {
+    const auto expectNone = [this](const char* when)
+    {
         double plainL = 1.0;
         double minL = 1.0;
         double maxL = 1.0;
@@ -288,7 +295,13 @@ TEST_F(BoardPresenterViewHooksTest, ViewHeightsAreUnavailableWithoutABoardWithGr
     sim.ScenarioValue = Presentation::Testing::LoadPacked("last-harbor");
     presenter->Initialize(&sim, 0.025f);
     EXPECT_EQ(nullptr, presenter->GroundField());
-    expectNone("the plain relief without the chart look has no ground");
+    {
+        // The chart look's ground gives heights up to its top terrace.
+        double plainL = 0.0, minL = 0.0, maxL = 0.0, tallestM = 0.0;
+        ASSERT_TRUE(presenter->TryGetViewHeights(plainL, minL, maxL, tallestM));
+        EXPECT_NEAR((presenter->ReliefLift() + 0.05) / 0.025, maxL, 1e-5)
+            << "the top terrace, not the walkable one";
+    }
     sim.ScenarioValue = Presentation::Testing::LoadPacked("harbour-delta");
     presenter->Initialize(&sim, 0.025f);
     presenter->Release();
@@ -318,8 +331,8 @@ TEST_F(BoardPresenterViewHooksTest, TheViewUpdatesSettersRefuseNonFiniteValues)
         float Given;
         float Stored;
     };
-    for (const Case c : {Case{0.002f, 0.002f}, Case{0.0f, 0.0f}, Case{-0.01f, 0.0f}, Case{NAN, 0.0f},
-                         Case{INFINITY, 0.0f}})
+    for (const Case c :
+         {Case{0.002f, 0.002f}, Case{0.0f, 0.0f}, Case{-0.01f, 0.0f}, Case{NAN, 0.0f}, Case{INFINITY, 0.0f}})
     {
         presenter->SetDiveFogDensity(c.Given);
         EXPECT_EQ(c.Stored, presenter->DiveFogPeakDensity()) << c.Given;
@@ -342,7 +355,8 @@ TEST_F(BoardPresenterViewHooksTest, TheTerrainHasItsCurtainWhoseWindowAndRiseFol
     for (const Case c : {Case{0.95, 0.95}, Case{1.7, 1.0}, Case{-0.2, 0.0}, Case{NaN, 0.0}})
     {
         presenter->SetCurtainRise(c.Rise);
-        EXPECT_FLOAT_EQ(static_cast<float>(Presentation::TerrainCurtainProfile::Fade(c.Shown)), curtain->Fade())
+        EXPECT_FLOAT_EQ(static_cast<float>(Presentation::TerrainCurtainProfile::Fade(c.Shown)),
+                        curtain->Fade())
             << c.Rise;
     }
     presenter->SetCurtainWindow(2.0, 2.0, 20.0, 14.0, 1.44, board);
@@ -377,7 +391,8 @@ TEST_F(BoardPresenterViewHooksTest, EachFrameTheTerrainTakesTheKeyLightTheDiveAn
     const Vector3 key = world->TransformDirection(Presentation::TerrainView::KeyLightBoard);
     const Platform::MeshRenderer* tile = terrain->TileRenderer(0);
     ASSERT_NE(nullptr, tile);
-    const Platform::Vector4 applied = tile->SharedMaterial()->GetVector(Presentation::RenderSetup::KeyLightDirId);
+    const Platform::Vector4 applied =
+        tile->SharedMaterial()->GetVector(Presentation::RenderSetup::KeyLightDirId);
     EXPECT_NEAR(key.x, applied.x, 1e-6f) << "turned with the board into world space";
     EXPECT_NEAR(key.z, applied.z, 1e-6f);
     EXPECT_GT(std::fabs(key.x - Presentation::TerrainView::KeyLightBoard.x), 0.1f);
@@ -389,7 +404,8 @@ TEST_F(BoardPresenterViewHooksTest, EachFrameTheTerrainTakesTheKeyLightTheDiveAn
     EXPECT_FALSE(presenter->ScreenBorderShown()) << "the screen border stands only in SCREEN and HOLO";
     EXPECT_EQ(View::ViewFog::CullDistanceWorldM(View::ViewFog::DensityAt(0.002f, 0.85)),
               terrain->BorderCullDistanceWorldM);
-    EXPECT_TRUE(std::isfinite(terrain->BorderCullDistanceWorldM)) << "the deep dive's fog hides the far border";
+    EXPECT_TRUE(std::isfinite(terrain->BorderCullDistanceWorldM))
+        << "the deep dive's fog hides the far border";
 
     presenter->SetScreenView(ScreenFrame(3.0));
     EXPECT_DOUBLE_EQ(1.0, presenter->ViewDive()) << "capped at the full dive";
@@ -410,8 +426,9 @@ TEST_F(BoardPresenterViewHooksTest, TheSeaGridFollowsTheBoxAspectWithinFourTimes
         int32_t Columns;
         int32_t RowsBuilt;
     };
-    for (const Case c : {Case{2.0f, 0.5f, 24, 96, 24}, Case{10.0f, 0.5f, 24, 96, 24}, Case{0.5f, 2.0f, 24, 6, 24},
-                         Case{1.0f, 0.0f, 24, 24, 24}, Case{1.0f, 1.0f, 1, 1, 1}, Case{1.0f, 1.0f, -3, 1, 1}})
+    for (const Case c :
+         {Case{2.0f, 0.5f, 24, 96, 24}, Case{10.0f, 0.5f, 24, 96, 24}, Case{0.5f, 2.0f, 24, 6, 24},
+          Case{1.0f, 0.0f, 24, 24, 24}, Case{1.0f, 1.0f, 1, 1, 1}, Case{1.0f, 1.0f, -3, 1, 1}})
     {
         SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Depth << " rows " << c.Rows);
         const Platform::Bounds box({1.0f, 0.01f, 0.5f}, {c.Width, 0.2f, c.Depth});
@@ -440,22 +457,16 @@ TEST_F(BoardPresenterViewHooksTest, TheSeaGridFollowsTheBoxAspectWithinFourTimes
 
 TEST_F(BoardPresenterViewHooksTest, TheChartSeaShowsTheGridInTheFlattenedViewAndItsOwnMeshOutside)
 {
-    Platform::Mesh own("ChartSeaMesh");
-    const std::vector<Vector3> corners{{0.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.5f}, {0.0f, 0.0f, 0.5f}};
-    own.SetVertices(corners);
-    const std::vector<int32_t> quad{0, 2, 1, 0, 3, 2};
-    own.SetTriangles(quad, 0, true);
-    Platform::MeshFilter* filter = nullptr;
-    BoardPresenter::ChartLook.Build = [&](BoardPresenter&, Platform::SceneNode* relief,
-                                          const Presentation::ChartScenery&) {
-        Platform::SceneNode* sea = relief->GetScene().CreateNode("ChartSea", relief);
-        filter = sea->AddComponent<Platform::MeshFilter>(&own);
-        return Presentation::ChartLookBuilt{};
-    };
     View::ViewFeatures::SetScreenFlatten(false);
     sim.ScenarioValue = Presentation::Testing::LoadPacked("last-harbor");
     presenter->Initialize(&sim, 0.025f);
+    ASSERT_NE(nullptr, presenter->ChartLookSet());
+    Platform::SceneNode* sea =
+        presenter->Node().FindChild(Presentation::RenderSetup::ReliefName)->FindChild("ChartSea");
+    ASSERT_NE(nullptr, sea);
+    Platform::MeshFilter* filter = sea->GetComponent<Platform::MeshFilter>();
     ASSERT_NE(nullptr, filter);
+    Platform::Mesh& own = *presenter->ChartLookSet()->Sea();
     EXPECT_EQ(&own, filter->SharedMesh());
     EXPECT_EQ(nullptr, presenter->SeaGrid());
 
@@ -464,7 +475,7 @@ TEST_F(BoardPresenterViewHooksTest, TheChartSeaShowsTheGridInTheFlattenedViewAnd
     const Platform::Mesh* grid = presenter->SeaGrid();
     ASSERT_NE(nullptr, grid);
     EXPECT_EQ(grid, filter->SharedMesh());
-    EXPECT_EQ(25 * 97, grid->VertexCount()) << "24 rows, 96 columns over the 2 m by 0.5 m sea";
+    EXPECT_EQ(25 * 38, grid->VertexCount()) << "24 rows, 37 columns over the 0.6 m by 0.4 m sea";
 
     View::ViewFeatures::SetScreenFlatten(false);
     presenter->SetViewBlend(1.0f);

@@ -1,6 +1,7 @@
 #include "Presentation/View/BoardGround.h"
 
 #include "Contracts/Errors.h"
+#include "Presentation/ChartGround.h"
 #include "Presentation/PresentationMath.h"
 #include "Presentation/Terrain/TerrainField.h"
 
@@ -16,10 +17,7 @@ namespace
 
 int32_t Steps(double span, double step) noexcept
 {
-    const double n = std::ceil(span / step);
-    if (!(n >= 1.0))
-        return 1;
-    return n >= BoardGround::MaxFootprintSteps ? BoardGround::MaxFootprintSteps : static_cast<int32_t>(n);
+    return PresentationMath::LatticeSteps(span, step, BoardGround::MaxFootprintSteps);
 }
 
 double At(double lo, double hi, int32_t i, int32_t n) noexcept
@@ -29,7 +27,7 @@ double At(double lo, double hi, int32_t i, int32_t n) noexcept
 
 } // namespace
 
-BoardGround BoardGround::FromChart(std::shared_ptr<const ChartGroundSeam> chart)
+BoardGround BoardGround::FromChart(std::shared_ptr<const ChartGround> chart)
 {
     if (chart == nullptr)
         throw ArgumentError("Value cannot be null.", "chart");

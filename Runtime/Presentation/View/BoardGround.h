@@ -10,23 +10,8 @@
 namespace Duskvane::Presentation
 {
 
+class ChartGround;
 class TerrainField;
-
-// What the board ground awaits of the chart look's ground (the chart relief's height queries),
-// which is built with the chart look; until then nothing implements it.
-class ChartGroundSeam
-{
-public:
-    virtual ~ChartGroundSeam() = default;
-    virtual float WalkableCeiling() const noexcept = 0;
-    virtual float FadeFloor() const noexcept = 0;
-    virtual float Relief(float x, float z) const noexcept = 0;
-    virtual float Unit(float x, float z) const noexcept = 0;
-    virtual float Footprint(float x0, float z0, float x1, float z1) const noexcept = 0;
-    virtual float FadeWeight(float x, float z, float fadeX, float fadeZ, float strength) const noexcept = 0;
-    virtual float FadedFootprint(float x0, float z0, float x1, float z1, float fadeX, float fadeZ,
-                                 float strength, float floor) const noexcept = 0;
-};
 
 class BoardGround
 {
@@ -36,12 +21,12 @@ public:
     static constexpr int32_t MaxFootprintSteps = 4096;
 
     // A null chart raises ArgumentError("chart").
-    static BoardGround FromChart(std::shared_ptr<const ChartGroundSeam> chart);
+    static BoardGround FromChart(std::shared_ptr<const ChartGround> chart);
     // A null field raises ArgumentError("field"); a scale that is not positive and finite
     // ArgumentOutOfRangeError("metersPerLogicalMeter") "must be a positive finite scale".
     static BoardGround FromTerrain(std::shared_ptr<const TerrainField> field, float metersPerLogicalMeter);
 
-    const std::shared_ptr<const ChartGroundSeam>& Chart() const noexcept { return _chart; }
+    const std::shared_ptr<const ChartGround>& Chart() const noexcept { return _chart; }
     const std::shared_ptr<const TerrainField>& Field() const noexcept { return _field; }
     float WalkableCeiling() const noexcept { return _walkableCeiling; }
     float FadeFloor() const noexcept { return _fadeFloor; }
@@ -59,7 +44,7 @@ public:
 private:
     BoardGround() = default;
 
-    std::shared_ptr<const ChartGroundSeam> _chart;
+    std::shared_ptr<const ChartGround> _chart;
     std::shared_ptr<const TerrainField> _field;
     double _k = 0.0;
     float _walkableCeiling = 0.0f;

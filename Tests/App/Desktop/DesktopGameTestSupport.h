@@ -8,6 +8,9 @@
 #include "App/Desktop/PlacementScript.h"
 #include "App/GameBootstrap.h"
 #include "Contracts/EntityView.h"
+#include "Interaction/Calibration/SurfaceCalibration.h"
+#include "Interaction/Geometry/BoardLayout.h"
+#include "Interaction/Geometry/TableFrame.h"
 #include "Platform/Desktop/Screenshot.h"
 #include "Platform/Math/Color.h"
 #include "Platform/Math/Matrix4x4.h"
@@ -22,6 +25,7 @@
 #include "Presentation/BoardPresenter.h"
 #include "Presentation/EntityVisual.h"
 #include "Presentation/View/ViewUniforms.h"
+#include "Session/SessionEnums.h"
 #include "View/MapViewport.h"
 #include "View/ViewportOpening.h"
 
@@ -34,6 +38,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -79,6 +84,21 @@ inline Platform::Vector3 ViewedWorldPoint(Platform::Vector3 world)
                                   flat.z + (board.z - flat.z) * rise, flat.w + (board.w - flat.w) * rise);
     const Platform::Vector4 out = Platform::ShaderGlobals::GetMatrix(ViewUniforms::BoardToWorldId) * mixed;
     return {out.x, out.y, out.z};
+}
+
+// The board's placement standing in as accepted: a 0.6 m by 0.4 m board area on the table, the
+// board shown and the tutorial taken as done.
+inline void AcceptBoardOnTable(App::GameBootstrap& host)
+{
+    auto frame = std::make_shared<const Interaction::TableFrame>(
+        Interaction::Vec3d(-0.3, 0.75, 0.35), Interaction::Vec3d(1, 0, 0), Interaction::Vec3d(0, 0, 1),
+        Interaction::Vec3d(0, 1, 0));
+    auto layout = std::make_shared<Interaction::BoardLayout>(0.0, 0.0, 0.6, 0.4);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    host.SetSurface(std::make_shared<Interaction::SurfaceCalibration>(frame, layout, nan, false, nan, false));
+    host.BoardRoot()->SetActive(true);
+    host.Session().MarkTutorialDone();
+    host.Session().Signal(SessionSignal::CalibrationAccepted);
 }
 
 // Moves the view at once over the first Core of a side, as a palm pan there would.

@@ -277,22 +277,8 @@ TEST_F(DesktopGameTest, AMatchIsDrawnOnTheTable)
 {
     backend->SetViewport(window->Width(), window->Height());
     App::DesktopGame game(App::ProductKind::V3,
-                          [](App::GameBootstrap& host)
-                          {
-                              host.Seams().Placement.UpdatePlacement = [&host]
-                              {
-                                  auto frame = std::make_shared<const Interaction::TableFrame>(
-                                      Interaction::Vec3d(-0.3, 0.75, 0.35), Interaction::Vec3d(1, 0, 0),
-                                      Interaction::Vec3d(0, 0, 1), Interaction::Vec3d(0, 1, 0));
-                                  auto layout =
-                                      std::make_shared<Interaction::BoardLayout>(0.0, 0.0, 0.6, 0.4);
-                                  const double nan = std::numeric_limits<double>::quiet_NaN();
-                                  host.SetSurface(std::make_shared<Interaction::SurfaceCalibration>(
-                                      frame, layout, nan, false, nan, false));
-                                  host.BoardRoot()->SetActive(true);
-                                  host.Session().MarkTutorialDone();
-                                  host.Session().Signal(SessionSignal::CalibrationAccepted);
-                              };
+                          [](App::GameBootstrap& host) {
+                              host.Seams().Placement.UpdatePlacement = [&host] { AcceptBoardOnTable(host); };
                           });
     DesktopInput input;
     for (int i = 0; i < 72 * 4 && game.Game().Session().Stage() != SessionStage::Match; ++i)

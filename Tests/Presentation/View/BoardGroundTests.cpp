@@ -1,7 +1,10 @@
 #include "Presentation/View/BoardGround.h"
 
 #include "Contracts/Errors.h"
+#include "Presentation/Chart/ChartAssets.h"
+#include "Presentation/ChartGround.h"
 #include "Presentation/Terrain/TerrainSceneFixture.h"
+#include "Support/SyntheticScenario.h"
 
 #include <gtest/gtest.h>
 
@@ -17,32 +20,30 @@ using Presentation::BoardGround;
 
 constexpr float K = 0.025f;
 
-// Answers fixed numbers so that forwarding shows.
-class FixedChart final : public Presentation::ChartGroundSeam
-{
-public:
-    float WalkableCeiling() const noexcept override { return 0.5f; }
-    float FadeFloor() const noexcept override { return 0.1f; }
-    float Relief(float, float) const noexcept override { return 1.0f; }
-    float Unit(float, float) const noexcept override { return 2.0f; }
-    float Footprint(float, float, float, float) const noexcept override { return 3.0f; }
-    float FadeWeight(float, float, float, float, float) const noexcept override { return 4.0f; }
-    float FadedFootprint(float, float, float, float, float, float, float, float) const noexcept override
-    {
-        return 5.0f;
-    }
-};
-
 TEST(BoardGroundTest, TheChartLookForwardsEveryQuery)
 {
-    const BoardGround g = BoardGround::FromChart(std::make_shared<FixedChart>());
-    EXPECT_EQ(g.WalkableCeiling(), 0.5f);
-    EXPECT_EQ(g.FadeFloor(), 0.1f);
-    EXPECT_EQ(g.Relief(0, 0), 1.0f);
-    EXPECT_EQ(g.Unit(0, 0), 2.0f);
-    EXPECT_EQ(g.Footprint(0, 0, 1, 1), 3.0f);
-    EXPECT_EQ(g.FadeWeight(0, 0, 0, 0, 1), 4.0f);
-    EXPECT_EQ(g.FadedFootprint(0, 0, 1, 1, 0, 0, 1, 0), 5.0f);
+    const ScenarioDef s =
+        Duskvane::Testing::Synthetic({"~~~..^^^##", "~~,..^^###", "~~,...^^##", "~~~,..^^^#"});
+    auto field =
+        std::make_shared<const Presentation::ChartHeightField>(Presentation::ChartAssets::BuildField(s));
+    const Presentation::ChartMetrics metrics = Presentation::ChartMetrics::For(field.get(), K);
+    const std::unique_ptr<Presentation::ChartSet> set =
+        Presentation::ChartAssets::Generate("synthetic", field, metrics, 64, 0);
+    const auto chart = std::make_shared<const Presentation::ChartGround>(set.get());
+    const BoardGround g = BoardGround::FromChart(chart);
+    EXPECT_EQ(g.WalkableCeiling(), chart->WalkableCeiling());
+    EXPECT_EQ(g.FadeFloor(), chart->FadeFloor());
+    EXPECT_EQ(g.Chart(), chart);
+    for (const float x : {0.001f, 0.05f, 0.11f})
+    {
+        const float z = 0.02f + x * 0.1f;
+        EXPECT_EQ(g.Relief(x, z), chart->Relief(x, z));
+        EXPECT_EQ(g.Unit(x, z), chart->Unit(x, z));
+        EXPECT_EQ(g.Footprint(x, z, x + 0.02f, z + 0.01f), chart->Footprint(x, z, x + 0.02f, z + 0.01f));
+        EXPECT_EQ(g.FadeWeight(x, z, 0.06f, 0.03f, 0.8f), chart->FadeWeight(x, z, 0.06f, 0.03f, 0.8f));
+        EXPECT_EQ(g.FadedFootprint(x, z, x + 0.02f, z + 0.01f, 0.06f, 0.03f, 0.8f, 0.0f),
+                  chart->FadedFootprint(x, z, x + 0.02f, z + 0.01f, 0.06f, 0.03f, 0.8f, 0.0f));
+    }
     EXPECT_EQ(g.Field(), nullptr);
     EXPECT_THROW(BoardGround::FromChart(nullptr), ArgumentError);
 }
