@@ -227,12 +227,13 @@ TEST_F(ContactDetectorTest, AFirmPointCommitsTheBandPointsBeforeIt)
 TEST_F(ContactDetectorTest, BandPointsKeepTheirOrderWhenTheQueueOutgrowsItsRing)
 {
     // At 100 Hz about five band points wait at a time, so the ring's head moves on and wraps;
-    // at 400 Hz some twenty wait, more than the ring holds, and it grows while wrapped.
+    // at 400 Hz some twenty wait, more than the ring holds: it grows while wrapped, on the 16th
+    // fast point, and the finger lifts a few points later, while the points held then still wait.
     ContactDetector detector = MakeDetector();
     TrajectoryBuilder slow = ArmedAbove();
     slow.Hold(0.2).Press(0.011).Drag(0.012, 0.0, 0.3); // 0.4 mm per sample
     TrajectoryBuilder fast(Calibration, Handedness::Right, 400.0, slow.Now());
-    fast.At(0.312, 0.25, 0.011).Drag(0.008, 0.0, 0.2); // 0.1 mm per sample
+    fast.At(0.312, 0.25, 0.011).Drag(0.0021, 0.0, 0.0525); // 21 points of 0.1 mm
     const double liftStart = fast.Now();
     fast.Lift().Hold(0.1);
     std::vector<ContactEvent> events = FeedAll(detector, slow.Samples());
@@ -241,9 +242,9 @@ TEST_F(ContactDetectorTest, BandPointsKeepTheirOrderWhenTheQueueOutgrowsItsRing)
 
     const std::vector<ContactEvent> ups = OfType(events, ContactEventType::Up);
     ASSERT_EQ(1u, ups.size());
-    // Committed up to the lift start less the window: the 60th fast point.
+    // Committed up to the lift start less the window: the second fast point.
     const int committed = static_cast<int>(std::lround((liftStart - 0.05 - slow.Now()) * 400.0)) + 1;
-    EXPECT_EQ(61, committed);
+    EXPECT_EQ(2, committed);
     const double lastU = 0.312 + 0.0001 * committed;
     EXPECT_NEAR(lastU - 0.3, ups[0].DisplacementM, 1e-9);
     EXPECT_NEAR(lastU, ups[0].Position.U, 1e-9);

@@ -241,7 +241,9 @@ TEST(Shells, ArtilleryChoosesATargetAtExactlyItsMinimumRange)
         const std::vector<SimEvent> shots = Only(StepAndRecord(*sim, 5), SimEventType::ShotFired);
         if (x == 23000)
         {
+            // On the first tick, before any guard order names the target.
             ASSERT_EQ(shots.size(), 1u);
+            EXPECT_EQ(shots[0].Tick, 0);
             EXPECT_EQ(shots[0].OtherEntityId, 4);
         }
         else
