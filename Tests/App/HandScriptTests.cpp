@@ -137,5 +137,85 @@ TEST(HandScript, TheHeaderAndTheFileAsAWholeAreChecked)
     EXPECT_EQ("line 2: unknown hand '??l??ve' (left, right or event)", quoted.Errors()[0]);
 }
 
+TEST(HandScript, TabsSeparateWordsAndKeysMayShareATime)
+{
+    const HandScript script = HandScript::Parse("duskvane-hands 1\n"
+                                                "1.0\tright\ttracked\ttip\t0.1 0.8\t0.4\n"
+                                                "1.0 right untracked\n"
+                                                "2\t\tevent\tmounted\n");
+    ASSERT_TRUE(script.Ok()) << script.Errors().front();
+    ASSERT_EQ(2u, script.Keys(ScriptHand::Right).size());
+    EXPECT_TRUE(script.Keys(ScriptHand::Right)[0].Tracked);
+    EXPECT_EQ(0.8, script.Keys(ScriptHand::Right)[0].Joints[Tip].Y);
+    EXPECT_FALSE(script.Keys(ScriptHand::Right)[1].Tracked);
+    ASSERT_EQ(1u, script.Events().size());
+    EXPECT_EQ(App::ScriptEvent::Mounted, script.Events()[0].Event);
+}
+
+TEST(HandScript, NumbersWithTrailingLettersAreRefusedAndAnErrorDropsEveryKey)
+{
+    const HandScript script = HandScript::Parse("duskvane-hands 1\n"
+                                                "0.5 left tracked tip 0 1 0\n"
+                                                "0.5 right tracked tip 0 1 0\n"
+                                                "0.5 event mounted\n"
+                                                "2s right untracked\n"
+                                                "3 left tracked tip 0.1m 0 0\n"
+                                                "4 right tracked tip 0 0 0 radius 0.01m\n");
+    EXPECT_FALSE(script.Ok());
+    EXPECT_TRUE(script.Keys(ScriptHand::Left).empty());
+    EXPECT_TRUE(script.Keys(ScriptHand::Right).empty());
+    EXPECT_TRUE(script.Events().empty());
+    const std::vector<std::string> expected = {
+        "line 5: the time '2s' is not a number of seconds from 0 to 86400",
+        "line 6: the joint index-tip needs three numbers of metres within 100 of the origin",
+        "line 7: radius needs a number of metres above 0 and at most 0.05",
+    };
+    EXPECT_EQ(expected, script.Errors());
+}
+
+TEST(HandScript, TheRadiusBlendsAndTheDurationTakesTheLatestKey)
+{
+    const HandScript script = HandScript::Parse("duskvane-hands 1\n"
+                                                "1 right tracked tip 0 1 0 radius 0.01\n"
+                                                "3 right tracked tip 0 1 0 radius 0.02\n"
+                                                "2 event focus-lost\n"
+                                                "7 left untracked\n");
+    ASSERT_TRUE(script.Ok()) << script.Errors().front();
+    EXPECT_NEAR(0.0125, script.Sample(ScriptHand::Right, 1.5).Radius.value_or(0.0), 1e-12);
+    EXPECT_NEAR(0.015, script.Sample(ScriptHand::Right, 2.0).Radius.value_or(0.0), 1e-12);
+    EXPECT_EQ(7.0, script.Duration()) << "a hand key after the last event";
+
+    const HandScript right = HandScript::Parse("duskvane-hands 1\n1 event mounted\n4 right untracked\n");
+    EXPECT_EQ(4.0, right.Duration());
+}
+
+TEST(HandScript, TheKeyAndLineLimitsAreInclusive)
+{
+    const std::string header = "duskvane-hands 1\n";
+    std::string keys = header;
+    for (std::size_t i = 0; i < HandScript::MaxKeys; ++i)
+    {
+        keys += "0 event mounted\n";
+    }
+    const HandScript full = HandScript::Parse(keys);
+    ASSERT_TRUE(full.Ok()) << full.Errors().front();
+    EXPECT_EQ(HandScript::MaxKeys, full.Events().size());
+    keys += "0 event mounted\n";
+    const HandScript over = HandScript::Parse(keys);
+    ASSERT_EQ(1u, over.Errors().size());
+    EXPECT_EQ("line 200002: more than 200000 keys", over.Errors()[0]);
+    EXPECT_TRUE(over.Events().empty());
+
+    std::string line = "1 right untracked ";
+    line += std::string(HandScript::MaxLineLength - line.size(), '#');
+    ASSERT_EQ(HandScript::MaxLineLength, line.size());
+    const HandScript longest = HandScript::Parse(header + line + "\r\n");
+    ASSERT_TRUE(longest.Ok()) << longest.Errors().front();
+    EXPECT_EQ(1u, longest.Keys(ScriptHand::Right).size());
+    const HandScript tooLong = HandScript::Parse(header + line + "#\n");
+    ASSERT_EQ(1u, tooLong.Errors().size());
+    EXPECT_EQ("line 2: longer than 1024 characters", tooLong.Errors()[0]);
+}
+
 } // namespace
 } // namespace Duskvane::Tests

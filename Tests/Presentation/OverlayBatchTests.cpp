@@ -80,6 +80,29 @@ TEST(OverlayBatch, ArcsRunFromTheirStartAngleAndDiscsWrapAround)
     ExpectNear(batch.Positions()[2], {0, 0, 1}, "second rim vertex at 90 degrees");
 }
 
+TEST(OverlayBatch, ATriangleDiscAndDashesAsLongAsTheirDuty)
+{
+    OverlayBatch batch(64, 128);
+    batch.Begin();
+    batch.Disc({0, 0, 0}, 1.0f, 3, Red);
+    EXPECT_EQ(batch.VertexCount(), 4);
+    EXPECT_EQ(UsedIndices(batch), (std::vector<int32_t>{0, 1, 2, 0, 2, 3, 0, 3, 1}));
+
+    // Four dashes a quarter of their step long: each spans an eighth of a right angle.
+    batch.Begin();
+    batch.DashedRing({0, 0, 0}, 1.0f, 2.0f, 4, 0.25f, 0.0f, Red);
+    ASSERT_EQ(batch.VertexCount(), 4 * 8);
+    for (int dash = 0; dash < 4; ++dash)
+    {
+        const float start = static_cast<float>(dash) * Pi / 2.0f;
+        const float end = start + Pi / 8.0f;
+        const auto first = static_cast<size_t>(dash * 8);
+        ExpectNear(batch.Positions()[first + 1], {2.0f * std::cos(start), 0, 2.0f * std::sin(start)},
+                   "dash start");
+        ExpectNear(batch.Positions()[first + 7], {2.0f * std::cos(end), 0, 2.0f * std::sin(end)}, "dash end");
+    }
+}
+
 TEST(OverlayBatch, DegenerateShapesDrawAndCountNothing)
 {
     OverlayBatch batch(64, 128);
@@ -133,7 +156,8 @@ TEST(OverlayBatch, AFullBatchDropsWholeShapesAndCountsThem)
 
 TEST(OverlayBatch, IconsLayTheirGlyphsFlatAndTurned)
 {
-    const std::vector<Platform::Vector2> points = {{1, 0}, {0, 1}, {0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}};
+    const std::vector<Platform::Vector2> points = {{1, 0}, {0, 1}, {0, 0}, {1, 1},
+                                                   {2, 2}, {3, 3}, {4, 4}, {5, 5}};
     OverlayBatch batch(64, 128);
     batch.Begin();
     batch.Icon(points, {1, 0.2f, 1}, 0.5f, Pi / 2.0f, Red);
@@ -206,7 +230,8 @@ protected:
     void SetUp() override
     {
         RenderTest::SetUp();
-        _material = std::make_unique<Platform::Material>(RequireShader("Duskvane/Overlay"), "Duskvane.TableOverlay");
+        _material =
+            std::make_unique<Platform::Material>(RequireShader("Duskvane/Overlay"), "Duskvane.TableOverlay");
         _root = _scene.CreateNode("Board");
     }
 

@@ -102,7 +102,7 @@ TEST(MapViewport, ReleaseVelocityComesFromTheLastEightyMilliseconds)
     viewport.BeginPan(0.30, 0.2, 1.00);
     viewport.UpdatePan(0.25, 0.2, 1.10); // older than 0.08 s before the release: not counted
     viewport.UpdatePan(0.24, 0.2, 1.15);
-    viewport.EndPan(0.14, 0.2, 1.20);    // 0.1 m in the last 0.05 s
+    viewport.EndPan(0.14, 0.2, 1.20); // 0.1 m in the last 0.05 s
     EXPECT_FALSE(viewport.IsPanning());
     EXPECT_NEAR(0.1 / 0.05 / 0.036, viewport.VelocityX(), 1e-9); // 55.6 m/s against the hand
     EXPECT_EQ(0.0, viewport.VelocityZ());
@@ -199,6 +199,96 @@ TEST(MapViewport, WhileFrozenTheClockRunsSoUnfreezingReleasesNoBurst)
     viewport.SetFrozen(false);
     viewport.Tick(5.1);
     EXPECT_NEAR(32.0 + 2.0 * std::exp(-1.0), viewport.CentreX(), 1e-12);
+}
+
+TEST(MapViewport, AFreezeStopsCoastingOnBothAxes)
+{
+    MapViewport viewport = Started();
+    viewport.BeginPan(0.3, 0.2, 0.0);
+    viewport.EndPan(0.3 - 0.036, 0.2 - 0.036, 0.05); // coasting sideways and in depth
+    ASSERT_NE(0.0, viewport.VelocityX());
+    ASSERT_NE(0.0, viewport.VelocityZ());
+    viewport.Tick(0.2);
+    viewport.SetFrozen(true);
+    EXPECT_EQ(0.0, viewport.VelocityX());
+    EXPECT_EQ(0.0, viewport.VelocityZ());
+    const double x = viewport.CentreX();
+    const double z = viewport.CentreZ();
+    viewport.SetFrozen(false);
+    viewport.Tick(0.3);
+    EXPECT_EQ(x, viewport.CentreX());
+    EXPECT_EQ(z, viewport.CentreZ());
+    EXPECT_FALSE(viewport.IsAnimating());
+}
+
+TEST(MapViewport, ReleaseSpanAndStopSpeedEdges)
+{
+    // A sample at the same time as the one before it is kept: it is the newest point.
+    MapViewport sameTime = Started();
+    sameTime.BeginPan(0.30, 0.2, 1.00);
+    sameTime.UpdatePan(0.28, 0.2, 1.05);
+    sameTime.EndPan(0.20, 0.2, 1.05);
+    EXPECT_NEAR(0.1 / 0.05 / 0.036, sameTime.VelocityX(), 1e-9);
+
+    // Exactly 5 ms of samples is long enough; less is not.
+    MapViewport shortest = Started();
+    shortest.BeginPan(0.3, 0.2, 0.0);
+    shortest.EndPan(0.3 - 0.036 * 0.05, 0.2, 0.005);
+    EXPECT_NEAR(10.0, shortest.VelocityX(), 1e-6);
+    MapViewport tooShort = Started();
+    tooShort.BeginPan(0.3, 0.2, 0.0);
+    tooShort.EndPan(0.3 - 0.036 * 0.04, 0.2, 0.004);
+    EXPECT_EQ(0.0, tooShort.VelocityX());
+
+    // A release below the stop speed does not coast at all.
+    MapViewport slow = Started();
+    slow.BeginPan(0.3, 0.2, 0.0);
+    slow.EndPan(0.3 - 0.036 * 0.04 * 0.05, 0.2 - 0.036 * 0.04 * 0.05, 0.05); // 0.04 m/s on both axes
+    EXPECT_EQ(0.0, slow.VelocityX());
+    EXPECT_EQ(0.0, slow.VelocityZ());
+    EXPECT_FALSE(slow.IsAnimating());
+}
+
+TEST(MapViewport, OutwardMotionIsDampedHarderPastEitherBorder)
+{
+    struct Case
+    {
+        double Pos, Vel;
+        bool Outward;
+    };
+    for (const Case c :
+         {Case{-9.0, -5.0, true}, Case{33.0, 5.0, true}, Case{-9.0, 5.0, false}, Case{33.0, -5.0, false}})
+    {
+        double pos = c.Pos;
+        double vel = c.Vel;
+        MapViewport::Coast(pos, vel, 0.05, -8.0, 32.0);
+        const double expected = c.Vel * std::exp(-0.2) * (c.Outward ? std::exp(-1.0) : 1.0);
+        EXPECT_NEAR(expected, vel, 1e-12) << c.Pos << " " << c.Vel;
+    }
+}
+
+TEST(MapViewport, AnimatingWhileCoastingSidewaysButNotAtRestOnTheBorder)
+{
+    MapViewport sideways = Started();
+    sideways.BeginPan(0.3, 0.2, 0.0);
+    sideways.EndPan(0.3 - 0.036, 0.2, 0.05);
+    ASSERT_NE(0.0, sideways.VelocityX());
+    ASSERT_EQ(0.0, sideways.VelocityZ());
+    EXPECT_TRUE(sideways.IsAnimating());
+
+    struct Case
+    {
+        double X, Z;
+        bool Animating;
+    };
+    for (const Case c : {Case{32.0, 24.0, false}, Case{-8.0, -8.0, false}, Case{32.0 + 1e-9, 8.0, true},
+                         Case{12.0, 24.0 + 1e-9, true}})
+    {
+        MapViewport rest = Started();
+        rest.SetCentreX(c.X);
+        rest.SetCentreZ(c.Z);
+        EXPECT_EQ(c.Animating, rest.IsAnimating()) << c.X << " " << c.Z;
+    }
 }
 
 TEST(MapViewport, ZoomKeepsThePivotInPlaceAndReelsInAFarCentre)

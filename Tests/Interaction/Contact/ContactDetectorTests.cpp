@@ -224,6 +224,54 @@ TEST_F(ContactDetectorTest, AFirmPointCommitsTheBandPointsBeforeIt)
     EXPECT_EQ(ContactClassification::Drag, ups[0].Classification);
 }
 
+TEST_F(ContactDetectorTest, BandPointsKeepTheirOrderWhenTheQueueOutgrowsItsRing)
+{
+    // At 100 Hz about five band points wait at a time, so the ring's head moves on and wraps;
+    // at 400 Hz some twenty wait, more than the ring holds: it grows while wrapped, on the 16th
+    // fast point, and the finger lifts a few points later, while the points held then still wait.
+    ContactDetector detector = MakeDetector();
+    TrajectoryBuilder slow = ArmedAbove();
+    slow.Hold(0.2).Press(0.011).Drag(0.012, 0.0, 0.3); // 0.4 mm per sample
+    TrajectoryBuilder fast(Calibration, Handedness::Right, 400.0, slow.Now());
+    fast.At(0.312, 0.25, 0.011).Drag(0.0021, 0.0, 0.0525); // 21 points of 0.1 mm
+    const double liftStart = fast.Now();
+    fast.Lift().Hold(0.1);
+    std::vector<ContactEvent> events = FeedAll(detector, slow.Samples());
+    const std::vector<ContactEvent> later = FeedAll(detector, fast.Samples());
+    events.insert(events.end(), later.begin(), later.end());
+
+    const std::vector<ContactEvent> ups = OfType(events, ContactEventType::Up);
+    ASSERT_EQ(1u, ups.size());
+    // Committed up to the lift start less the window: the second fast point.
+    const int committed = static_cast<int>(std::lround((liftStart - 0.05 - slow.Now()) * 400.0)) + 1;
+    EXPECT_EQ(2, committed);
+    const double lastU = 0.312 + 0.0001 * committed;
+    EXPECT_NEAR(lastU - 0.3, ups[0].DisplacementM, 1e-9);
+    EXPECT_NEAR(lastU, ups[0].Position.U, 1e-9);
+}
+
+TEST_F(ContactDetectorTest, ALiftRightAfterABriefUntrackedSpellCountsAsAfterAGap)
+{
+    struct Case
+    {
+        double InContactS; // onset to the last tracked in-contact sample
+        ContactClassification Expected;
+    };
+    // The first high sample comes 40 ms after the last tracked one, within the continuity limit,
+    // but untracked samples came between: the lift may lie anywhere in that spell.
+    for (const Case c : {Case{0.2, ContactClassification::Tap}, Case{0.03, ContactClassification::Ignored}})
+    {
+        ContactDetector detector = MakeDetector();
+        TrajectoryBuilder b = ArmedAbove();
+        b.Hold(c.InContactS + 0.01).LoseTracking(0.03).Lift().Hold(0.1);
+        const std::vector<ContactEvent> ups = OfType(FeedAll(detector, b.Samples()), ContactEventType::Up);
+        ASSERT_EQ(1u, ups.size()) << c.InContactS;
+        EXPECT_EQ(c.Expected, ups[0].Classification) << c.InContactS;
+        EXPECT_NEAR(c.InContactS, ups[0].DurationSeconds, Tol) << c.InContactS;
+        EXPECT_EQ(1, detector.TrackingGapCount());
+    }
+}
+
 // --- Touches that must not begin -----------------------------------------------------------------
 
 TEST_F(ContactDetectorTest, AFingerRestingAtStartMustRearmAndComeDownFromAbove)

@@ -17,7 +17,8 @@ std::shared_ptr<DeckTuning> Tuning()
     return DeckTuning::CreateDefault();
 }
 
-DeckLayout Full(double width, Handedness hand = Handedness::Right, std::shared_ptr<const DeckTuning> tuning = nullptr)
+DeckLayout Full(double width, Handedness hand = Handedness::Right,
+                std::shared_ptr<const DeckTuning> tuning = nullptr)
 {
     return DeckLayout::ForScreenWidth(width, hand, std::move(tuning), 0.0, 0.0);
 }
@@ -51,10 +52,12 @@ TEST(DeckLayout, FullLayoutUnderA886MillimetreScreen)
         double X, Z;
     };
     const Centre centres[] = {
-        {DeckKey::Radar, 0.144, 0.06},       {DeckKey::TabBase, 0.221, 0.0785},  {DeckKey::TabArmy, 0.221, 0.0415},
-        {DeckKey::Cameo0, 0.2665, 0.0785},   {DeckKey::Cameo3, 0.3835, 0.0785},  {DeckKey::Cameo5, 0.3055, 0.0415},
-        {DeckKey::Power0, 0.703, 0.085},     {DeckKey::Power1, 0.753, 0.085},    {DeckKey::StarRank, 0.804, 0.085},
-        {DeckKey::ViewScreen, 0.659, 0.026}, {DeckKey::ViewHolo, 0.701, 0.026},  {DeckKey::ViewDive, 0.743, 0.026},
+        {DeckKey::Radar, 0.144, 0.06},     {DeckKey::TabBase, 0.221, 0.0785},
+        {DeckKey::TabArmy, 0.221, 0.0415}, {DeckKey::Cameo0, 0.2665, 0.0785},
+        {DeckKey::Cameo3, 0.3835, 0.0785}, {DeckKey::Cameo5, 0.3055, 0.0415},
+        {DeckKey::Power0, 0.703, 0.085},   {DeckKey::Power1, 0.753, 0.085},
+        {DeckKey::StarRank, 0.804, 0.085}, {DeckKey::ViewScreen, 0.659, 0.026},
+        {DeckKey::ViewHolo, 0.701, 0.026}, {DeckKey::ViewDive, 0.743, 0.026},
     };
     for (const Centre& c : centres)
     {
@@ -68,9 +71,12 @@ TEST(DeckLayout, FullLayoutUnderA886MillimetreScreen)
         double MinX, MinZ, MaxX, MaxZ;
     };
     const Span spans[] = {
-        {DeckKey::SelectionPanel, 0.412, 0.054, 0.562, 0.116}, {DeckKey::Economy, 0.568, 0.054, 0.668, 0.116},
-        {DeckKey::Alert, 0.462, 0.01, 0.496, 0.042},           {DeckKey::All, 0.502, 0.01, 0.536, 0.042},
-        {DeckKey::ZoomOut, 0.542, 0.01, 0.576, 0.042},         {DeckKey::ZoomIn, 0.582, 0.01, 0.616, 0.042},
+        {DeckKey::SelectionPanel, 0.412, 0.054, 0.562, 0.116},
+        {DeckKey::Economy, 0.568, 0.054, 0.668, 0.116},
+        {DeckKey::Alert, 0.462, 0.01, 0.496, 0.042},
+        {DeckKey::All, 0.502, 0.01, 0.536, 0.042},
+        {DeckKey::ZoomOut, 0.542, 0.01, 0.576, 0.042},
+        {DeckKey::ZoomIn, 0.582, 0.01, 0.616, 0.042},
         {DeckKey::Pause, 0.786, 0.01, 0.82, 0.042},
     };
     for (const Span& s : spans)
@@ -136,6 +142,8 @@ TEST(DeckLayout, TuningAndScreenErrors)
     auto isolation = Tuning();
     isolation->IsolationM = 0.005;
     EXPECT_EQ("invalid deck tuning", Full(0.886, Handedness::Right, isolation).Error().value());
+    isolation->IsolationM = isolation->KeySpacingM; // isolation may equal the key spacing
+    EXPECT_TRUE(Full(0.886, Handedness::Right, isolation).IsValid());
     auto narrowKeys = Tuning();
     narrowKeys->KeyWidthM = 0.029;
     EXPECT_EQ("invalid deck tuning", Full(0.886, Handedness::Right, narrowKeys).Error().value());
@@ -159,6 +167,24 @@ TEST(DeckLayout, TuningAndScreenErrors)
     const DeckLayout onSmallScreen = Full(0.5, Handedness::Right, wide);
     ASSERT_TRUE(onSmallScreen.IsValid());
     EXPECT_NEAR(0.886, onSmallScreen.DeckRect().SizeU(), 1e-12);
+}
+
+TEST(DeckLayout, AWideNearRowWidensTheBlockButNotThePanels)
+{
+    // Spacing the cluster keys 20 mm apart makes the near row 413.5 mm with the cameo grid's
+    // extra, more than the panels and powers take at their widest (408 mm).
+    auto spaced = Tuning();
+    spaced->KeySpacingM = 0.02;
+    const DeckLayout deck = Full(0.886, Handedness::Right, spaced);
+    ASSERT_TRUE(deck.IsValid()) << *deck.Error();
+    EXPECT_EQ(1, deck.Pages());
+    const TableRect selection = Local(deck, DeckKey::SelectionPanel);
+    const TableRect economy = Local(deck, DeckKey::Economy);
+    EXPECT_NEAR(0.15, selection.SizeU(), 1e-12);
+    EXPECT_NEAR(0.1, economy.SizeU(), 1e-12);
+    // The block starts 5.5 mm further left than the default deck's, at 0.82 - 0.4135.
+    EXPECT_NEAR(0.4065, selection.MinU, 1e-12);
+    EXPECT_NEAR(selection.MaxU + 0.006, economy.MinU, 1e-12);
 }
 
 TEST(DeckLayout, LeftHandMirrorsAboutTheDeckCentreLine)

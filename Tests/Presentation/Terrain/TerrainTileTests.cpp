@@ -130,7 +130,9 @@ TEST(TerrainTilePlan, StrideOneIsTheFullLatticeSplitAlongTheMeshDiagonal)
     EXPECT_EQ(plan.FullResolutionLeaves(), 24);
     // The first quad: (3, 2), (3, 3), (4, 3) and (3, 2), (4, 3), (4, 2).
     const auto t = plan.Triangles();
-    const auto at = [&](int32_t v) { return std::pair{plan.VertexI()[static_cast<size_t>(v)], plan.VertexJ()[static_cast<size_t>(v)]}; };
+    const auto at = [&](int32_t v) {
+        return std::pair{plan.VertexI()[static_cast<size_t>(v)], plan.VertexJ()[static_cast<size_t>(v)]};
+    };
     EXPECT_EQ(at(t[0]), std::pair(3, 2));
     EXPECT_EQ(at(t[1]), std::pair(3, 3));
     EXPECT_EQ(at(t[2]), std::pair(4, 3));
@@ -166,6 +168,39 @@ TEST(TerrainTilePlan, FlatBlocksStayCoarseAndSharpFeaturesRefine)
     const TerrainTilePlan ten = TerrainTilePlan::Build(&f, 0, 10, 0, 4, 4, TerrainTilePlan::MaxErrorM);
     EXPECT_EQ(ten.Blocks(), 3);
     CheckPlan(f, ten, TerrainTilePlan::MaxErrorM);
+}
+
+TEST(TerrainTilePlan, RasterCoversTheEdgesWhicheverWayATriangleTurns)
+{
+    const ScenarioDef s = Synthetic({"...#", "....", "#..."});
+    const TerrainField f = TerrainField::Build(&s);
+    // The right triangle (0, 0), (2, 0), (0, 2) on a 3 x 3 window: its legs and its hypotenuse
+    // hold six lattice points, one of them (1, 1) on the hypotenuse.
+    const auto raster = [&](bool clockwise)
+    {
+        std::vector<double> out(9, std::numeric_limits<double>::quiet_NaN());
+        if (clockwise)
+            TerrainTilePlan::Raster(f, 0, 0, 0, 2, 2, 0, 0, 0, 3, out);
+        else
+            TerrainTilePlan::Raster(f, 0, 0, 2, 0, 0, 2, 0, 0, 3, out);
+        return out;
+    };
+    for (const bool clockwise : {false, true})
+    {
+        const std::vector<double> out = raster(clockwise);
+        for (int32_t j = 0; j < 3; ++j)
+            for (int32_t i = 0; i < 3; ++i)
+            {
+                const double h = out[static_cast<size_t>(j * 3 + i)];
+                if (i + j <= 2)
+                    EXPECT_FALSE(std::isnan(h)) << "clockwise " << clockwise << " at " << i << ", " << j;
+                else
+                    EXPECT_TRUE(std::isnan(h)) << "clockwise " << clockwise << " at " << i << ", " << j;
+            }
+        EXPECT_DOUBLE_EQ(out[0], f.LatticeHeight(0, 0));
+        EXPECT_DOUBLE_EQ(out[2], f.LatticeHeight(2, 0));
+        EXPECT_DOUBLE_EQ(out[6], f.LatticeHeight(0, 2));
+    }
 }
 
 TEST(TerrainTilePlan, RefusesBadArguments)
@@ -213,14 +248,16 @@ TEST(TerrainLodPolicy, SelectFollowsItsHysteresis)
     };
     constexpr double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {0, 27.59, 3, 0},  {0, 27.61, 3, 1},  {1, 20.41, 3, 1}, {1, 20.39, 3, 0}, {1, 55.19, 3, 1},
-        {1, 55.21, 3, 2},  {2, 40.81, 3, 2},  {2, 40.79, 3, 1}, {2, 20.0, 3, 0},  {0, 60.0, 3, 2},
-        {0, inf, 3, 2},    {7, 30.0, 3, 1},   {-4, 10.0, 3, 0}, {2, std::nan(""), 3, 2},
-        {9, std::nan(""), 3, 2}, {1, 100.0, 1, 0}, {0, 100.0, 0, 0}, {1, 100.0, 2, 1},
+        {0, 27.59, 3, 0}, {0, 27.61, 3, 1},        {1, 20.41, 3, 1},        {1, 20.39, 3, 0},
+        {1, 55.19, 3, 1}, {1, 55.21, 3, 2},        {2, 40.81, 3, 2},        {2, 40.79, 3, 1},
+        {2, 20.0, 3, 0},  {0, 60.0, 3, 2},         {0, inf, 3, 2},          {7, 30.0, 3, 1},
+        {-4, 10.0, 3, 0}, {2, std::nan(""), 3, 2}, {9, std::nan(""), 3, 2}, {1, 100.0, 1, 0},
+        {0, 100.0, 0, 0}, {1, 100.0, 2, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TerrainLodPolicy::Select(c.Current, c.Distance, TerrainLodPolicy::Lod1DistanceM,
-                                           TerrainLodPolicy::Lod2DistanceM, c.LodCount, TerrainLodPolicy::Hysteresis),
+                                           TerrainLodPolicy::Lod2DistanceM, c.LodCount,
+                                           TerrainLodPolicy::Hysteresis),
                   c.Next)
             << c.Current << " at " << c.Distance;
     EXPECT_EQ(TerrainLodPolicy::DistanceToBox(0.5, 0.5, 0.5, 0, 0, 0, 1, 1, 1), 0.0);
@@ -270,8 +307,9 @@ TEST(TerrainTiles, WindowEdgesMarkTheTilesTheyCross)
         EXPECT_STREQ(e.what(), "one flag per tile");
         EXPECT_EQ(e.ParamName(), "crossed");
     }
-    EXPECT_THROW((void)TerrainTiles::MarkWindowEdges(&f, 0, 0, 1, 1, true, true, true, true, std::span<bool>()),
-                 ArgumentNullError);
+    EXPECT_THROW(
+        (void)TerrainTiles::MarkWindowEdges(&f, 0, 0, 1, 1, true, true, true, true, std::span<bool>()),
+        ArgumentNullError);
     EXPECT_THROW((void)TerrainTiles::MarkWindowEdges(nullptr, 0, 0, 1, 1, true, true, true, true, crossed),
                  ArgumentNullError);
 }
@@ -297,9 +335,9 @@ TEST(TerrainTiles, TheLevelOfDetailPassAllocatesNothing)
                 const double d = TerrainLodPolicy::DistanceToBox(eyeX, eyeY, eyeZ, x0, f.MinHeight(), z0, x1,
                                                                  f.MaxHeight(), z1);
                 int32_t& level = levels[static_cast<size_t>(tx + tz * countX)];
-                const int32_t next = TerrainLodPolicy::Select(level, d * 3.0, TerrainLodPolicy::Lod1DistanceM,
-                                                              TerrainLodPolicy::Lod2DistanceM, TerrainTiles::LodCount,
-                                                              TerrainLodPolicy::Hysteresis);
+                const int32_t next = TerrainLodPolicy::Select(
+                    level, d * 3.0, TerrainLodPolicy::Lod1DistanceM, TerrainLodPolicy::Lod2DistanceM,
+                    TerrainTiles::LodCount, TerrainLodPolicy::Hysteresis);
                 changes += next != level ? 1 : 0;
                 level = next;
             }

@@ -377,6 +377,33 @@ TEST(Targeting, AnOrderedTargetInReachWinsAndOneOutOfReachDoesNotStopFire)
     }
 }
 
+TEST(Targeting, AnOrderedTargetAtExactlyTheAttackRangeIsInReach)
+{
+    // The Lancer reaches 4500 mm: unit 5 stands exactly that far; unit 4, when present, nearer.
+    for (const bool nearer : {false, true})
+    {
+        ScenarioDef s = Field();
+        AddUnits(s, Side::Player, EntityType::Lancer, {{30500, 20500}}); // 2
+        if (nearer)
+        {
+            AddUnits(s, Side::Opponent, EntityType::Skimmer, {{31500, 20500}, {35000, 20500}}); // 4, 5
+        }
+        else
+        {
+            AddUnits(s, Side::Opponent, EntityType::Skimmer, {{35000, 20500}}); // 4
+        }
+        const int32_t target = nearer ? 5 : 4;
+        auto sim = Start(s, "r2");
+        ASSERT_EQ(MovementFixtures::Attack(*sim, "p-1", {2}, target), RejectReason::None);
+        const std::vector<SimEvent> shots = Only(StepAndRecord(*sim, 3), SimEventType::ShotFired);
+        ASSERT_FALSE(shots.empty()) << "nearer " << nearer;
+        EXPECT_EQ(shots[0].EntityId, 2);
+        EXPECT_EQ(shots[0].OtherEntityId, target) << "nearer " << nearer;
+        // The attacker stops where it already reaches.
+        EXPECT_EQ(ViewOf(*sim, 2).Position, (LogicalPoint{30500, 20500})) << "nearer " << nearer;
+    }
+}
+
 TEST(Targeting, ACliffBlocksDirectFire)
 {
     ScenarioDef s = Field();

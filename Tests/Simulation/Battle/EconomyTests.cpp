@@ -157,31 +157,46 @@ TEST(EconomyIncome, IncomeStopsAtTheCapAndTheLedgerCountsOnlyWhatWasAdded)
 
 TEST(EconomyIncome, AnExtractorOnAFiniteDepositEarnsUntilItRunsDry)
 {
-    ScenarioDef s = EconomyField();
-    s.RulesetId = "v3";
-    s.TimeoutTicks = 24000;
-    *s.DepositAmountsMilli = {5000, 250};
-    s.ExtraEntities->push_back(ExtraEntityDef{Side::Player, EntityType::Extractor, GridCell{1, 6}});
-    const auto sim = Battle(s);
-    const int32_t core = Ruleset::V3.IncomeMilliPerTick(EntityType::Core);
-    ASSERT_EQ(Ruleset::V3.IncomeMilliPerTick(EntityType::Extractor), 100);
-
-    // What the deposit lets the Extractor take, tick by tick: the rate view shows it ahead.
-    const std::array<int32_t, 5> taken{100, 100, 50, 0, 0};
-    int64_t ledger = 0;
-    int32_t depleted = 0;
-    for (size_t tick = 0; tick < taken.size(); ++tick)
+    // The small deposit first in the list and second: the first deposit has index 0.
+    struct Case
     {
-        SCOPED_TRACE(tick);
-        EXPECT_EQ(sim->GetIncomeMilliPerTick(Side::Player), core + taken[tick]);
-        EXPECT_EQ(StepGain(*sim, Side::Player), core + taken[tick]);
-        ledger += core + taken[tick];
-        EXPECT_EQ(sim->GetTotalIncomeMilli(Side::Player), ledger);
-        depleted += static_cast<int32_t>(LastOfType(*sim, SimEventType::DepositDepleted).size());
+        GridCell Extractor;
+        std::vector<int32_t> Amounts;
+        int32_t Deposit;
+    };
+    const Case cases[] = {
+        {GridCell{1, 6}, {5000, 250}, 1},
+        {GridCell{5, 1}, {250, 5000}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Deposit);
+        ScenarioDef s = EconomyField();
+        s.RulesetId = "v3";
+        s.TimeoutTicks = 24000;
+        *s.DepositAmountsMilli = c.Amounts;
+        s.ExtraEntities->push_back(ExtraEntityDef{Side::Player, EntityType::Extractor, c.Extractor});
+        const auto sim = Battle(s);
+        const int32_t core = Ruleset::V3.IncomeMilliPerTick(EntityType::Core);
+        ASSERT_EQ(Ruleset::V3.IncomeMilliPerTick(EntityType::Extractor), 100);
+
+        // What the deposit lets the Extractor take, tick by tick: the rate view shows it ahead.
+        const std::array<int32_t, 5> taken{100, 100, 50, 0, 0};
+        int64_t ledger = 0;
+        int32_t depleted = 0;
+        for (size_t tick = 0; tick < taken.size(); ++tick)
+        {
+            SCOPED_TRACE(tick);
+            EXPECT_EQ(sim->GetIncomeMilliPerTick(Side::Player), core + taken[tick]);
+            EXPECT_EQ(StepGain(*sim, Side::Player), core + taken[tick]);
+            ledger += core + taken[tick];
+            EXPECT_EQ(sim->GetTotalIncomeMilli(Side::Player), ledger);
+            depleted += static_cast<int32_t>(LastOfType(*sim, SimEventType::DepositDepleted).size());
+        }
+        EXPECT_EQ(depleted, 1);
+        EXPECT_EQ(sim->GetDepositRemainingMilli(c.Deposit), 0);
+        EXPECT_EQ(sim->GetIncomeMilliPerTick(Side::Player), core);
     }
-    EXPECT_EQ(depleted, 1);
-    EXPECT_EQ(sim->GetDepositRemainingMilli(1), 0);
-    EXPECT_EQ(sim->GetIncomeMilliPerTick(Side::Player), core);
 }
 
 // --- Reservations ---------------------------------------------------------------------------------

@@ -229,6 +229,30 @@ TEST(Shells, ArtilleryKeepsToItsMinimumRangeAndFiresOverCliffs)
     }
 }
 
+TEST(Shells, ArtilleryChoosesATargetAtExactlyItsMinimumRange)
+{
+    // The Howler keeps 3000 mm away from what it shells.
+    for (const int32_t x : {23000, 22999})
+    {
+        ScenarioDef s = Field();
+        AddUnits(s, Side::Player, EntityType::Howler, {{20000, 20000}}); // 2
+        AddUnits(s, Side::Opponent, EntityType::Wright, {{x, 20000}});   // 4
+        auto sim = Start(s, "v3");
+        const std::vector<SimEvent> shots = Only(StepAndRecord(*sim, 5), SimEventType::ShotFired);
+        if (x == 23000)
+        {
+            // On the first tick, before any guard order names the target.
+            ASSERT_EQ(shots.size(), 1u);
+            EXPECT_EQ(shots[0].Tick, 0);
+            EXPECT_EQ(shots[0].OtherEntityId, 4);
+        }
+        else
+        {
+            EXPECT_TRUE(shots.empty()) << x;
+        }
+    }
+}
+
 // =================================================================================================
 // Power shells
 // =================================================================================================
