@@ -8,9 +8,9 @@
 //
 //     build/<dir>/Bench/EffectsBench
 
+#include "../Tests/Support/ChargeOrder.h"
 #include "BenchResources.h"
 #include "Contracts/Catalog.h"
-#include "Contracts/GameCommand.h"
 #include "Presentation/Effects/FxRenderer.h"
 #include "Presentation/EffectsSystem.h"
 #include "Presentation/OverlayBatch.h"
@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,41 +91,6 @@ std::vector<Happening> HappeningsOf(const Simulation& sim)
     return tick;
 }
 
-// Sends the player's units at the opponent's entity nearest to their first unit, so that the
-// match has its battles.
-void Charge(Simulation& sim, int32_t sequence)
-{
-    std::vector<int32_t> units;
-    LogicalPoint from;
-    for (int32_t i = 0; i < sim.EntityCount(); ++i)
-    {
-        const EntityView e = sim.GetEntityByIndex(i);
-        if (e.Side == Side::Player && Catalog::IsUnit(e.Type))
-        {
-            from = units.empty() ? e.Position : from;
-            units.push_back(e.Id);
-        }
-    }
-    int32_t target = 0;
-    int64_t nearest = std::numeric_limits<int64_t>::max();
-    for (int32_t i = 0; i < sim.EntityCount(); ++i)
-    {
-        const EntityView e = sim.GetEntityByIndex(i);
-        const int64_t dx = e.Position.X - from.X;
-        const int64_t dz = e.Position.Z - from.Z;
-        if (e.Side == Side::Opponent && dx * dx + dz * dz < nearest)
-        {
-            nearest = dx * dx + dz * dz;
-            target = e.Id;
-        }
-    }
-    if (!units.empty() && target != 0)
-    {
-        sim.Submit(GameCommand::Attack("p-" + std::to_string(sequence), Issuer::Player, sequence, sim.Tick(),
-                                       units, target));
-    }
-}
-
 // The happenings of the three seconds of the match that hold the most of them, tick by tick.
 std::vector<std::vector<Happening>> Record()
 {
@@ -138,7 +102,11 @@ std::vector<std::vector<Happening>> Record()
     {
         if (sim->Tick() % OrderEveryTicks == 0)
         {
-            Charge(*sim, ++sequence);
+            ++sequence;
+            if (const auto order = Testing::ChargeOrder(*sim, "p-" + std::to_string(sequence), sequence))
+            {
+                sim->Submit(order);
+            }
         }
         sim->Step();
         match.push_back(HappeningsOf(*sim));
