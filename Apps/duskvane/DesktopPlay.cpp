@@ -5,6 +5,7 @@
 #include "Contracts/Text.h"
 #include "Platform/Desktop/DesktopWindow.h"
 #include "Platform/Desktop/GlRenderBackend.h"
+#include "Platform/Desktop/OpenAlAudio.h"
 #include "Platform/Desktop/Screenshot.h"
 #include "Platform/Render/Graphics.h"
 #include "Platform/Scene/Application.h"
@@ -73,6 +74,9 @@ int RunDesktopPlay(const DesktopPlayOptions& options, std::ostream& out, std::os
     Platform::GlRenderBackend backend;
     const ActiveBackend active(backend);
     App::DesktopGame game(options.Product);
+    // The game's voices reach the default output device; without one it says so once and the
+    // game plays on silently.
+    Platform::OpenAlAudio audio;
 
     const bool fixedStep = options.Frames.has_value();
     const double until = options.Seconds.value_or(0.0);
@@ -95,6 +99,7 @@ int RunDesktopPlay(const DesktopPlayOptions& options, std::ostream& out, std::os
         last = now;
         backend.SetViewport(window.Width(), window.Height());
         game.Frame(delta, input, window.Width(), window.Height());
+        audio.Update(game.Game().Head());
         ++ran;
         // A window of nothing but its clear colour says why, once: each shader that failed has
         // said so already, this line ties them to what the player sees.
