@@ -1,3 +1,4 @@
+#include "../AppTestSupport.h"
 #include "App/Desktop/DesktopGame.h"
 #include "DesktopGameTestSupport.h"
 #include "Platform/Desktop/Screenshot.h"
@@ -15,15 +16,13 @@ namespace
 
 using Platform::DesktopInput;
 
-class DesktopChartLookTest : public DesktopTest
+class DesktopChartLookTest : public GameWindowTest
 {
 protected:
     void SetUp() override
     {
-        DesktopTest::SetUp();
+        GameWindowTest::SetUp();
         Platform::Resources::SetDefaultRoot(std::string(DUSKVANE_SOURCE_DIR) + "/Resources");
-        scene.reset();
-        camera = nullptr;
     }
 };
 
@@ -32,13 +31,16 @@ protected:
 TEST_F(DesktopChartLookTest, TheSmallerProductsMatchIsDrawnOnThePaintedChart)
 {
     backend->SetViewport(window->Width(), window->Height());
-    // The smaller product places its board by the three-point calibration: it stands in as
-    // accepted on a board area of the table.
+    // The smaller product places its board by the three-point calibration: a solved table on the
+    // room's table top stands in for the three touches, applied as the calibration applies it.
     App::DesktopGame game(App::ProductKind::R2,
                           [](App::GameBootstrap& host)
                           {
                               host.Seams().Placement.UpdateCalibration = [&host](const auto&, const auto&)
-                              { AcceptBoardOnTable(host); };
+                              {
+                                  host.Session().MarkTutorialDone();
+                                  host.ApplyCalibration(SolvedTable(1.0, 0.6));
+                              };
                           });
     DesktopInput input;
     for (int i = 0; i < 72 * 4 && game.Game().Session().Stage() != SessionStage::Match; ++i)
