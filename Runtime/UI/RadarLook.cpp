@@ -1,5 +1,7 @@
 #include "UI/RadarLook.h"
 
+#include "Contracts/EnumNames.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,34 +10,23 @@
 namespace Duskvane::UI
 {
 
-namespace
-{
-
-template <std::size_t N>
-std::string NameOf(const std::array<std::string_view, N>& names, uint8_t value)
-{
-    return value < N ? std::string(names[value]) : std::to_string(value);
-}
-
-} // namespace
-
 std::string ToString(RadarSymbol value)
 {
     static constexpr std::array<std::string_view, 5> Names{"Unit", "Structure", "AlloyField", "Derrick",
                                                            "Uplink"};
-    return NameOf(Names, static_cast<uint8_t>(value));
+    return EnumName(value, Names);
 }
 
 std::string ToString(RadarSide value)
 {
     static constexpr std::array<std::string_view, 3> Names{"Neutral", "Player", "Opponent"};
-    return NameOf(Names, static_cast<uint8_t>(value));
+    return EnumName(value, Names);
 }
 
 std::string ToString(RadarPingTone value)
 {
     static constexpr std::array<std::string_view, 3> Names{"Info", "Attack", "Objective"};
-    return NameOf(Names, static_cast<uint8_t>(value));
+    return EnumName(value, Names);
 }
 
 Platform::Color32 RadarLook::Fill(RadarSide side) noexcept

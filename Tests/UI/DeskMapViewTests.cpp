@@ -2,9 +2,9 @@
 
 #include "Platform/Render/Mesh.h"
 #include "Platform/Render/MeshRenderer.h"
-#include "Platform/Render/RenderTestSupport.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
+#include "UI/RadarTestSupport.h"
 #include "UI/RadarView.h"
 #include "UI/UiMaterials.h"
 
@@ -18,27 +18,7 @@ namespace
 using UI::DeskMapView;
 using UI::RadarView;
 
-class DeskMapViewTest : public RenderTest
-{
-protected:
-    void SetUp() override
-    {
-        RenderTest::SetUp();
-        UI::UiMaterials::Reset();
-        RadarView::ResetShader();
-        holder = scene.CreateNode("Holder");
-    }
-    void TearDown() override
-    {
-        scene.Unload();
-        RadarView::ResetShader();
-        UI::UiMaterials::Reset();
-        RenderTest::TearDown();
-    }
-
-    Platform::Scene scene;
-    Platform::SceneNode* holder = nullptr;
-};
+using DeskMapViewTest = RadarSceneTest;
 
 TEST(DeskMapViewSizeTest, TheOuterSizeIsTheWindowWithTheFrameBandOnBothSides)
 {

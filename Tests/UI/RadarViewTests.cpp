@@ -5,7 +5,6 @@
 #include "Platform/Render/Material.h"
 #include "Platform/Render/Mesh.h"
 #include "Platform/Render/MeshRenderer.h"
-#include "Platform/Render/RenderTestSupport.h"
 #include "Platform/Render/Shader.h"
 #include "Platform/Render/ShaderLibrary.h"
 #include "Platform/Render/Texture2D.h"
@@ -14,6 +13,7 @@
 #include "Platform/Services/Log.h"
 #include "Support/AllocationScope.h"
 #include "UI/RadarOverlay.h"
+#include "UI/RadarTestSupport.h"
 #include "UI/UiMaterials.h"
 
 #include <gtest/gtest.h>
@@ -104,24 +104,9 @@ TEST(RadarLookTest, WithAlphaScalesTheAlphaByteRoundingHalvesToEven)
 
 // --- The view --------------------------------------------------------------------------------------
 
-class RadarViewTest : public RenderTest
+class RadarViewTest : public RadarSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        RenderTest::SetUp();
-        UI::UiMaterials::Reset();
-        RadarView::ResetShader();
-        holder = scene.CreateNode("Holder");
-    }
-    void TearDown() override
-    {
-        scene.Unload();
-        RadarView::ResetShader();
-        UI::UiMaterials::Reset();
-        RenderTest::TearDown();
-    }
-
     RadarView* Standard() { return RadarView::Attach(*holder, {0.1f, 0.0f, 0.2f}); }
 
     static std::vector<UI::RadarVertex> Drawn(const RadarView& view)
@@ -142,9 +127,6 @@ protected:
         view.EndFrame();
         return Drawn(view);
     }
-
-    Platform::Scene scene;
-    Platform::SceneNode* holder = nullptr;
 };
 
 TEST_F(RadarViewTest, AttachBuildsTheStandardWindowWithAnOpaqueChartAndABlendedOverlay)
