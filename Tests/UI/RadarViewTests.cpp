@@ -353,6 +353,14 @@ TEST_F(RadarViewTest, TheTerrainPictureHasOneTexelPerCellAndGivesWayToAChart)
         EXPECT_EQ(nullptr, view->TerrainTexture());
         view->SetTerrain(&scenario);
     }
+    // A grid wider than any texture can be is left without a picture rather than failing.
+    ScenarioDef strip;
+    strip.GridWidth = Platform::Texture2D::MaxSize + 1;
+    strip.GridDepth = 1;
+    strip.Terrain.assign(static_cast<std::size_t>(strip.GridWidth), TerrainKind::Water);
+    view->SetTerrain(&strip);
+    EXPECT_EQ(nullptr, view->TerrainTexture());
+    view->SetTerrain(&scenario);
     view->SetTerrain(nullptr);
     EXPECT_EQ(nullptr, view->TerrainTexture());
     EXPECT_EQ(&Platform::Texture2D::White(), view->ChartMaterial()->GetTexture(RadarView::MainTexId));
@@ -527,6 +535,12 @@ TEST_F(RadarViewTest, TheViewRectangleIsOrderedClampedAndKeptInsideTheContent)
         view->EndFrame();
         EXPECT_EQ(0, view->OverlayVertexCount()) << row[0] << " " << row[1] << " " << row[2] << " " << row[3];
     }
+    // On a map picture narrower than the two margins the rectangle has no room and draws nothing.
+    view->SetContent(0.001f, 0.055f);
+    view->BeginFrame();
+    view->AddViewRect(0.0f, 0.0f, 1.0f, 1.0f);
+    view->EndFrame();
+    EXPECT_EQ(0, view->OverlayVertexCount());
 }
 
 TEST_F(RadarViewTest, PingsDrawAShadowAndARingAndADotOnlyWhenBright)
