@@ -130,8 +130,10 @@ TEST(RadarOverlay, AShapeThatDoesNotFitIsDroppedWholeAndCounted)
         bool Clip;
         std::function<void(RadarOverlay&)> Draw;
     } cases[] = {
-        {"hexagon with 3 vertices left", 61, 0, false, [](RadarOverlay& o) { o.Polygon(0, 0, 1, 6, 0, Ink); }},
-        {"hexagon with 17 indices left", 0, 175, false, [](RadarOverlay& o) { o.Polygon(0, 0, 1, 6, 0, Ink); }},
+        {"hexagon with 3 vertices left", 61, 0, false,
+         [](RadarOverlay& o) { o.Polygon(0, 0, 1, 6, 0, Ink); }},
+        {"hexagon with 17 indices left", 0, 175, false,
+         [](RadarOverlay& o) { o.Polygon(0, 0, 1, 6, 0, Ink); }},
         {"clipped hexagon", 55, 0, true, [](RadarOverlay& o) { o.Polygon(0, 0, 1, 6, 0, Ink); }},
         {"rect", 61, 0, false, [](RadarOverlay& o) { o.Rect(0, 0, 1, 1, Ink); }},
         {"outline", 57, 0, false, [](RadarOverlay& o) { o.RectOutline(0, 0, 1, 1, 0.1f, Ink); }},
@@ -193,11 +195,15 @@ TEST(RadarOverlay, DegenerateShapesDrawNothingAndAreNotCounted)
         {"ring of NaN inner", [](RadarOverlay& o) { o.Ring(0, 0, NaN, 1, 8, Ink); }},
         {"ring of NaN outer", [](RadarOverlay& o) { o.Ring(0, 0, 0.5f, NaN, 8, Ink); }},
         {"ring of two segments", [](RadarOverlay& o) { o.Ring(0, 0, 0.5f, 1, 2, Ink); }},
-        {"ring outside the clip", [](RadarOverlay& o) {
+        {"ring outside the clip",
+         [](RadarOverlay& o)
+         {
              o.SetClip(0, 0, 1, 1);
              o.Ring(5, 5, 0.5f, 1, 8, Ink);
          }},
-        {"polygon outside the clip", [](RadarOverlay& o) {
+        {"polygon outside the clip",
+         [](RadarOverlay& o)
+         {
              o.SetClip(0, 0, 1, 1);
              o.Polygon(-3, 0.5f, 1, 6, 0, Ink);
          }},
@@ -316,7 +322,8 @@ TEST(RadarOverlay, ClipEdgeKeepsTheInsideAndRespectsItsRoom)
     EXPECT_FLOAT_EQ(0.25f, oz[1]);
     EXPECT_FLOAT_EQ(1.0f, oz[2]);
     // No room beyond the output's length; nothing for no input.
-    EXPECT_EQ(2, RadarOverlay::ClipEdge(sx, sz, 4, std::span<float>(ox, 2), std::span<float>(oz, 2), 0, -1.0f));
+    EXPECT_EQ(2,
+              RadarOverlay::ClipEdge(sx, sz, 4, std::span<float>(ox, 2), std::span<float>(oz, 2), 0, -1.0f));
     EXPECT_EQ(0, RadarOverlay::ClipEdge(sx, sz, 0, ox, oz, 0, -1.0f));
     // A NaN coordinate is outside every edge.
     for (int32_t edge = 0; edge < 4; ++edge)
@@ -406,7 +413,8 @@ TEST(RadarOverlay, AWarmFrameAllocatesNothing)
     RadarOverlay o;
     const Platform::Bounds bounds({0.0f, 0.0f, 0.0f}, {2.0f, 0.1f, 2.0f});
     const auto mesh = o.CreateMesh("RadarOverlay", bounds);
-    const auto frame = [&](int32_t k) {
+    const auto frame = [&](int32_t k)
+    {
         o.Clear();
         for (int32_t i = 0; i < 50; ++i)
         {
