@@ -32,9 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         for (const CameoTeam team : {CameoTeam::Neutral, CameoTeam::Teal, CameoTeam::Rust, CameoTeam{7}})
         {
             Duskvane::Platform::Vector4 r;
-            if (atlas->TryGetUvRect(id, team, r) &&
-                (r.x < 0.0f || r.y < 0.0f || r.z <= 0.0f || r.w <= 0.0f || r.x + r.z > 1.0001f ||
-                 r.y + r.w > 1.0001f))
+            if (atlas->TryGetUvRect(id, team, r) && (r.x < 0.0f || r.y < 0.0f || r.z <= 0.0f || r.w <= 0.0f ||
+                                                     r.x + r.z > 1.0001f || r.y + r.w > 1.0001f))
             {
                 Broken("a rectangle outside the atlas");
             }

@@ -104,7 +104,8 @@ bool CameoAtlas::IgnoreCaseEqual::operator()(std::string_view a, std::string_vie
 
 // --- Reading the index ---------------------------------------------------------------------------------
 
-std::unique_ptr<CameoAtlas> CameoAtlas::FromJson(std::string_view json, int32_t textureWidth, int32_t textureHeight)
+std::unique_ptr<CameoAtlas> CameoAtlas::FromJson(std::string_view json, int32_t textureWidth,
+                                                 int32_t textureHeight)
 {
     auto atlas = std::make_unique<CameoAtlas>();
     std::string error;

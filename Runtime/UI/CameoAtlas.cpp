@@ -20,7 +20,6 @@ std::unique_ptr<CameoAtlas> CameoAtlas::s_shared;
 std::unique_ptr<Platform::Material> CameoAtlas::s_material;
 bool CameoAtlas::s_materialTried = false;
 
-
 // --- Building -----------------------------------------------------------------------------------------
 
 CameoAtlas& CameoAtlas::Shared()
@@ -38,7 +37,8 @@ void CameoAtlas::LoadFromResources()
     try
     {
         Platform::Texture2D* texture = Platform::RenderResources::LoadTexture(Resource);
-        std::shared_ptr<const Platform::TextResource> text = Platform::Resources::Default()->LoadText(Resource);
+        std::shared_ptr<const Platform::TextResource> text =
+            Platform::Resources::Default()->LoadText(Resource);
         if (texture == nullptr || text == nullptr)
         {
             _problem = "Resources/UiCameos/cameos.png/.json not found";
@@ -90,8 +90,9 @@ Platform::Material* CameoAtlas::SharedMaterial()
     s_materialTried = true;
     if (!Platform::ShaderLibrary::IsUsable(ShaderName))
     {
-        Platform::Log::Warning("[Duskvane.UI] Shader 'Duskvane/UiCameo' is not available in this build; cameo "
-                               "keys show glyphs.");
+        Platform::Log::Warning(
+            "[Duskvane.UI] Shader 'Duskvane/UiCameo' is not available in this build; cameo "
+            "keys show glyphs.");
         return nullptr;
     }
     s_material = std::make_unique<Platform::Material>(Platform::ShaderLibrary::Find(ShaderName),

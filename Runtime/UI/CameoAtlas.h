@@ -54,7 +54,8 @@ public:
     // --- Building ----------------------------------------------------------------------------------
     // Parsed from text without a texture (tools and tests); Problem() holds the parse error when
     // it failed.
-    static std::unique_ptr<CameoAtlas> FromJson(std::string_view json, int32_t textureWidth, int32_t textureHeight);
+    static std::unique_ptr<CameoAtlas> FromJson(std::string_view json, int32_t textureWidth,
+                                                int32_t textureHeight);
     // "", "neutral", "teal" or "rust" in any letter case.
     static bool TryTeam(std::string_view text, CameoTeam& team) noexcept;
 

@@ -62,8 +62,14 @@ public:
     static constexpr int32_t SlotKinds = 25;
 
     // --- What a slot is ------------------------------------------------------------------------
-    static bool IsCameo(DeckSlot slot) noexcept { return slot >= DeckSlot::Cameo0 && slot <= DeckSlot::Cameo7; }
-    static bool IsPower(DeckSlot slot) noexcept { return slot == DeckSlot::Power0 || slot == DeckSlot::Power1; }
+    static bool IsCameo(DeckSlot slot) noexcept
+    {
+        return slot >= DeckSlot::Cameo0 && slot <= DeckSlot::Cameo7;
+    }
+    static bool IsPower(DeckSlot slot) noexcept
+    {
+        return slot == DeckSlot::Power0 || slot == DeckSlot::Power1;
+    }
     static bool IsViewKey(DeckSlot slot) noexcept
     {
         return slot == DeckSlot::ViewScreen || slot == DeckSlot::ViewHolo || slot == DeckSlot::ViewDive;

@@ -43,7 +43,8 @@ const std::array<std::string, EntityTypes>& UpperNames()
 std::string_view DeckPanelText::UpperName(EntityType type) noexcept
 {
     const auto t = static_cast<int32_t>(type);
-    return t < EntityTypes ? std::string_view(UpperNames()[static_cast<std::size_t>(t)]) : std::string_view("?");
+    return t < EntityTypes ? std::string_view(UpperNames()[static_cast<std::size_t>(t)])
+                           : std::string_view("?");
 }
 
 std::string_view DeckPanelText::RankName(VeterancyRank rank) noexcept

@@ -37,7 +37,8 @@ struct DeckSelectionPanel
         return Count == other.Count && Portrait == other.Portrait && PortraitCount == other.PortraitCount &&
                Others == other.Others && HealthPermille == other.HealthPermille && Rank == other.Rank &&
                Job == other.Job && QueueCount == other.QueueCount && QueueMax == other.QueueMax &&
-               HasFront == other.HasFront && FrontType == other.FrontType && FrontPermille == other.FrontPermille;
+               HasFront == other.HasFront && FrontType == other.FrontType &&
+               FrontPermille == other.FrontPermille;
     }
 };
 

@@ -120,9 +120,11 @@ void DeckView::ApplyLook(Slot& slot, const KeyLook& look)
     {
         if (slot.CameoMaterial)
         {
-            const Platform::Vector4 portrait = slot.HasPortrait ? slot.CameoUv : Platform::Vector4{0.0f, 0.0f, 0.0f, 0.0f};
-            CameoAtlas::Apply(slot.Body, &block, look.Shell, look.Accent, look.Emission, portrait, slot.PlateRect,
-                              DeckLabels::TeamTint(slot.Team), slot.Enabled ? 1.0f : DisabledSaturation);
+            const Platform::Vector4 portrait =
+                slot.HasPortrait ? slot.CameoUv : Platform::Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+            CameoAtlas::Apply(slot.Body, &block, look.Shell, look.Accent, look.Emission, portrait,
+                              slot.PlateRect, DeckLabels::TeamTint(slot.Team),
+                              slot.Enabled ? 1.0f : DisabledSaturation);
         }
         else
         {
@@ -151,7 +153,8 @@ void DeckView::ApplyLook(Slot& slot, const KeyLook& look)
     }
     if (slot.BadgeRing && (all || UiColor::Differs(look.Fill, was.Fill)))
     {
-        UiMaterials::Tint(slot.BadgeRing->Renderer(), block, slot.Enabled ? UiPalette::TealBright : look.Fill);
+        UiMaterials::Tint(slot.BadgeRing->Renderer(), block,
+                          slot.Enabled ? UiPalette::TealBright : look.Fill);
     }
     if (slot.Rim != nullptr && (all || UiColor::Differs(look.Rim, was.Rim)))
     {

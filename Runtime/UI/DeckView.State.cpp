@@ -42,8 +42,8 @@ constexpr char Upper(char c) noexcept
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) noexcept
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                               [](char x, char y) { return Upper(x) == Upper(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
 } // namespace
@@ -64,14 +64,16 @@ const DeckView::Slot* DeckView::Find(DeckSlot slot) const noexcept
 
 DeckView::Slot* DeckView::CameoSlot(int32_t index) noexcept
 {
-    return index >= 0 && index <= 7 ? Find(static_cast<DeckSlot>(static_cast<int32_t>(DeckSlot::Cameo0) + index))
-                                    : nullptr;
+    return index >= 0 && index <= 7
+               ? Find(static_cast<DeckSlot>(static_cast<int32_t>(DeckSlot::Cameo0) + index))
+               : nullptr;
 }
 
 const DeckView::Slot* DeckView::CameoSlot(int32_t index) const noexcept
 {
-    return index >= 0 && index <= 7 ? Find(static_cast<DeckSlot>(static_cast<int32_t>(DeckSlot::Cameo0) + index))
-                                    : nullptr;
+    return index >= 0 && index <= 7
+               ? Find(static_cast<DeckSlot>(static_cast<int32_t>(DeckSlot::Cameo0) + index))
+               : nullptr;
 }
 
 const DeckView::Slot* DeckView::Get(DeckSlot slot) const noexcept
@@ -94,7 +96,8 @@ Platform::SceneNode* DeckView::CapOf(DeckSlot slot) const noexcept
 
 DeckHousing* DeckView::HousingOf(int32_t kind) const noexcept
 {
-    return kind >= 0 && kind < DeckHousingKindCount ? _housings[static_cast<std::size_t>(kind)].get() : nullptr;
+    return kind >= 0 && kind < DeckHousingKindCount ? _housings[static_cast<std::size_t>(kind)].get()
+                                                    : nullptr;
 }
 
 // --- Pages and key state -------------------------------------------------------------------------
@@ -410,7 +413,8 @@ void DeckView::SetStars(int32_t stars)
     }
 }
 
-// --- Queries ------------------------------------------------------------------------------------------------
+// --- Queries
+// ------------------------------------------------------------------------------------------------
 
 std::string_view DeckView::PanelText(DeckSlot panel) const noexcept
 {
@@ -447,7 +451,8 @@ const ProgressRing* DeckView::CameoBadgeRing(int32_t index) const noexcept
 std::string_view DeckView::CameoCostText(int32_t index) const noexcept
 {
     const Slot* s = CameoSlot(index);
-    return s != nullptr && s->CostText != nullptr ? std::string_view(s->CostText->Text()) : std::string_view();
+    return s != nullptr && s->CostText != nullptr ? std::string_view(s->CostText->Text())
+                                                  : std::string_view();
 }
 
 bool DeckView::HasCameoCostText(int32_t index) const noexcept

@@ -153,7 +153,8 @@ void DeckView::EndLayout(int32_t pages)
     _pages = std::clamp(pages, 1, MaxPages);
     _root = Node().GetScene().CreateNode("Deck", &Node());
     BuildPlate();
-    for (const DeckHousingKind kind : {DeckHousingKind::ViewTray, DeckHousingKind::Powers, DeckHousingKind::CameoGrid})
+    for (const DeckHousingKind kind :
+         {DeckHousingKind::ViewTray, DeckHousingKind::Powers, DeckHousingKind::CameoGrid})
     {
         if (_housingSet[static_cast<std::size_t>(kind)])
         {
@@ -299,7 +300,8 @@ Platform::Mesh* DeckView::OwnBuilt(std::string_view name)
 
 Platform::Mesh* DeckView::BodyMesh(const KeyLayout& layout)
 {
-    const int64_t key = ((Quantised(layout.Width) << 32) ^ (Quantised(layout.Depth) << 1)) | (layout.Round ? 1 : 0);
+    const int64_t key =
+        ((Quantised(layout.Width) << 32) ^ (Quantised(layout.Depth) << 1)) | (layout.Round ? 1 : 0);
     if (const auto found = _meshCache.find(key); found != _meshCache.end())
     {
         return found->second;
@@ -308,7 +310,8 @@ Platform::Mesh* DeckView::BodyMesh(const KeyLayout& layout)
     std::string_view name = "DeckKey";
     if (layout.Round)
     {
-        UiLitShapes::RoundCap(_builder, layout.Width / 2.0f, layout.BodyBottom, layout.CapTop, layout.BevelRadius, 48);
+        UiLitShapes::RoundCap(_builder, layout.Width / 2.0f, layout.BodyBottom, layout.CapTop,
+                              layout.BevelRadius, 48);
         name = "DeckRoundKey";
     }
     else
@@ -341,8 +344,8 @@ void DeckView::BuildPlate()
     _builder.Clear();
     UiShapes::FlatRoundedRing(_builder, _width / 2.0f, _depth / 2.0f, _width + 0.0008f, _depth + 0.0008f,
                               r + 0.0004f, 0.0001f, PlateShadowBand, 8);
-    Platform::MeshRenderer* shadow = UiObjects::CreateMeshObject("PlateShadow", _root.Get(),
-                                                                 OwnBuilt("DeckPlateShadow"), UiMaterials::Glow(), filter);
+    Platform::MeshRenderer* shadow = UiObjects::CreateMeshObject(
+        "PlateShadow", _root.Get(), OwnBuilt("DeckPlateShadow"), UiMaterials::Glow(), filter);
     shadow->SetSortingOrder(-3);
     UiMaterials::Tint(shadow, *_block, UiPalette::WithAlpha(UiPalette::Shadow, PlateShadowAlpha));
 }
@@ -356,14 +359,15 @@ void DeckView::BuildHousing(DeckHousingKind kind)
     }
     const Platform::Vector2 c = _housingCentre[static_cast<std::size_t>(kind)];
     Platform::MeshFilter* filter = nullptr;
-    Platform::MeshRenderer* renderer = UiObjects::CreateMeshObject("Housing" + ToString(kind), _root.Get(),
-                                                                   housing->Mesh(), UiMaterials::Lit(), filter);
+    Platform::MeshRenderer* renderer = UiObjects::CreateMeshObject(
+        "Housing" + ToString(kind), _root.Get(), housing->Mesh(), UiMaterials::Lit(), filter);
     renderer->Node().SetLocalPosition({c.x, PlateHeight, c.y});
     UiMaterials::TintLit(renderer, *_block, UiPalette::Ceramic, UiPalette::Groove, WellGlowColor);
     _housings[static_cast<std::size_t>(kind)] = std::move(housing);
 }
 
-// --- Radar window and panels ----------------------------------------------------------------------------------
+// --- Radar window and panels
+// ----------------------------------------------------------------------------------
 
 void DeckView::BuildRadar(Slot& slot)
 {
@@ -390,26 +394,30 @@ void DeckView::BuildPanel(Slot& slot)
     slot.Root = scene.CreateNode(ToString(slot.Id), _root.Get());
     slot.Root->SetLocalPosition({slot.CenterX(), PlateHeight, slot.CenterZ()});
 
-    const FrameShape frame = FrameShape::For(PanelHeight, PanelFrameBand, PanelFrameRise, slot.Width(), slot.Depth());
+    const FrameShape frame =
+        FrameShape::For(PanelHeight, PanelFrameBand, PanelFrameRise, slot.Width(), slot.Depth());
     _builder.Clear();
     UiLitShapes::FramedPanel(_builder, 0.0f, 0.0f, slot.Width(), slot.Depth(), PanelCorner, frame, 4);
     Platform::MeshFilter* filter = nullptr;
-    slot.Panel = UiObjects::CreateMeshObject("Panel", slot.Root, OwnBuilt("DeckPanel"), UiMaterials::Lit(), filter);
+    slot.Panel =
+        UiObjects::CreateMeshObject("Panel", slot.Root, OwnBuilt("DeckPanel"), UiMaterials::Lit(), filter);
     UiMaterials::TintLit(slot.Panel, *_block, PanelGlass, UiPalette::Groove, KeyLook::NoEmission);
 
     const float a = 2.0f * (frame.PanelInset + PanelTextMargin);
     const bool centred = slot.Id == DeckSlot::StarRank;
-    slot.Text = UiText::Create("Text", *slot.Root, std::max(slot.Width() - a, MinBox), std::max(slot.Depth() - a, MinBox),
-                               PanelTextCap, Platform::FontStyle::Bold,
-                               centred ? Platform::HorizontalAlignment::Center : Platform::HorizontalAlignment::Left,
-                               centred ? Platform::VerticalAlignment::Middle : Platform::VerticalAlignment::Top,
-                               UiPalette::PlateInk, true);
+    slot.Text =
+        UiText::Create("Text", *slot.Root, std::max(slot.Width() - a, MinBox),
+                       std::max(slot.Depth() - a, MinBox), PanelTextCap, Platform::FontStyle::Bold,
+                       centred ? Platform::HorizontalAlignment::Center : Platform::HorizontalAlignment::Left,
+                       centred ? Platform::VerticalAlignment::Middle : Platform::VerticalAlignment::Top,
+                       UiPalette::PlateInk, true);
     slot.Text->Node().SetLocalPosition({0.0f, 0.0015f, 0.0f});
     slot.Text->SetOverflow(Platform::TextOverflow::Truncate);
     slot.CharCount = -1;
 }
 
-// --- Keys ---------------------------------------------------------------------------------------------------------
+// --- Keys
+// ---------------------------------------------------------------------------------------------------------
 
 RailButtonSpec DeckView::SpecFor(DeckSlot slot, float centreX, float centreZ, float width, float depth)
 {
@@ -444,15 +452,17 @@ void DeckView::BuildKey(Slot& slot)
     slot.Round = slot.Layout.Round;
     const KeyLayout& layout = slot.Layout;
 
-    slot.Housing = DeckLabels::IsCameo(slot.Id) || DeckLabels::IsViewKey(slot.Id) || DeckLabels::IsPower(slot.Id)
-                       ? DeckLabels::HousingOf(slot.Id)
-                       : -1;
+    slot.Housing =
+        DeckLabels::IsCameo(slot.Id) || DeckLabels::IsViewKey(slot.Id) || DeckLabels::IsPower(slot.Id)
+            ? DeckLabels::HousingOf(slot.Id)
+            : -1;
     if (slot.Housing >= 0 && _housings[static_cast<std::size_t>(slot.Housing)])
     {
         const auto kind = static_cast<DeckHousingKind>(slot.Housing);
         const Platform::Vector2 h = _housingCentre[static_cast<std::size_t>(slot.Housing)];
         slot.InHousing = true;
-        slot.Well = DeckHousingGeometry::NearestWell(kind, {slot.CenterX() - h.x, 0.0f, slot.CenterZ() - h.y});
+        slot.Well =
+            DeckHousingGeometry::NearestWell(kind, {slot.CenterX() - h.x, 0.0f, slot.CenterZ() - h.y});
     }
 
     Platform::Scene& scene = Node().GetScene();
@@ -497,23 +507,24 @@ void DeckView::BuildKey(Slot& slot)
     if (!slot.InHousing && !slot.Round)
     {
         _builder.Clear();
-        UiShapes::FlatRoundedRing(_builder, 0.0f, 0.0f, layout.RimWidth, layout.RimDepth, layout.RimRadius, 0.0f,
-                                  layout.RimBand, 6);
-        slot.Rim = UiObjects::CreateMeshObject("Rim", slot.Root, OwnBuilt("DeckKeyRim"), UiMaterials::Glow(), filter);
+        UiShapes::FlatRoundedRing(_builder, 0.0f, 0.0f, layout.RimWidth, layout.RimDepth, layout.RimRadius,
+                                  0.0f, layout.RimBand, 6);
+        slot.Rim = UiObjects::CreateMeshObject("Rim", slot.Root, OwnBuilt("DeckKeyRim"), UiMaterials::Glow(),
+                                               filter);
         slot.Rim->Node().SetLocalPosition({0.0f, layout.RimY, 0.0f});
         slot.Rim->SetEnabled(false);
     }
 
     if (slot.Round)
     {
-        slot.Cooldown = std::make_unique<ProgressRing>("Cooldown", slot.Root, CooldownInner, CooldownOuter, 64,
-                                                       UiMaterials::Flat());
+        slot.Cooldown = std::make_unique<ProgressRing>("Cooldown", slot.Root, CooldownInner, CooldownOuter,
+                                                       64, UiMaterials::Flat());
         slot.Cooldown->Transform()->SetLocalPosition({0.0f, CooldownY, 0.0f});
         slot.Cooldown->SetProgress(1.0f);
     }
 
-    slot.Label = UiText::Create("Label", *slot.Cap, std::max(layout.LabelWidth, MinBox), LabelBoxDepth, LabelCap,
-                                Platform::FontStyle::Bold, Platform::HorizontalAlignment::Center,
+    slot.Label = UiText::Create("Label", *slot.Cap, std::max(layout.LabelWidth, MinBox), LabelBoxDepth,
+                                LabelCap, Platform::FontStyle::Bold, Platform::HorizontalAlignment::Center,
                                 Platform::VerticalAlignment::Middle, UiPalette::PlateInk, false);
     SetKeyLabel(slot, spec.Label);
     slot.CapDirty = true;
@@ -526,19 +537,21 @@ void DeckView::BuildCameoExtras(Slot& slot)
     const float w = layout.Cap.PlateWidth();
     const float d = layout.Cap.PlateDepth();
     const float y = layout.DecalY;
-    slot.CostText = UiText::Create("Cost", *slot.Cap, std::max(w - 0.002f, MinBox), CameoCostBand, CameoTextCap,
-                                   Platform::FontStyle::Bold, Platform::HorizontalAlignment::Center,
-                                   Platform::VerticalAlignment::Middle, UiPalette::PlateInk, false);
+    slot.CostText =
+        UiText::Create("Cost", *slot.Cap, std::max(w - 0.002f, MinBox), CameoCostBand, CameoTextCap,
+                       Platform::FontStyle::Bold, Platform::HorizontalAlignment::Center,
+                       Platform::VerticalAlignment::Middle, UiPalette::PlateInk, false);
     slot.CostText->Node().SetLocalPosition({0.0f, y + 0.0003f, 0.0034f - d / 2.0f});
     slot.CostText->Node().SetActive(false);
 
     // Inside the plate's corner at positive x and z, away from the cost strip.
     const float bx = w / 2.0f - BadgeRadius - BadgeInset;
     const float bz = d / 2.0f - BadgeRadius - BadgeInset;
-    slot.BadgeDisc = std::make_unique<ProgressRing>("BadgeDisc", slot.Cap, 0.0f, BadgeRadius, 32, UiMaterials::Flat());
+    slot.BadgeDisc =
+        std::make_unique<ProgressRing>("BadgeDisc", slot.Cap, 0.0f, BadgeRadius, 32, UiMaterials::Flat());
     slot.BadgeDisc->Transform()->SetLocalPosition({bx, y + 0.0001f, bz});
-    slot.BadgeRing = std::make_unique<ProgressRing>("BadgeRing", slot.Cap, BadgeRadius - BadgeRingBand, BadgeRadius,
-                                                    48, UiMaterials::Flat());
+    slot.BadgeRing = std::make_unique<ProgressRing>("BadgeRing", slot.Cap, BadgeRadius - BadgeRingBand,
+                                                    BadgeRadius, 48, UiMaterials::Flat());
     slot.BadgeRing->Transform()->SetLocalPosition({bx, y + 0.0002f, bz});
     slot.BadgeText = UiText::Create("Badge", *slot.Cap, 2.0f * BadgeRadius, 2.0f * BadgeRadius, CameoTextCap,
                                     Platform::FontStyle::Bold, Platform::HorizontalAlignment::Center,

@@ -88,9 +88,9 @@ public:
     // centre, whether a radar housing was declared (the window then makes its own housing) and
     // the slot's size (for a window without a housing). Answers the component, whose object
     // becomes the slot's root, or null.
-    using RadarWindowFactory = std::function<Platform::Component*(Platform::SceneNode& parent,
-                                                                  Platform::Vector3 centre, bool withHousing,
-                                                                  float slotWidth, float slotDepth)>;
+    using RadarWindowFactory =
+        std::function<Platform::Component*(Platform::SceneNode& parent, Platform::Vector3 centre,
+                                           bool withHousing, float slotWidth, float slotDepth)>;
 
     // One slot of the deck and everything drawn for it.
     class Slot
@@ -289,7 +289,8 @@ private:
     RadarWindowFactory _radarFactory;
     Platform::Component* _radar = nullptr;
 
-    // --- Deck state -------------------------------------------------------------------------------------------
+    // --- Deck state
+    // -------------------------------------------------------------------------------------------
     float _width = 0.886f;
     float _depth = 0.12f;
     int32_t _page = 0;

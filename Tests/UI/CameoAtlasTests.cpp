@@ -3,6 +3,7 @@
 
 #include "UI/CameoAtlas.h"
 
+#include "Contracts/Catalog.h"
 #include "Platform/Render/Material.h"
 #include "Platform/Render/MeshRenderer.h"
 #include "Platform/Render/RenderTestSupport.h"
@@ -12,7 +13,6 @@
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Services/Log.h"
 #include "Platform/Services/Resources.h"
-#include "Contracts/Catalog.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,8 @@ using Platform::Vector4;
 using UI::CameoAtlas;
 using UI::CameoTeam;
 
-std::string Index(const std::string& entries, const std::string& head = R"("version": 1, "width": 512, "height": 256)")
+std::string Index(const std::string& entries,
+                  const std::string& head = R"("version": 1, "width": 512, "height": 256)")
 {
     return "{" + head + R"(, "cameos": [)" + entries + "]}";
 }
@@ -91,7 +92,8 @@ TEST(CameoAtlasParseTest, BadEntriesAreCountedAndSkipped)
 TEST(CameoAtlasParseTest, RectanglesAreInTextureCoordinatesWithVUpwards)
 {
     const auto atlas = CameoAtlas::FromJson(
-        Index(R"({"id": "top", "x": 64, "y": 0, "w": 32, "h": 64}, {"id": "top", "x": 128, "y": 64, "w": 64, "h": 64})"),
+        Index(
+            R"({"id": "top", "x": 64, "y": 0, "w": 32, "h": 64}, {"id": "top", "x": 128, "y": 64, "w": 64, "h": 64})"),
         0, 0);
     // A repeated id and side counts again and the later rectangle wins.
     EXPECT_EQ(atlas->Count(), 2);
@@ -102,7 +104,8 @@ TEST(CameoAtlasParseTest, RectanglesAreInTextureCoordinatesWithVUpwards)
     EXPECT_FLOAT_EQ(rect.z, 0.125f);
     EXPECT_FLOAT_EQ(rect.w, 0.25f);
 
-    const auto first = CameoAtlas::FromJson(Index(R"({"id": "top", "x": 0, "y": 0, "w": 32, "h": 64})"), 0, 0);
+    const auto first =
+        CameoAtlas::FromJson(Index(R"({"id": "top", "x": 0, "y": 0, "w": 32, "h": 64})"), 0, 0);
     ASSERT_TRUE(first->TryGetUvRect("top", CameoTeam::Neutral, rect));
     // An entry on the image's top edge reaches v = 1.
     EXPECT_FLOAT_EQ(rect.y, 0.75f);
@@ -225,8 +228,9 @@ TEST_F(CameoAtlasSharedTest, WithoutThePackedFilesTheAtlasStaysUnavailableWithOn
     CameoAtlas::Shared();
     const auto lines = log.Texts(Platform::LogLevel::Info);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "[Duskvane.UI] Cameo atlas unavailable (Resources/UiCameos/cameos.png/.json not found); "
-                        "cameo keys show glyphs instead.");
+    EXPECT_EQ(lines[0],
+              "[Duskvane.UI] Cameo atlas unavailable (Resources/UiCameos/cameos.png/.json not found); "
+              "cameo keys show glyphs instead.");
 }
 
 TEST_F(CameoAtlasSharedTest, WithoutTheShaderThereIsNoMaterialAndOneWarning)
@@ -237,8 +241,9 @@ TEST_F(CameoAtlasSharedTest, WithoutTheShaderThereIsNoMaterialAndOneWarning)
     EXPECT_EQ(CameoAtlas::SharedMaterial(), nullptr);
     const auto lines = log.Texts(Platform::LogLevel::Warning);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "[Duskvane.UI] Shader 'Duskvane/UiCameo' is not available in this build; cameo keys show "
-                        "glyphs.");
+    EXPECT_EQ(lines[0],
+              "[Duskvane.UI] Shader 'Duskvane/UiCameo' is not available in this build; cameo keys show "
+              "glyphs.");
 }
 
 } // namespace

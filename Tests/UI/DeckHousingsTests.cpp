@@ -59,7 +59,8 @@ TEST(DeckHousingsTest, EachKindHasItsResourceFootprintHeightsAndWells)
 
 TEST(DeckHousingsTest, WellCentresClampTheirIndexAndTheNearestWellPrefersTheLowerOne)
 {
-    EXPECT_EQ(DeckHousings::WellCentre(DeckHousingKind::ViewTray, 5), DeckHousings::WellCentre(DeckHousingKind::ViewTray, 2));
+    EXPECT_EQ(DeckHousings::WellCentre(DeckHousingKind::ViewTray, 5),
+              DeckHousings::WellCentre(DeckHousingKind::ViewTray, 2));
     EXPECT_EQ(DeckHousings::WellCentre(DeckHousingKind::ViewTray, 0), (Vector2{-0.042f, 0.0f}));
     EXPECT_EQ(DeckHousings::WellCentre(DeckHousingKind::Powers, -3), (Vector2{-0.025f, 0.0f}));
     EXPECT_EQ(DeckHousings::WellCentre(DeckHousingKind::Powers, 4), (Vector2{0.025f, 0.0f}));

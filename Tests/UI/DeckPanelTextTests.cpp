@@ -39,7 +39,8 @@ std::string Selection(const DeckSelectionPanel& panel)
 std::string Economy(int32_t alloy, int32_t income, int32_t units, int32_t cap)
 {
     std::array<char, DeckPanelText::Capacity> buffer{};
-    return {buffer.data(), static_cast<std::size_t>(DeckPanelText::Economy(buffer, alloy, income, units, cap))};
+    return {buffer.data(),
+            static_cast<std::size_t>(DeckPanelText::Economy(buffer, alloy, income, units, cap))};
 }
 
 struct SlotRow
@@ -115,8 +116,10 @@ TEST(DeckLabelsTest, SlotsAreNumberedLikeTheCommandLayersKeysAndNamedAfterThem)
 
 TEST(DeckLabelsTest, TeamTintIsTheSidesColourAtAlphaPointFourFiveElseClear)
 {
-    EXPECT_EQ(DeckLabels::TeamTint(UI::CameoTeam::Teal), UI::UiPalette::WithAlpha(UI::UiPalette::Teal, 0.45f));
-    EXPECT_EQ(DeckLabels::TeamTint(UI::CameoTeam::Rust), UI::UiPalette::WithAlpha(UI::UiPalette::Rust, 0.45f));
+    EXPECT_EQ(DeckLabels::TeamTint(UI::CameoTeam::Teal),
+              UI::UiPalette::WithAlpha(UI::UiPalette::Teal, 0.45f));
+    EXPECT_EQ(DeckLabels::TeamTint(UI::CameoTeam::Rust),
+              UI::UiPalette::WithAlpha(UI::UiPalette::Rust, 0.45f));
     const Platform::Color clear{0.0f, 0.0f, 0.0f, 0.0f};
     EXPECT_EQ(DeckLabels::TeamTint(UI::CameoTeam::Neutral), clear);
     EXPECT_EQ(DeckLabels::TeamTint(static_cast<UI::CameoTeam>(9)), clear);
@@ -124,8 +127,8 @@ TEST(DeckLabelsTest, TeamTintIsTheSidesColourAtAlphaPointFourFiveElseClear)
 
 TEST(DeckPanelTextTest, PercentRoundsPermilleHalfUpUnlikeTheSharedPercentWriter)
 {
-    const std::array<std::array<int32_t, 2>, 8> table{{
-        {994, 99}, {995, 100}, {1000, 100}, {5000, 100}, {-5, 0}, {0, 0}, {4, 0}, {5, 1}}};
+    const std::array<std::array<int32_t, 2>, 8> table{
+        {{994, 99}, {995, 100}, {1000, 100}, {5000, 100}, {-5, 0}, {0, 0}, {4, 0}, {5, 1}}};
     for (const auto& [permille, percent] : table)
     {
         EXPECT_EQ(DeckPanelText::Percent(permille), percent) << permille;
@@ -143,9 +146,8 @@ TEST(DeckPanelTextTest, NumberWritersFollowTheirRules)
     EXPECT_EQ(Write(DeckPanelText::Cost, 250), "250");
 
     std::array<char, 16> buffer{};
-    const auto tenths = [&](int32_t value) {
-        return std::string(buffer.data(), static_cast<std::size_t>(DeckPanelText::Tenths(buffer, 0, value)));
-    };
+    const auto tenths = [&](int32_t value)
+    { return std::string(buffer.data(), static_cast<std::size_t>(DeckPanelText::Tenths(buffer, 0, value))); };
     EXPECT_EQ(tenths(15), "+1.5");
     EXPECT_EQ(tenths(-3), "-0.3");
     EXPECT_EQ(tenths(0), "+0.0");

@@ -67,8 +67,9 @@ protected:
     // an empty name, from the program's default.
     static void UseResources(const std::string& folder)
     {
-        Platform::Resources::SetDefaultRoot(folder.empty() ? Platform::Resources::DefaultRoot()
-                                                           : std::filesystem::path(DUSKVANE_SOURCE_DIR) / folder);
+        Platform::Resources::SetDefaultRoot(folder.empty()
+                                                ? Platform::Resources::DefaultRoot()
+                                                : std::filesystem::path(DUSKVANE_SOURCE_DIR) / folder);
         UI::UiMaterials::Reset();
         UI::CameoAtlas::ResetShared();
         UI::DeckHousings::Forget();
@@ -77,7 +78,8 @@ protected:
     // Declares the command layer's deck for a screen of that width, in the deck's own frame.
     void LayOut(double screenWidth)
     {
-        const DeckLayout layout = DeckLayout::ForScreenWidth(screenWidth, Interaction::Handedness::Right, nullptr, 0.0, 0.0);
+        const DeckLayout layout =
+            DeckLayout::ForScreenWidth(screenWidth, Interaction::Handedness::Right, nullptr, 0.0, 0.0);
         ASSERT_TRUE(layout.IsValid());
         const Interaction::TableRect d = layout.DeckRect();
         const auto x = [&](double u) { return static_cast<float>(u - d.MinU); };
@@ -99,7 +101,8 @@ protected:
             const Interaction::TableRect r = layout.Housing(static_cast<Interaction::DeckHousingId>(k));
             if (r.MaxU > r.MinU)
             {
-                deck->SetHousingRect(static_cast<DeckHousingKind>(k), x(r.MinU), z(r.MinV), x(r.MaxU), z(r.MaxV));
+                deck->SetHousingRect(static_cast<DeckHousingKind>(k), x(r.MinU), z(r.MinV), x(r.MaxU),
+                                     z(r.MaxV));
             }
         }
         deck->EndLayout(layout.Pages());
@@ -115,7 +118,10 @@ protected:
         }
     }
 
-    float CapY(DeckSlot slot) const { return deck->CapOf(slot)->LocalPosition().y - deck->Get(slot)->Layout.BaseY; }
+    float CapY(DeckSlot slot) const
+    {
+        return deck->CapOf(slot)->LocalPosition().y - deck->Get(slot)->Layout.BaseY;
+    }
 
     Platform::Scene scene;
     Platform::Log::Capture log;
@@ -174,7 +180,8 @@ TEST_F(DeckViewTest, TheFullDeckBuildsEveryKeyInItsHousingWithFittedLabels)
     std::array<bool, 8> wells{};
     for (int i = 0; i < 8; ++i)
     {
-        const DeckView::Slot* cameo = deck->Get(static_cast<DeckSlot>(static_cast<int>(DeckSlot::Cameo0) + i));
+        const DeckView::Slot* cameo =
+            deck->Get(static_cast<DeckSlot>(static_cast<int>(DeckSlot::Cameo0) + i));
         wells[static_cast<std::size_t>(cameo->Well)] = true;
         EXPECT_TRUE(cameo->CameoMaterial);
     }
@@ -183,7 +190,8 @@ TEST_F(DeckViewTest, TheFullDeckBuildsEveryKeyInItsHousingWithFittedLabels)
     EXPECT_EQ(deck->Get(DeckSlot::ViewDive)->Well, 2);
     EXPECT_EQ(deck->Get(DeckSlot::Power1)->Well, 1);
     EXPECT_EQ(deck->HousingOf(static_cast<int32_t>(DeckHousingKind::Radar)), nullptr);
-    for (const DeckHousingKind kind : {DeckHousingKind::ViewTray, DeckHousingKind::Powers, DeckHousingKind::CameoGrid})
+    for (const DeckHousingKind kind :
+         {DeckHousingKind::ViewTray, DeckHousingKind::Powers, DeckHousingKind::CameoGrid})
     {
         EXPECT_NE(deck->HousingOf(static_cast<int32_t>(kind)), nullptr);
     }
@@ -455,7 +463,8 @@ TEST_F(DeckViewTest, ASteadyFrameAllocatesNothing)
     selection.PortraitCount = 3;
     selection.HealthPermille = 640;
     selection.Job = &job;
-    const auto push = [&](int frame) {
+    const auto push = [&](int frame)
+    {
         for (int i = 0; i < 8; ++i)
         {
             deck->SetCameo(i, i % 2 == 0 ? "skimmer" : "LANCER", UI::CameoTeam::Teal);
@@ -488,13 +497,15 @@ TEST_F(DeckViewTest, TheRadarWindowIsMadeByTheBindingsFactoryOnTheHousingsCentre
 {
     Vector3 centre;
     bool housed = false;
-    deck->SetRadarWindowFactory([&](Platform::SceneNode& parent, Vector3 c, bool withHousing, float, float) {
-        centre = c;
-        housed = withHousing;
-        Platform::SceneNode* node = parent.GetScene().CreateNode("RadarView", &parent);
-        node->SetLocalPosition(c);
-        return node->AddComponent<Platform::MeshRenderer>();
-    });
+    deck->SetRadarWindowFactory(
+        [&](Platform::SceneNode& parent, Vector3 c, bool withHousing, float, float)
+        {
+            centre = c;
+            housed = withHousing;
+            Platform::SceneNode* node = parent.GetScene().CreateNode("RadarView", &parent);
+            node->SetLocalPosition(c);
+            return node->AddComponent<Platform::MeshRenderer>();
+        });
     deck->BeginLayout(0.4f, 0.1f);
     deck->SetSlotRect(DeckSlot::Radar, 0.0f, 0.0f, 0.1f, 0.08f, 1);
     deck->SetHousingRect(DeckHousingKind::Radar, 0.01f, 0.01f, 0.12f, 0.09f);
