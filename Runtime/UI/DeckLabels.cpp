@@ -12,7 +12,6 @@ namespace
 
 struct SlotFacts
 {
-    std::string_view Name;
     std::string_view Label;
     RailIcon Icon;
     RailStyle Style;
@@ -26,35 +25,35 @@ constexpr int32_t Powers = static_cast<int32_t>(DeckHousingKind::Powers);
 constexpr int32_t CameoGrid = static_cast<int32_t>(DeckHousingKind::CameoGrid);
 
 constexpr std::array<SlotFacts, DeckSlotCount> Facts{{
-    {"None", "", RailIcon::None, RailStyle::Key, NoHousing},
-    {"Radar", "", RailIcon::None, RailStyle::Key, Radar},
-    {"TabBase", "BASE", RailIcon::Build, RailStyle::Key, NoHousing},
-    {"TabArmy", "ARMY", RailIcon::Produce, RailStyle::Key, NoHousing},
-    {"Cameo0", "", RailIcon::None, RailStyle::Key, CameoGrid},
-    {"Cameo1", "", RailIcon::None, RailStyle::Key, CameoGrid},
-    {"Cameo2", "", RailIcon::None, RailStyle::Key, CameoGrid},
-    {"Cameo3", "", RailIcon::None, RailStyle::Key, CameoGrid},
-    {"Cameo4", "", RailIcon::None, RailStyle::Key, CameoGrid},
-    {"Cameo5", "", RailIcon::None, RailStyle::Key, CameoGrid},
-    {"Cameo6", "", RailIcon::None, RailStyle::Key, CameoGrid},
-    {"Cameo7", "", RailIcon::None, RailStyle::Key, CameoGrid},
-    {"SelectionPanel", "", RailIcon::None, RailStyle::Key, NoHousing},
-    {"Economy", "", RailIcon::None, RailStyle::Key, NoHousing},
-    {"Power0", "BARRAGE", RailIcon::None, RailStyle::ModeToggle, Powers},
-    {"Power1", "REPAIR", RailIcon::None, RailStyle::ModeToggle, Powers},
-    {"StarRank", "", RailIcon::None, RailStyle::Key, NoHousing},
-    {"Alert", "ALERT", RailIcon::None, RailStyle::Key, NoHousing},
-    {"All", "ALL", RailIcon::Group, RailStyle::Key, NoHousing},
-    {"ZoomOut", "ZOOM -", RailIcon::None, RailStyle::Key, NoHousing},
-    {"ZoomIn", "ZOOM +", RailIcon::None, RailStyle::Key, NoHousing},
-    {"ViewScreen", "SCREEN", RailIcon::ViewScreen, RailStyle::Key, ViewTray},
-    {"ViewHolo", "HOLO", RailIcon::ViewHolo, RailStyle::Key, ViewTray},
-    {"ViewDive", "DIVE", RailIcon::ViewDive, RailStyle::Key, ViewTray},
-    {"Pause", "PAUSE", RailIcon::Pause, RailStyle::Danger, NoHousing},
-    {"Page", "MORE", RailIcon::None, RailStyle::Key, NoHousing},
+    {"", RailIcon::None, RailStyle::Key, NoHousing},
+    {"", RailIcon::None, RailStyle::Key, Radar},
+    {"BASE", RailIcon::Build, RailStyle::Key, NoHousing},
+    {"ARMY", RailIcon::Produce, RailStyle::Key, NoHousing},
+    {"", RailIcon::None, RailStyle::Key, CameoGrid},
+    {"", RailIcon::None, RailStyle::Key, CameoGrid},
+    {"", RailIcon::None, RailStyle::Key, CameoGrid},
+    {"", RailIcon::None, RailStyle::Key, CameoGrid},
+    {"", RailIcon::None, RailStyle::Key, CameoGrid},
+    {"", RailIcon::None, RailStyle::Key, CameoGrid},
+    {"", RailIcon::None, RailStyle::Key, CameoGrid},
+    {"", RailIcon::None, RailStyle::Key, CameoGrid},
+    {"", RailIcon::None, RailStyle::Key, NoHousing},
+    {"", RailIcon::None, RailStyle::Key, NoHousing},
+    {"BARRAGE", RailIcon::None, RailStyle::ModeToggle, Powers},
+    {"REPAIR", RailIcon::None, RailStyle::ModeToggle, Powers},
+    {"", RailIcon::None, RailStyle::Key, NoHousing},
+    {"ALERT", RailIcon::None, RailStyle::Key, NoHousing},
+    {"ALL", RailIcon::Group, RailStyle::Key, NoHousing},
+    {"ZOOM -", RailIcon::None, RailStyle::Key, NoHousing},
+    {"ZOOM +", RailIcon::None, RailStyle::Key, NoHousing},
+    {"SCREEN", RailIcon::ViewScreen, RailStyle::Key, ViewTray},
+    {"HOLO", RailIcon::ViewHolo, RailStyle::Key, ViewTray},
+    {"DIVE", RailIcon::ViewDive, RailStyle::Key, ViewTray},
+    {"PAUSE", RailIcon::Pause, RailStyle::Danger, NoHousing},
+    {"MORE", RailIcon::None, RailStyle::Key, NoHousing},
 }};
 
-constexpr SlotFacts NotASlot{"", "", RailIcon::None, RailStyle::Key, NoHousing};
+constexpr SlotFacts NotASlot{"", RailIcon::None, RailStyle::Key, NoHousing};
 
 constexpr const SlotFacts& Of(DeckSlot slot) noexcept
 {
@@ -64,11 +63,6 @@ constexpr const SlotFacts& Of(DeckSlot slot) noexcept
 constexpr float TeamTintAlpha = 0.45f;
 
 } // namespace
-
-std::string ToString(DeckSlot value)
-{
-    return IsDefined(value) ? std::string(Of(value).Name) : std::to_string(static_cast<int>(value));
-}
 
 std::string_view DeckLabels::LabelFor(DeckSlot slot) noexcept
 {

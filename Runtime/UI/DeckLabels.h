@@ -1,8 +1,8 @@
 #pragma once
-// The command deck's slots and the fixed facts of each: what is built for it, its label, icon,
-// key style and housing, plus the tint a cameo team gives its portrait. The slots are numbered
-// exactly like the command layer's deck keys, so a key passes straight through as a slot.
+// The fixed facts of each slot of the command deck: what is built for it, its label, icon,
+// key style and housing, plus the tint a cameo team gives its portrait.
 
+#include "Interaction/Deck/DeckKey.h"
 #include "Platform/Math/Color.h"
 #include "UI/CameoTeam.h"
 #include "UI/RailIcon.h"
@@ -14,44 +14,11 @@
 namespace Duskvane::UI
 {
 
-enum class DeckSlot : uint8_t
-{
-    None = 0,
-    Radar = 1,
-    TabBase = 2,
-    TabArmy = 3,
-    Cameo0 = 4,
-    Cameo1 = 5,
-    Cameo2 = 6,
-    Cameo3 = 7,
-    Cameo4 = 8,
-    Cameo5 = 9,
-    Cameo6 = 10,
-    Cameo7 = 11,
-    SelectionPanel = 12,
-    Economy = 13,
-    Power0 = 14,
-    Power1 = 15,
-    StarRank = 16,
-    Alert = 17,
-    All = 18,
-    ZoomOut = 19,
-    ZoomIn = 20,
-    ViewScreen = 21,
-    ViewHolo = 22,
-    ViewDive = 23,
-    Pause = 24,
-    Page = 25,
-};
+// The command layer's deck keys themselves: a slot is the key drawn there, so the game passes a
+// key straight through and the numbering can never drift apart. ToString gives the member's name.
+using DeckSlot = Interaction::DeckKey;
 
-constexpr int DeckSlotCount = 26;
-constexpr bool IsDefined(DeckSlot value) noexcept
-{
-    return static_cast<int>(value) < DeckSlotCount;
-}
-
-// The member's name, or the decimal value for anything else.
-std::string ToString(DeckSlot value);
+constexpr int DeckSlotCount = Interaction::DeckKeyCount;
 
 class DeckLabels
 {

@@ -1,6 +1,5 @@
 // The deck's slot table and the texts of its panels, costs and badges.
 
-#include "Interaction/Deck/DeckKey.h"
 #include "UI/DeckHousings.h"
 #include "UI/DeckLabels.h"
 #include "UI/DeckPanelText.h"
@@ -99,14 +98,8 @@ TEST(DeckLabelsTest, EverySlotHasItsLabelIconStyleHousingAndKeycapFlag)
     }
 }
 
-TEST(DeckLabelsTest, SlotsAreNumberedLikeTheCommandLayersKeysAndNamedAfterThem)
+TEST(DeckLabelsTest, CameoIndicesAndPanelsAreKnown)
 {
-    for (int value = 0; value < UI::DeckSlotCount; ++value)
-    {
-        const auto key = static_cast<Interaction::DeckKey>(value);
-        EXPECT_EQ(UI::ToString(static_cast<DeckSlot>(value)), Interaction::ToString(key)) << value;
-    }
-    EXPECT_EQ(UI::ToString(static_cast<DeckSlot>(40)), "40");
     EXPECT_EQ(DeckLabels::CameoIndex(DeckSlot::Cameo0), 0);
     EXPECT_EQ(DeckLabels::CameoIndex(DeckSlot::Cameo7), 7);
     EXPECT_EQ(DeckLabels::CameoIndex(DeckSlot::SelectionPanel), -1);

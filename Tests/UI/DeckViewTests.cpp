@@ -145,8 +145,8 @@ TEST_F(DeckViewTest, TheFullDeckBuildsEveryKeyInItsHousingWithFittedLabels)
             continue;
         }
         ++slots;
-        ASSERT_NE(entry->Root, nullptr) << UI::ToString(slot);
-        EXPECT_EQ(entry->Root->Name(), UI::ToString(slot));
+        ASSERT_NE(entry->Root, nullptr) << Interaction::ToString(slot);
+        EXPECT_EQ(entry->Root->Name(), Interaction::ToString(slot));
         EXPECT_TRUE(entry->Root->ActiveSelf());
         if (UI::DeckLabels::IsPanel(slot))
         {
@@ -163,11 +163,11 @@ TEST_F(DeckViewTest, TheFullDeckBuildsEveryKeyInItsHousingWithFittedLabels)
         EXPECT_NE(FilterOf(entry->Body)->SharedMesh(), nullptr);
         // Housed keys sit in a well of their own and have no rim.
         const bool housed = entry->Housing >= 0;
-        EXPECT_EQ(entry->InHousing, housed) << UI::ToString(slot);
+        EXPECT_EQ(entry->InHousing, housed) << Interaction::ToString(slot);
         EXPECT_EQ(entry->Well >= 0, housed);
         EXPECT_EQ(entry->Rim != nullptr, !housed && !entry->Round);
         const std::string_view label = UI::DeckLabels::LabelFor(slot);
-        EXPECT_EQ(entry->Label->Node().ActiveSelf(), !label.empty()) << UI::ToString(slot);
+        EXPECT_EQ(entry->Label->Node().ActiveSelf(), !label.empty()) << Interaction::ToString(slot);
         if (!label.empty())
         {
             EXPECT_FALSE(entry->LabelText.empty());
