@@ -470,7 +470,9 @@ TEST_F(DeckViewTest, ASteadyFrameAllocatesNothing)
             deck->SetCameo(i, i % 2 == 0 ? "skimmer" : "LANCER", UI::CameoTeam::Teal);
             deck->SetCameoState(i, i != 3, 100 + i, i % 3, i == 0 ? 0.5f : 0.0f);
         }
-        deck->SetEconomy(900, 12, 5, 20);
+        // Changing values are rewritten from the panel's buffer.
+        deck->SetEconomy(900 + frame % 10, 12, 5, 20);
+        deck->SetCameoState(1, true, 101, 1, 0.1f + 0.01f * static_cast<float>(frame % 10));
         deck->SetSelection(selection);
         deck->SetStars(1);
         deck->SetPowerCooldown(0, 1.0f);
