@@ -6,12 +6,14 @@
 #include "../Interaction/FakeSimulationView.h"
 #include "PackedScenario.h"
 #include "Pieces/PieceTestSupport.h"
+#include "Platform/Render/Graphics.h"
 #include "Platform/Render/MeshFilter.h"
 #include "Platform/Render/RenderTestSupport.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Presentation/PresentationTuning.h"
 #include "Presentation/TerrainBuilder.h"
+#include "Support/AllocationScope.h"
 #include "View/ViewFeatures.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +160,50 @@ TEST_F(PresenterEventsTest, AStructureCollapsesSettlesTiltedAndEndsAsRubble)
     EXPECT_NE(nullptr, presenter->FindWreck(1)) << "rubble rests 8 s, then sinks";
     Run(1.6f);
     EXPECT_EQ(nullptr, presenter->FindWreck(1)) << "gone at 11.2 s";
+}
+
+TEST_F(PresenterEventsTest, FramesWithWrecksPlayingAllocateNothing)
+{
+    for (int32_t id = 1; id <= 6; ++id)
+    {
+        sim.Add(id, id % 2 == 0 ? Side::Player : Side::Opponent, EntityType::Lancer, {1000 + 600 * id, 4000});
+    }
+    sim.AddStructure(40, Side::Opponent, EntityType::Foundry, {6, 6}, 2);
+    // Each frame ends as the host ends it, so the recorded draws start over.
+    const auto frame = [this]
+    {
+        presenter->RenderFrame(0.5f, 0.05f);
+        Platform::Graphics::EndFrame();
+    };
+    frame();
+    for (int32_t id = 1; id <= 4; ++id)
+    {
+        Destroy(id);
+    }
+    Destroy(40);
+    frame();
+    frame();
+    ASSERT_EQ(5, presenter->WreckAnchorCount());
+
+    const auto framesAllocate = [&frame](int frames)
+    {
+        Testing::AllocationScope scope;
+        for (int i = 0; i < frames; ++i)
+        {
+            frame();
+        }
+        return scope.Close();
+    };
+    // Burning hulls and the collapsing structure.
+    EXPECT_EQ(0, framesAllocate(10));
+    // Past the collapse: the rubble is loaded once, then rests while the hulls sink.
+    for (int i = 0; i < 70; ++i)
+    {
+        frame();
+    }
+    ASSERT_EQ(BoardPresenter::StructureRubble, presenter->FindWreck(40)->WreckStage);
+    EXPECT_EQ(0, framesAllocate(10));
+    EXPECT_EQ(5, presenter->WreckAnchorCount()) << "every wreck was still playing";
 }
 
 TEST_F(PresenterEventsTest, EventsReachTheirVisualsBeforeAndAfterTheirFirstFrame)

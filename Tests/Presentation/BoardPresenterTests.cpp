@@ -522,7 +522,8 @@ TEST_F(BoardPresenterTest, TheLayeredLookLaysABlobShadowUnderEveryShownMiniature
     presenter->RenderFrame(0.0f, 0.016f);
     const Presentation::BlobShadowBatch* shadows = presenter->Shadows();
     ASSERT_NE(nullptr, shadows);
-    ASSERT_EQ(3, shadows->Count());
+    // The miniatures' shadows come first; the harbour's derricks, when their piece is there, follow.
+    ASSERT_EQ(3 + presenter->DerrickObjectCount(), shadows->Count());
     const float mm = presenter->ModelMm();
     const std::array<float, 3> strengths{0.38f, 0.55f, 0.6f}; // hovering, on the ground, a structure
     for (int32_t i = 0; i < 3; ++i)

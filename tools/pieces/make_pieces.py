@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the packed piece catalogue of the six pieces of the smaller rule set and the two scenery
-props (the relay tower and the deposit's crystal cluster).
+props (the relay tower and the deposit's crystal cluster) and the derrick objective.
 
 Each piece is modelled from boxes in model metres (model scale 1, y up, the piece facing +x,
 its ground at y = 0) and written in the program's binary mesh format (Dvms: "DVMS", version 1,
@@ -255,6 +255,40 @@ def props():
     return [relay(), deposit()]
 
 
+# --- The derrick (one neutral albedo; the board tints its material by holder) ---------------------
+
+# Light tones, so the holder tints over them still read as team colours.
+DERRICK_TONES = ((214, 210, 200), (70, 72, 76), (196, 168, 104))
+
+
+def derrick():
+    # The piece stands centred on its anchor with its ground at y = 0: a square plate of 16 mm
+    # (the square its ground height is taken over), a tapering tower of four legs in two storeys
+    # with bracing bands, the crown block on top and a tank at the back corner.
+    parts = [box((-0.008, 0.0, -0.008), (0.008, 0.0015, 0.008), "dark")]
+    for sx in (-1, 1):
+        for sz in (-1, 1):
+            parts.append(box((sx * 0.0055 - 0.00035, 0.0015, sz * 0.0055 - 0.00035),
+                             (sx * 0.0055 + 0.00035, 0.014, sz * 0.0055 + 0.00035), "body"))
+            parts.append(box((sx * 0.0035 - 0.0003, 0.014, sz * 0.0035 - 0.0003),
+                             (sx * 0.0035 + 0.0003, 0.028, sz * 0.0035 + 0.0003), "body"))
+    parts += [
+        box((-0.0062, 0.0135, -0.0062), (0.0062, 0.0145, 0.0062), "accent"),
+        box((-0.0040, 0.0265, -0.0040), (0.0040, 0.0275, 0.0040), "accent"),
+        box((-0.0020, 0.0280, -0.0020), (0.0020, 0.0310, 0.0020), "accent"),
+        box((-0.0075, 0.0015, 0.0040), (-0.0042, 0.0050, 0.0075), "dark"),
+    ]
+    # Far from the eye: the plate, one block for the tower and the crown.
+    far = [parts[0], box((-0.0058, 0.0015, -0.0058), (0.0058, 0.028, 0.0058), "body"), parts[-2]]
+    return {"id": "derrick", "whole": parts, "far": far, "tones": DERRICK_TONES}
+
+
+def derrick_entry_of(piece):
+    entry = prop_entry_of(piece)
+    entry["lod1"] = {"enabled": True, "budget": 24, "mesh": "Pieces/%s.lod1.bytes" % piece["id"]}
+    return entry
+
+
 def prop_entry_of(prop):
     lo, hi = bounds_of(prop["whole"])
     return {
@@ -353,6 +387,13 @@ def main():
         entry = prop_entry_of(prop)
         catalogue["pieces"].append(entry)
         manifest["pieces"].append({k: entry[k] for k in ("id", "sizeMm", "footprint", "bounds")})
+    piece = derrick()
+    write(folder, "derrick.bytes", dvms(mesh_of(piece["whole"])))
+    write(folder, "derrick.lod1.bytes", dvms(mesh_of(piece["far"])))
+    write(folder, "derrick_albedo.png", albedo(*piece["tones"]))
+    entry = derrick_entry_of(piece)
+    catalogue["pieces"].append(entry)
+    manifest["pieces"].append({k: entry[k] for k in ("id", "sizeMm", "footprint", "bounds")})
     write(folder, "pieces2.json", (json.dumps(catalogue, indent=2) + "\n").encode())
     write(folder, "pieces.json", (json.dumps(manifest, indent=2) + "\n").encode())
 

@@ -430,5 +430,49 @@ TEST_F(PackedPiecesTest, EveryPieceOfTheSmallerRuleSetLoadsAndComposes)
     EXPECT_GT(dims.Reach(EntityType::Lancer), dims.Reach(EntityType::Bulwark));
 }
 
+TEST_F(PackedPiecesTest, TheDerrickStandsCentredOnItsGroundWithAFarMeshAndHolderTints)
+{
+    auto catalogue = PieceParts::LoadCatalogue();
+    ASSERT_NE(catalogue, nullptr);
+    const PieceParts::Entry* row = PieceParts::Find(catalogue.get(), "derrick");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->kind, "prop");
+    ASSERT_NE(PieceSet::FindEntry("derrick"), nullptr) << "the older manifest lists it too";
+
+    std::unique_ptr<Platform::Mesh> body = PieceMeshLoader::LoadFromResources("derrick");
+    std::unique_ptr<Platform::Mesh> far = PieceParts::LoadLod1(row);
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(far, nullptr);
+    EXPECT_LT(far->VertexCount(), body->VertexCount());
+    // The presenter stands the piece with its origin on the anchor: centred over the footprint,
+    // its ground at zero, its far mesh covering the same square.
+    for (const Platform::Mesh* mesh : {body.get(), far.get()})
+    {
+        const Platform::Bounds b = mesh->Bounds();
+        EXPECT_NEAR(b.center.x, 0.0f, 1e-6f) << mesh->Name();
+        EXPECT_NEAR(b.center.z, 0.0f, 1e-6f) << mesh->Name();
+        EXPECT_NEAR(b.Min().y, 0.0f, 1e-6f) << mesh->Name();
+        EXPECT_NEAR(b.extents.x, 0.008f, 1e-6f) << mesh->Name();
+    }
+
+    constexpr float Scale = 0.5f;
+    auto materials = std::make_unique<PresentationMaterials>(nullptr, nullptr);
+    PieceSet::OwnedMeshes owned;
+    Platform::Log::Capture capture;
+    auto derrick =
+        PieceSet::CreateObjectivePiece("derrick", Scale, materials.get(), owned, catalogue.get(), true);
+    EXPECT_TRUE(capture.Texts(LogLevel::Warning).empty());
+    ASSERT_NE(derrick, nullptr);
+    ASSERT_NE(derrick->Lod1, nullptr);
+    EXPECT_EQ(derrick->Lod1->Name(), "Duskvane.Piece.derrick.LOD1");
+    EXPECT_FLOAT_EQ(derrick->FootprintHalf, 0.008f * Scale);
+    EXPECT_NEAR(derrick->TopMm, 31.0f, 1e-3f);
+    for (size_t h = 0; h < derrick->Materials.size(); ++h)
+    {
+        ASSERT_NE(derrick->Materials[h], nullptr) << h;
+        EXPECT_EQ(derrick->Materials[h]->GetColor(RenderSetup::BaseColorId), ObjectivePiece::Tints[h]) << h;
+    }
+}
+
 } // namespace
 } // namespace Duskvane::Presentation
