@@ -7,6 +7,7 @@
 #include "Presentation/BoardPresenter.h"
 #include "Presentation/Effects/FxRenderer.h"
 #include "Presentation/OverlayColors.h"
+#include "Support/ChargeOrder.h"
 
 #include <algorithm>
 
@@ -88,6 +89,78 @@ TEST_F(DesktopEffectsTest, AFightsShotsDeathsAndImpactsAreDrawnOverTheBoard)
     Frames(144);
     const Picture after = Shoot("effects-after");
     EXPECT_LT(Fiery(after, *where, 30), Fiery(during, *where, 30));
+}
+
+TEST_F(DesktopEffectsTest, AFightInTheWindowLeavesBurningWrecksThatSinkAway)
+{
+    StartGame();
+    Place();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 72 * 3 && Host().Sim() == nullptr; ++i)
+    {
+        Frame();
+    }
+    ASSERT_NE(Host().Sim(), nullptr);
+    Frames(24);
+    App::GameBootstrap& host = Host();
+    Presentation::BoardPresenter& presenter = *host.Presenter();
+    ISimulation& battle = *host.Sink().Target;
+
+    // The battle runs ahead without drawing, the player charging the nearest enemy, its events
+    // going to the presenter as the game hands them over, until the first piece is destroyed.
+    std::optional<LogicalPoint> fallen;
+    int32_t orders = 0;
+    for (int32_t tick = 0; tick < 6000 && !fallen && battle.Phase() == MatchPhase::Running; ++tick)
+    {
+        if (tick % 100 == 0)
+        {
+            if (auto order = Testing::ChargeOrder(battle, "t-" + std::to_string(++orders), 5000 + orders))
+            {
+                host.Sink().Submit(std::move(order));
+            }
+        }
+        battle.Step();
+        for (int32_t i = 0; i < battle.LastTickEventCount(); ++i)
+        {
+            const SimEvent e = battle.GetLastTickEvent(i);
+            presenter.ConsumeEvent(e);
+            if (e.Type == SimEventType::EntityDestroyed)
+            {
+                fallen = e.Position;
+            }
+        }
+    }
+    ASSERT_TRUE(fallen.has_value()) << "the charges came to no blows";
+
+    // The view moves over the fallen piece, and a second of the fight is drawn.
+    View::MapViewport* viewport = host.Viewport();
+    ASSERT_NE(nullptr, viewport);
+    double x = 0.0;
+    double z = 0.0;
+    View::ViewportOpening::Centre(fallen->X / 1000.0, fallen->Z / 1000.0, viewport->MapWidthM(),
+                                  viewport->MapDepthM(), viewport->VisibleWidth(), viewport->VisibleDepth(),
+                                  x, z);
+    viewport->JumpTo(x, z, 0.0);
+    Frames(72);
+    EXPECT_FALSE(presenter.Wrecks().empty()) << "the destroyed piece lies there as a wreck";
+    const Picture burning = Shoot("effects-wreck-burning");
+    const Presentation::FxCensus census = presenter.FxCensusNow();
+    EXPECT_GT(census.Wreck + census.Smoke + census.Scorch, 0) << "its smoke and crater";
+
+    // Some seconds later the wreck has sunk away and its slot is free again.
+    std::vector<int32_t> first;
+    for (const Presentation::EntityVisual* w : presenter.Wrecks())
+    {
+        first.push_back(w->EntityId);
+    }
+    Frames(72 * 7);
+    for (const int32_t id : first)
+    {
+        EXPECT_EQ(nullptr, presenter.FindWreck(id)) << id;
+    }
+    const Picture later = Shoot("effects-wreck-gone");
+    (void)burning;
+    (void)later;
 }
 
 } // namespace
