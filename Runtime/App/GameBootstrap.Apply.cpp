@@ -65,7 +65,11 @@ void GameBootstrap::ApplyCalibration(const Interaction::CalibrationResult& resul
     // 10.
     if (Platform::Application::IsDebugBuild())
     {
-        CallSeam(_seams.Input.ReplaceContactCheck, layout, *_boardRoot);
+        if (_check != nullptr)
+        {
+            _check->Destroy();
+        }
+        _check = std::make_unique<ContactCheck>(layout, *_boardRoot);
     }
     // 11-12.
     DestroyMarkers();

@@ -14,8 +14,8 @@
 #include "View/ViewFeatures.h"
 
 #include <cmath>
-#include <limits>
 #include <exception>
+#include <limits>
 
 namespace Duskvane::App
 {
@@ -101,8 +101,8 @@ void GameBootstrap::EnsureBattle()
 
     _scenario = std::move(scenario);
     // 5. The mapping follows the map's size.
-    if (_mapping != nullptr &&
-        (_mapping->LogicalWidthMm() != _scenario->WidthMm() || _mapping->LogicalDepthMm() != _scenario->DepthMm()))
+    if (_mapping != nullptr && (_mapping->LogicalWidthMm() != _scenario->WidthMm() ||
+                                _mapping->LogicalDepthMm() != _scenario->DepthMm()))
     {
         _mapping = std::make_shared<const Interaction::BoardMapping>(_mapping->Layout(), _scenario->WidthMm(),
                                                                      _scenario->DepthMm());
@@ -130,7 +130,8 @@ void GameBootstrap::EnsureBattle()
     // 9. The r2 tutorial.
     if (_session.Stage() == SessionStage::Tutorial && _scenario->RulesetId == "r2")
     {
-        _tutorial = std::make_unique<TutorialScript>(TutorialFirstBeacon, TutorialSecondBeacon, _scenario->Relay);
+        _tutorial =
+            std::make_unique<TutorialScript>(TutorialFirstBeacon, TutorialSecondBeacon, _scenario->Relay);
     }
     else
     {
@@ -163,9 +164,10 @@ void GameBootstrap::EnsureBattle()
     ViewOnBattleBuilt();
     // 15.
     Platform::Log::Info("[Duskvane] Battle generation " + std::to_string(generation) + " scenario=" + id +
-                        " sha=" + _scenario->Sha256.substr(0, 12) + " entities=" + std::to_string(_sim->EntityCount()) +
-                        " scale=" + Fixed(static_cast<double>(scale), 4) + " seed=" + std::to_string(battleSeed) +
-                        " difficulty=" + ToString(battleDifficulty));
+                        " sha=" + _scenario->Sha256.substr(0, 12) +
+                        " entities=" + std::to_string(_sim->EntityCount()) +
+                        " scale=" + Fixed(static_cast<double>(scale), 4) +
+                        " seed=" + std::to_string(battleSeed) + " difficulty=" + ToString(battleDifficulty));
 }
 
 void GameBootstrap::StepBattle(float delta)
@@ -177,7 +179,8 @@ void GameBootstrap::StepBattle(float delta)
     const int32_t ticks = _clock.Advance(delta);
     if (_clock.IsDiagnosticPause())
     {
-        Platform::Log::Warning("[Duskvane] Diagnostic pause: " + _clock.DiagnosticReason().value_or(std::string()));
+        Platform::Log::Warning("[Duskvane] Diagnostic pause: " +
+                               _clock.DiagnosticReason().value_or(std::string()));
         _session.Signal(SessionSignal::DiagnosticStall);
         return;
     }
@@ -258,40 +261,50 @@ void GameBootstrap::AttachBoardPresenter()
     _presenter = _worldRoot->AddComponent<Presentation::BoardPresenter>();
     Presentation::BoardPresenter* presenter = _presenter;
     // A member a test filled before start stays its own.
-    const auto Fill = [](auto& member, auto call) {
+    const auto Fill = [](auto& member, auto call)
+    {
         if (!member)
         {
             member = std::move(call);
         }
     };
-    Fill(_seams.Board.Initialize, [presenter](const ISimulationView& battle, float scale) {
-        presenter->Initialize(&battle, scale);
-    });
+    Fill(_seams.Board.Initialize,
+         [presenter](const ISimulationView& battle, float scale) { presenter->Initialize(&battle, scale); });
     Fill(_seams.Board.Rebind, [presenter](const ISimulationView& battle) { presenter->Rebind(&battle); });
     Fill(_seams.Board.ConsumeEvent, [presenter](const SimEvent& event) { presenter->ConsumeEvent(event); });
-    Fill(_seams.Board.SetViewBlend, [presenter](double blend) { presenter->SetViewBlend(static_cast<float>(blend)); });
+    Fill(_seams.Board.SetViewBlend,
+         [presenter](double blend) { presenter->SetViewBlend(static_cast<float>(blend)); });
     Fill(_seams.Board.Render, [presenter](double alpha) { presenter->Render(static_cast<float>(alpha)); });
-    Fill(_seams.Board.SetSelection, [presenter](std::span<const int32_t> ids) { presenter->SetSelection(ids); });
+    Fill(_seams.Board.SetSelection,
+         [presenter](std::span<const int32_t> ids) { presenter->SetSelection(ids); });
     Fill(_seams.Board.SetPathEntity, [presenter](int32_t id) { presenter->SetPathPreview(id); });
-    Fill(_seams.Board.SetCandidates, [presenter](std::span<const int32_t> ids) { presenter->SetCandidates(ids); });
-    Fill(_seams.Board.SetLasso, [presenter](std::span<const LogicalPoint> outline) { presenter->SetLasso(outline); });
-    Fill(_seams.Board.SetBuildPreview, [presenter](bool active, EntityType structure, GridCell cell, bool valid) {
-        presenter->SetBuildPreview(active, structure, cell, valid);
-    });
-    Fill(_seams.Board.SetFingerCursor, [presenter](bool onMap, LogicalPoint point, double heightM, bool contact) {
-        presenter->SetFingerCursor(onMap, point, static_cast<float>(heightM), contact);
-    });
-    Fill(_seams.Board.BuiltForFlatten, [presenter] { return presenter->Initialized() && presenter->BuiltForFlatten(); });
-    Fill(_seams.Board.ClearFingerCursor, [presenter] {
-        presenter->SetFingerCursor(false, LogicalPoint(), std::numeric_limits<float>::quiet_NaN(), false);
-        presenter->SetFingerCursorBoard(false, {});
-    });
-    Fill(_seams.Board.SetViewFinger, [presenter](double u, double y, double v) {
-        presenter->SetFingerCursorBoard(true, {static_cast<float>(u), static_cast<float>(y), static_cast<float>(v)});
-    });
-    Fill(_seams.Board.ViewHeights, [presenter](double& plainL, double& minL, double& maxL, double& tallestM) {
-        return presenter->TryGetViewHeights(plainL, minL, maxL, tallestM);
-    });
+    Fill(_seams.Board.SetCandidates,
+         [presenter](std::span<const int32_t> ids) { presenter->SetCandidates(ids); });
+    Fill(_seams.Board.SetLasso,
+         [presenter](std::span<const LogicalPoint> outline) { presenter->SetLasso(outline); });
+    Fill(_seams.Board.SetBuildPreview,
+         [presenter](bool active, EntityType structure, GridCell cell, bool valid)
+         { presenter->SetBuildPreview(active, structure, cell, valid); });
+    Fill(_seams.Board.SetFingerCursor,
+         [presenter](bool onMap, LogicalPoint point, double heightM, bool contact)
+         { presenter->SetFingerCursor(onMap, point, static_cast<float>(heightM), contact); });
+    Fill(_seams.Board.BuiltForFlatten,
+         [presenter] { return presenter->Initialized() && presenter->BuiltForFlatten(); });
+    Fill(_seams.Board.ClearFingerCursor,
+         [presenter]
+         {
+             presenter->SetFingerCursor(false, LogicalPoint(), std::numeric_limits<float>::quiet_NaN(),
+                                        false);
+             presenter->SetFingerCursorBoard(false, {});
+         });
+    Fill(_seams.Board.SetViewFinger,
+         [presenter](double u, double y, double v)
+         {
+             presenter->SetFingerCursorBoard(
+                 true, {static_cast<float>(u), static_cast<float>(y), static_cast<float>(v)});
+         });
+    Fill(_seams.Board.ViewHeights, [presenter](double& plainL, double& minL, double& maxL, double& tallestM)
+         { return presenter->TryGetViewHeights(plainL, minL, maxL, tallestM); });
     Fill(_seams.Board.TerrainHeights, [presenter] { return presenter->GroundField(); });
     Fill(_seams.Board.SetTableRoot, [this, presenter] { presenter->SetTableRoot(_boardRoot); });
 }

@@ -1,8 +1,8 @@
 // The three-point calibration of the smaller product: which fingertip samples the sampler may
 // see, the markers of the accepted points, the guide toward the third point and the prompt.
 
-#include "App/AppMath.h"
 #include "App/GameBootstrap.h"
+#include "App/AppMath.h"
 #include "Platform/Render/Primitives.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
@@ -178,7 +178,8 @@ void GameBootstrap::UpdateCalibration(const HandSample& leftIn, const HandSample
         else if (now - static_cast<float>(_belowPointZeroSince) > HoverPointRestartSeconds)
         {
             Platform::Log::Info("[Calibration] point 0 was above the table (hover); restarting placement");
-            RestartCalibration(false, std::string("The first touch was in the air. Rest your fingertip ON the table."));
+            RestartCalibration(
+                false, std::string("The first touch was in the air. Rest your fingertip ON the table."));
             return;
         }
     }
@@ -199,7 +200,8 @@ void GameBootstrap::UpdateCalibration(const HandSample& leftIn, const HandSample
     {
         const Vec3d point = _calibration->GetPoint(after - 1);
         AddMarker(point);
-        Platform::Log::Info("[Calibration] point " + std::to_string(after - 1) + " accepted at " + AppMath::F3(point));
+        Platform::Log::Info("[Calibration] point " + std::to_string(after - 1) + " accepted at " +
+                            AppMath::F3(point));
     }
     // 7.
     if (e == CalibrationFeedResult::PointRejected)
@@ -248,7 +250,8 @@ void GameBootstrap::UpdateCalibration(const HandSample& leftIn, const HandSample
     _promptKey = key;
     _shownRejection = rejection;
     const std::string title = "Place the board (" + std::to_string(index + 1) + "/3)";
-    std::string body = "Rest one index fingertip on the " + std::string(PlacementNames[static_cast<std::size_t>(index)]) +
+    std::string body = "Rest one index fingertip on the " +
+                       std::string(PlacementNames[static_cast<std::size_t>(index)]) +
                        " of your play area and hold still.";
     body += awaitingLift ? "\nNow lift your finger and move to the next point."
                          : "\nHolding: " + std::to_string(percent) + "%";

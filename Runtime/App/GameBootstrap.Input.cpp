@@ -114,10 +114,9 @@ void GameBootstrap::AttachInterpreter(Handedness dominantHand)
     }
     _interpreter->SetDominantHand(dominantHand);
     ForceRailRebuild();
-    if (first && !_beaconCreated)
+    if (first && _beacon == nullptr && _boardRoot != nullptr)
     {
-        _beaconCreated = true;
-        CallSeam(_seams.Beacon.Create);
+        _beacon = std::make_unique<TutorialBeacon>(*_boardRoot, true, "TutorialBeacon");
     }
 }
 
@@ -939,7 +938,7 @@ void GameBootstrap::UpdateR2Tutorial()
 {
     if (_tutorial == nullptr || _tutorial->IsComplete())
     {
-        CallSeam(_seams.Beacon.Hide);
+        HideBeacon();
         return;
     }
     TutorialObservation observation;
@@ -973,11 +972,22 @@ void GameBootstrap::UpdateR2Tutorial()
     if ((highlight == TutorialHighlight::GroundPoint || highlight == TutorialHighlight::Relay) &&
         ViewBoardLocal(_tutorial->HighlightPoint(), 0.0, x, y, z))
     {
-        CallSeam(_seams.Beacon.Show, x, y, z);
+        if (_beacon != nullptr)
+        {
+            _beacon->Show({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
+        }
     }
     else
     {
-        CallSeam(_seams.Beacon.Hide);
+        HideBeacon();
+    }
+}
+
+void GameBootstrap::HideBeacon()
+{
+    if (_beacon != nullptr)
+    {
+        _beacon->Hide();
     }
 }
 

@@ -25,8 +25,8 @@ void GameBootstrap::EnsurePlacement()
         _sceneTable->BeginStartupQuery();
     }
     _placementLink = std::make_unique<PlacementLink>(*this);
-    _placement = std::make_unique<Interaction::TablePlacementFlow>(*_placementView, *_placementLink, _placementLink.get(),
-                                                                   _calibration->Tuning());
+    _placement = std::make_unique<Interaction::TablePlacementFlow>(
+        *_placementView, *_placementLink, _placementLink.get(), _calibration->Tuning());
     _placement->SetAppFocused(_placementAppFocused);
     _placement->SetHeadMounted(_placementHeadMounted);
 }

@@ -56,18 +56,21 @@ void GameBootstrap::ShowResultsPrompt()
     _prompt->Show(_resultsTitle, _resultsPrompt);
 }
 
-void GameBootstrap::ShowTutorialCompletePrompt()
+void GameBootstrap::ShowTutorialCompletePrompt(bool offerCheck)
 {
+    const std::string check = offerCheck ? "\n(Test build) Optional: touch each glowing dot 3 times." : "";
     if (_seams.TutorialV3.DoneText)
     {
         if (const std::optional<std::string> done = _seams.TutorialV3.DoneText(); done && !done->empty())
         {
-            _prompt->Show("Tutorial complete!", *done);
+            _prompt->Show("Tutorial complete!", *done + check);
             return;
         }
     }
-    _prompt->Show("Objective complete!",
-                  "Relay captured.\nTouch PLAY on the rail to start the battle,\nor RESTART to practise again.");
+    _prompt->Show(
+        "Objective complete!",
+        "Relay captured.\nTouch PLAY on the rail to start the battle,\nor RESTART to practise again." +
+            check);
 }
 
 void GameBootstrap::ShowOverlayPrompt()
@@ -83,8 +86,9 @@ void GameBootstrap::ShowOverlayPrompt()
             _interpreter != nullptr ? _interpreter->Modal() : Interaction::ModalKind::None;
         if (modal == Interaction::ModalKind::ConfirmQuit)
         {
-            _prompt->Show("Quit Duskvane?",
-                          "Touch QUIT to close the app and end this battle.\nCANCEL keeps the battle paused.");
+            _prompt->Show(
+                "Quit Duskvane?",
+                "Touch QUIT to close the app and end this battle.\nCANCEL keeps the battle paused.");
         }
         else if (modal == Interaction::ModalKind::ConfirmRestart)
         {
@@ -93,7 +97,9 @@ void GameBootstrap::ShowOverlayPrompt()
         }
         else if (Interaction::InputFeatures::Deck())
         {
-            _prompt->Show("Paused", "Touch RESUME, RESTART or QUIT on the table.\nRestart and Quit ask for confirmation.");
+            _prompt->Show(
+                "Paused",
+                "Touch RESUME, RESTART or QUIT on the table.\nRestart and Quit ask for confirmation.");
         }
         else
         {
@@ -102,9 +108,10 @@ void GameBootstrap::ShowOverlayPrompt()
         return;
     }
     case SessionOverlay::Recovery:
-        _prompt->Show("Hand tracking lost", _session.HandsTracked()
-                                                ? "Hands found. Lift your finger, then touch RESUME on the rail."
-                                                : "Bring your hand back into view.\nThe battle is paused.");
+        _prompt->Show("Hand tracking lost",
+                      _session.HandsTracked()
+                          ? "Hands found. Lift your finger, then touch RESUME on the rail."
+                          : "Bring your hand back into view.\nThe battle is paused.");
         return;
     case SessionOverlay::DiagnosticPause:
         _prompt->Show("Paused after a hitch",

@@ -106,7 +106,8 @@ bool GameBootstrap::DebugLoadScenario(std::string_view scenarioId)
     {
         _clock.Resume();
     }
-    Platform::Log::Info("[ViewDebug] DebugLoadScenario: " + id + (restarted ? " (battle restarted)" : " (next battle)"));
+    Platform::Log::Info("[ViewDebug] DebugLoadScenario: " + id +
+                        (restarted ? " (battle restarted)" : " (next battle)"));
     return true;
 }
 
@@ -130,16 +131,19 @@ std::string GameBootstrap::DebugViewState() const
     const double nearPlane = camera != nullptr ? static_cast<double>(camera->NearPlane()) : NaN;
     std::string line = "[ViewDebug] flatten=" + OnOff(View::ViewFeatures::ScreenFlatten());
     line += " lambda=" + Trimmed(_viewLambda, 3);
-    line += " override=" + (std::isnan(_viewDebugLambda) ? std::string("none") : Trimmed(_viewDebugLambda, 3));
+    line +=
+        " override=" + (std::isnan(_viewDebugLambda) ? std::string("none") : Trimmed(_viewDebugLambda, 3));
     line += " rise=" + Trimmed(f.Rise, 3) + " theta=" + Trimmed(f.ThetaDeg, 1) + " lr=" + Trimmed(f.LrMm, 1);
     line += " y0=" + Trimmed(f.Y0, 4) + " ymin=" + Trimmed(f.YMin, 4) + " ymax=" + Trimmed(f.YMax, 4);
-    line += " window=(" + Trimmed(f.WindowMinX, 3) + "," + Trimmed(f.WindowMinZ, 3) + ")-(" + Trimmed(f.WindowMaxX, 3) +
-            "," + Trimmed(f.WindowMaxZ, 3) + ")";
+    line += " window=(" + Trimmed(f.WindowMinX, 3) + "," + Trimmed(f.WindowMinZ, 3) + ")-(" +
+            Trimmed(f.WindowMaxX, 3) + "," + Trimmed(f.WindowMaxZ, 3) + ")";
     line += " near=" + Trimmed(nearPlane, 3) + " d24=" + OnOff(_viewD24) +
             " applied=" + (_viewFlattenActive ? "view" : "identity");
-    line += " zeta=" + Trimmed(f.Zeta, 3) + " centre=(" + Trimmed(f.CentreX, 2) + "," + Trimmed(f.CentreZ, 2) + ")";
+    line += " zeta=" + Trimmed(f.Zeta, 3) + " centre=(" + Trimmed(f.CentreX, 2) + "," +
+            Trimmed(f.CentreZ, 2) + ")";
     line += std::string(" source=") + (_viewFromState ? "state" : "fallback");
-    line += " scenario=" + (_scenario != nullptr ? _scenario->Id + "/" + _scenario->RulesetId : std::string("none"));
+    line += " scenario=" +
+            (_scenario != nullptr ? _scenario->Id + "/" + _scenario->RulesetId : std::string("none"));
     return line;
 }
 

@@ -114,7 +114,8 @@ void GameBootstrap::ViewUpdate()
     _presenter->SetTableRoot(_boardRoot);
     _presenter->SetScreenView(_viewFrame);
     const Platform::Camera* camera = _viewRig->ViewCamera();
-    _presenter->SetViewEye(camera != nullptr, camera != nullptr ? camera->Position() : Platform::Vector3::Zero());
+    _presenter->SetViewEye(camera != nullptr,
+                           camera != nullptr ? camera->Position() : Platform::Vector3::Zero());
     _presenter->SetDiveFogDensity(DiveFogPerMetre);
     // 11.
     UpdateViewFinger();
@@ -135,7 +136,8 @@ void GameBootstrap::ViewUpdate()
 void GameBootstrap::UpdateViewPerformance()
 {
     // 1.
-    View::ViewTarget view = _view.State() == View::ViewState::Raised ? View::ViewTarget::Holo : View::ViewTarget::Screen;
+    View::ViewTarget view =
+        _view.State() == View::ViewState::Raised ? View::ViewTarget::Holo : View::ViewTarget::Screen;
     bool settled = !_view.IsMoving();
     ViewReportSettled(view, settled);
     // 2.

@@ -252,6 +252,10 @@ void GameBootstrap::Update()
 
     TrackHands(left.Tracked || right.Tracked, now);
     StageWork(left, right, delta);
+    if (_check != nullptr && _session.Stage() != SessionStage::TutorialComplete)
+    {
+        _check->SetVisible(false);
+    }
 
     const SessionStage stage = _session.Stage();
     const bool greets = _gift.Ok();
@@ -394,10 +398,19 @@ void GameBootstrap::StageWork(const Interaction::HandSample& left, const Interac
         UpdateTableUi();
         return;
     case SessionStage::TutorialComplete:
+    {
         UpdateInput(left, right);
         UpdateTableUi();
-        ShowTutorialCompletePrompt();
+        // The optional tap check: offered on the prompt until its summary has been logged.
+        const bool checkOpen = _check != nullptr && !_check->Complete;
+        if (_check != nullptr)
+        {
+            _check->SetVisible(true);
+            _check->Consume(_contactEvents);
+        }
+        ShowTutorialCompletePrompt(checkOpen);
         return;
+    }
     case SessionStage::Results:
         UpdateInput(left, right);
         UpdateTableUi();

@@ -15,6 +15,7 @@
 // GameBootstrap.Contacts.cpp (the fingertip contact rings of the late frame).
 
 #include "App/CalibrationGuide.h"
+#include "App/ContactCheck.h"
 #include "App/GameSeams.h"
 #include "App/HeightFieldAdapter.h"
 #include "App/MatchHints.h"
@@ -23,6 +24,7 @@
 #include "App/PromptPanel.h"
 #include "App/TableUi.h"
 #include "App/TickerModel.h"
+#include "App/TutorialBeacon.h"
 #include "Audio/CueHandle.h"
 #include "Contracts/Enums.h"
 #include "Contracts/ISimulation.h"
@@ -182,6 +184,10 @@ public:
     // The board presenter on the "World" node; null before start or when a test filled the
     // board seam itself.
     Presentation::BoardPresenter* Presenter() const noexcept { return _presenter; }
+    // The r2 tutorial's beacon (after the first placement) and the debug tap check (debug builds,
+    // after a placement); null before.
+    const TutorialBeacon* Beacon() const noexcept { return _beacon.get(); }
+    ContactCheck* Check() const noexcept { return _check.get(); }
     Platform::SceneNode* Head() const noexcept { return _head; }
     const ISimulationView* Sim() const noexcept { return _sim.get(); }
     const SimulationClock& Clock() const noexcept { return _clock; }
@@ -415,7 +421,9 @@ private:
     void StageWork(const Interaction::HandSample& left, const Interaction::HandSample& right, float delta);
     void ShowOverlayPrompt();
     void ShowResultsPrompt();
-    void ShowTutorialCompletePrompt();
+    // offerCheck: the debug tap check is still open and the prompt mentions it.
+    void ShowTutorialCompletePrompt(bool offerCheck);
+    void HideBeacon();
 
     // --- The three-point calibration (GameBootstrap.Calibration.cpp) ------------------------------
     void UpdateCalibration(const Interaction::HandSample& left, const Interaction::HandSample& right);
@@ -580,7 +588,10 @@ private:
     bool _holdCueActive = false;
     Audio::CueHandle _holdCue;
     int32_t _tutorialUnitId = 0;
-    bool _beaconCreated = false;
+    // The r2 tutorial's beacon on the board root, made with the first placement.
+    std::unique_ptr<TutorialBeacon> _beacon;
+    // The debug tap check of the latest placement (debug builds).
+    std::unique_ptr<ContactCheck> _check;
     std::vector<int32_t> _idScratch;
     std::vector<LogicalPoint> _lassoScratch;
     std::map<std::string, double, std::less<>> _pendingAcks;

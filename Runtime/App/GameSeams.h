@@ -56,12 +56,10 @@ struct PlacementSeam
 };
 
 // What an applied calibration sets up for the command layer beyond the interpreter: whether the
-// deck lies inside the play area and the debug tap-accuracy targets on the board.
+// deck lies inside the play area.
 struct InputRoutingSeam
 {
     std::function<void(const Interaction::CalibrationResult& result)> ConfigureContainedDeck;
-    std::function<void(const Interaction::BoardLayout& layout, Platform::SceneNode& boardRoot)>
-        ReplaceContactCheck;
     // The scale of the desk map beside a contained deck; 1 while unset.
     std::function<float(const Interaction::BoardLayout& layout)> ContainedDeskMapScale;
 };
@@ -132,14 +130,6 @@ struct DiveSeam
     std::function<bool()> EnvironmentActive;
 };
 
-// The r2 tutorial's beacon pillar on the board root.
-struct TutorialBeaconSeam
-{
-    std::function<void()> Create;
-    std::function<void(double x, double y, double z)> Show;
-    std::function<void()> Hide;
-};
-
 // The deck, radar and desk-map views and the hand adornment.
 struct DeckViewsSeam
 {
@@ -194,7 +184,6 @@ struct GameSeams
     TutorialV3Seam TutorialV3;
     RailDeckSeam RailDeck;
     DiveSeam Dive;
-    TutorialBeaconSeam Beacon;
     ControlViewsSeam Controls;
 };
 

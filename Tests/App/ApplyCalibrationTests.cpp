@@ -142,16 +142,24 @@ TEST(ApplyCalibration, OnlyDebugBuildsGetTheTapAccuracyCheck)
         GameOptions options = Waiting();
         options.DebugBuild = debug;
         TestGame game(options);
-        int checks = 0;
-        game.Game().Seams().Input.ReplaceContactCheck =
-            [&](const Interaction::BoardLayout&, Platform::SceneNode& root)
-        {
-            ++checks;
-            EXPECT_EQ(game.Game().BoardRoot(), &root);
-        };
         ASSERT_TRUE(game.RunUntil(SessionStage::Calibrating, 0.5));
         game.Game().ApplyCalibration(SolvedTable(1.0, 0.6));
-        EXPECT_EQ(debug ? 1 : 0, checks) << debug;
+        int32_t rings = 0;
+        for (int32_t i = 0; i < 9; ++i)
+        {
+            rings += game.Game().BoardRoot()->FindChild("CheckTarget" + std::to_string(i)) != nullptr ? 1 : 0;
+        }
+        EXPECT_EQ(debug ? 9 : 0, rings) << debug;
+        // A new placement replaces the check and its rings.
+        game.Game().ApplyCalibration(SolvedTable(1.0, 0.6));
+        game.Frame();
+        const Platform::SceneNode& root = *game.Game().BoardRoot();
+        int32_t second = 0;
+        for (int32_t i = 0; i < root.ChildCount(); ++i)
+        {
+            second += root.GetChild(i)->Name().rfind("CheckTarget", 0) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(debug ? 9 : 0, second) << debug;
     }
 }
 

@@ -1,4 +1,6 @@
 #include "AppTestSupport.h"
+
+#include "App/ContactCheck.h"
 #include "GiftTestSupport.h"
 
 #include "App/PromptPanel.h"
@@ -459,6 +461,50 @@ TEST(GameBootstrap, ACapturedRelayCompletesTheTutorialAndOnlyReleaseBuildsRememb
         EXPECT_EQ(debug ? 0 : 1, game.Preferences().GetInt(App::GameBootstrap::TutorialDonePref, 0))
             << (debug ? "debug builds never store it" : "release builds store it at once");
     }
+}
+
+TEST(GameBootstrap, ADebugBuildOffersTheTapCheckOnTheCompletedTutorialOnly)
+{
+    GameOptions options;
+    options.Product = App::ProductKind::R2;
+    options.DebugBuild = true;
+    options.AcceptCalibration = false;
+    TestGame game(options);
+    ASSERT_TRUE(game.RunUntil(SessionStage::Calibrating, 1.0));
+    game.Game().ApplyCalibration(SolvedTable(1.0, 0.6));
+    ASSERT_TRUE(game.RunUntil(SessionStage::Tutorial, 1.0));
+    App::ContactCheck* check = game.Game().Check();
+    ASSERT_NE(nullptr, check);
+    game.Frame();
+    EXPECT_FALSE(check->Ring(0).Visible()) << "hidden while the tutorial runs";
+
+    const ISimulationView& battle = *game.Game().Sim();
+    const LogicalPoint relay = battle.Scenario()->Relay;
+    for (int32_t i = 0; i < battle.EntityCount(); ++i)
+    {
+        const EntityView entity = battle.GetEntityByIndex(i);
+        if (entity.Side == Side::Player && Catalog::IsUnit(entity.Type))
+        {
+            ASSERT_EQ(RejectReason::None, game.Game().DevMove(entity.Id, relay.X, relay.Z));
+        }
+    }
+    for (int i = 0; i < 400 && game.Stage() == SessionStage::Tutorial; ++i)
+    {
+        game.Frame(0.25f);
+    }
+    ASSERT_EQ(SessionStage::TutorialComplete, game.Stage());
+    game.Frame();
+    EXPECT_TRUE(check->Ring(0).Visible()) << "its rings glow on the board";
+    EXPECT_EQ("Relay captured.\nTouch PLAY on the rail to start the battle,\nor RESTART to practise again."
+              "\n(Test build) Optional: touch each glowing dot 3 times.",
+              game.Game().Prompt()->Body());
+
+    // Finished, the prompt no longer mentions it.
+    check->Finish();
+    game.Frame();
+    game.Frame();
+    EXPECT_EQ("Relay captured.\nTouch PLAY on the rail to start the battle,\nor RESTART to practise again.",
+              game.Game().Prompt()->Body());
 }
 
 } // namespace

@@ -919,8 +919,6 @@ TEST(InputRouting, TheR2TutorialHighlightsItsUnitAndAdvancesWhenItIsSelectedAndO
     std::vector<int32_t> candidates;
     game.Game().Seams().Board.SetCandidates = [&](std::span<const int32_t> ids)
     { candidates.assign(ids.begin(), ids.end()); };
-    int beacons = 0;
-    game.Game().Seams().Beacon.Show = [&](double, double, double) { ++beacons; };
     ASSERT_TRUE(game.StartTutorial());
     App::GameBootstrap& host = game.Game();
     ASSERT_NE(nullptr, host.Tutorial());
@@ -945,7 +943,15 @@ TEST(InputRouting, TheR2TutorialHighlightsItsUnitAndAdvancesWhenItIsSelectedAndO
     game.Tap(game.WorldOf(skimmer.Position));
     EXPECT_EQ(TutorialStep::MoveToBeacon, host.Tutorial()->Step());
     EXPECT_TRUE(candidates.empty()) << "selected, no longer highlighted";
-    EXPECT_GT(beacons, 0) << "the beacon stands at the point to move to";
+    ASSERT_NE(nullptr, host.Beacon());
+    EXPECT_TRUE(host.Beacon()->Visible()) << "the beacon stands at the point to move to";
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    ASSERT_TRUE(host.ViewBoardLocal(host.Tutorial()->HighlightPoint(), 0.0, x, y, z));
+    EXPECT_NEAR(x, host.Beacon()->Root()->LocalPosition().x, 1e-5);
+    EXPECT_NEAR(z, host.Beacon()->Root()->LocalPosition().z, 1e-5);
+    EXPECT_NE(nullptr, host.Beacon()->Pillar()) << "the r2 beacon has its pillar";
     game.Tap(game.WorldOf(host.Tutorial()->HighlightPoint()));
     game.RunFor(0.3);
     EXPECT_EQ(TutorialStep::RaiseWhileMoving, host.Tutorial()->Step());
