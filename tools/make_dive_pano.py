@@ -60,7 +60,7 @@ def sky(u, v):
     colour = lerp(HORIZON, HIGH, up * 3.0)
     colour = lerp(colour, ZENITH, (up - 0.33) * 1.5)
     # Long thin clouds, warm underneath, thinning overhead.
-    band = math.sin(u * 2.0 * math.pi * 5.0 + up * 9.0) * math.sin(up * 37.0 + u * 11.0)
+    band = math.sin(u * 2.0 * math.pi * 5.0 + up * 9.0) * math.sin(up * 37.0 + u * 2.0 * math.pi * 2.0)
     cloud = max(0.0, band - 0.55) * 2.2 * max(0.0, 1.0 - up * 1.6)
     colour = lerp(colour, (0.98, 0.86, 0.74), cloud * 0.5)
     d = angular(u, v)

@@ -414,6 +414,50 @@ TEST_F(DiveEnvironmentTest, TheSunFacesFromTheTableAndThePanoramaTurnsWithIt)
     EXPECT_EQ(0.0f, sky->GetFloat(Id("_PanoStrength"))) << "no texture, no panorama";
 }
 
+// The packed panorama, read back by the program's texture reader: the painted sun stands where
+// the sky's sun is placed, the sky is a dusk gradient from a warm horizon, and it wraps.
+TEST(DivePanorama, TheSunIsPaintedWhereTheSkyPutsItOverAWarmHorizon)
+{
+    Platform::Resources resources(RepositoryResourceRoot());
+    Platform::Texture2D* pano =
+        Platform::RenderResources::LoadTexture(resources, DiveEnvironment::PanoResource);
+    ASSERT_NE(nullptr, pano);
+    ASSERT_EQ(512, pano->Width());
+    ASSERT_EQ(256, pano->Height());
+    const auto brightness = [pano](int32_t x, int32_t y)
+    {
+        const Platform::Color c = pano->GetPixel(x, y);
+        return c.r + c.g + c.b;
+    };
+    // Rows from the bottom: the brightest texel of the sky is the sun.
+    int32_t bestX = 0;
+    int32_t bestY = 0;
+    for (int32_t y = pano->Height() / 2; y < pano->Height(); ++y)
+    {
+        for (int32_t x = 0; x < pano->Width(); ++x)
+        {
+            if (brightness(x, y) > brightness(bestX, bestY))
+            {
+                bestX = x;
+                bestY = y;
+            }
+        }
+    }
+    EXPECT_NEAR(View::SkySun::PanoSunU, (bestX + 0.5) / pano->Width(), 3.0 / pano->Width());
+    EXPECT_NEAR(View::SkySun::PanoSunV, (bestY + 0.5) / pano->Height(), 3.0 / pano->Height());
+
+    const Platform::Color zenith = pano->GetPixel(100, pano->Height() - 1);
+    const Platform::Color horizon = pano->GetPixel(100, pano->Height() / 2 + 12);
+    EXPECT_GT(zenith.b, zenith.r) << "a dusk blue overhead";
+    EXPECT_GT(horizon.r, horizon.b) << "a warm haze low down";
+    for (int32_t y = 0; y < pano->Height(); y += 16)
+    {
+        const Platform::Color left = pano->GetPixel(0, y);
+        const Platform::Color right = pano->GetPixel(pano->Width() - 1, y);
+        EXPECT_NEAR(left.r + left.g + left.b, right.r + right.g + right.b, 0.08f) << "no seam at row " << y;
+    }
+}
+
 TEST(DiveEnvironmentCurves, TwinTheDivePoseCurvesAndClampTheirInput)
 {
     for (double d : {0.0, 0.1, 0.2, 0.3, 0.5, 0.55, 0.6, 0.75, 0.9, 1.0})
