@@ -211,11 +211,11 @@ TEST_F(CommandPostTest, SettingTheSameFootingTwiceUploadsThePierOnce)
 {
     CommandPost* post = CommandPost::Create(world);
     post->SetFooting(2.0f);
-    EXPECT_FALSE(post->Pier()->PendingChanges().Of(Platform::VertexChannel::Position).Empty());
-    post->Pier()->TakeChanges();
+    const uint64_t uploaded = post->Pier()->Version();
     post->SetFooting(2.0f);
-    EXPECT_TRUE(post->Pier()->PendingChanges().Of(Platform::VertexChannel::Position).Empty());
+    EXPECT_EQ(uploaded, post->Pier()->Version());
     post->SetFooting(2.5f);
+    EXPECT_NE(uploaded, post->Pier()->Version());
     EXPECT_FALSE(post->Pier()->PendingChanges().Of(Platform::VertexChannel::Position).Empty());
 }
 
