@@ -122,10 +122,11 @@ public:
     };
 
     // --- Procedural pieces (built by the post; open for tests) -----------------------------------
-    static std::unique_ptr<Platform::Mesh> BuildPlatformMesh();
-    static std::unique_ptr<Platform::Texture2D> BuildFlagstoneTexture();
-    static std::unique_ptr<Platform::Texture2D> BuildAshlarTexture();
-    static std::unique_ptr<Platform::Texture2D> BuildBrassMask();
+    // Uploaded, and then released from main memory unless kept readable.
+    static std::unique_ptr<Platform::Mesh> BuildPlatformMesh(bool keepReadable = false);
+    static std::unique_ptr<Platform::Texture2D> BuildFlagstoneTexture(bool keepReadable = false);
+    static std::unique_ptr<Platform::Texture2D> BuildAshlarTexture(bool keepReadable = false);
+    static std::unique_ptr<Platform::Texture2D> BuildBrassMask(bool keepReadable = false);
 
 protected:
     void OnDestroy() override;

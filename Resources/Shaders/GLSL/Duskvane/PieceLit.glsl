@@ -44,6 +44,6 @@ void main()
     lit += vec3(_Specular * pow(max(dot(normalize(v_Normal), halfway), 0.0), 24.0)) + albedo * _Reflection * 0.1;
     lit = mix(lit, lit * vec3(0.18, 0.15, 0.13), clamp(_Burnt, 0.0, 1.0));
     lit += _Emission.rgb + vec3(0.25) * clamp(_Hover, 0.0, 1.0) * step(_HoverFloor, v_World.y);
-    dv_Target = dv_Clip(vec4(lit, 1.0));
+    dv_Target = dv_Clip(vec4(dv_Fog(lit), 1.0));
 }
 #endif

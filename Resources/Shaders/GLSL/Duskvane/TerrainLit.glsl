@@ -131,6 +131,6 @@ void main()
 #endif
     float finger = _FingerFade.z > 0.0 ? smoothstep(0.0, _FingerFade.z, distance(v_World.xz, _FingerFade.xy)) : 1.0;
     float keep = max(_FadeKeep, step(v_World.y, _FadeFloor));
-    dv_Target = dv_Clip(vec4(lit * mix(keep, 1.0, finger), 1.0));
+    dv_Target = dv_Clip(vec4(dv_Fog(lit * mix(keep, 1.0, finger)), 1.0));
 }
 #endif

@@ -23,6 +23,6 @@ void main()
     vec3 water = mix(_WaterShallow.rgb, _WaterDeep.rgb, depth) * _BaseColor.rgb;
     vec3 ripple = texture(_WaterNormal, v_Uv2.xy * max(_MetersPerLogical, 1e-3)).rgb * 2.0 - 1.0;
     vec3 lit = dv_Light(water, _KeyLightDir.xyz + ripple * _NormalStrength * 0.2, 0.55);
-    dv_Target = dv_Clip(vec4(lit, 1.0));
+    dv_Target = dv_Clip(vec4(dv_Fog(lit), 1.0));
 }
 #endif

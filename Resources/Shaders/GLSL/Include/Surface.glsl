@@ -85,4 +85,13 @@ vec4 dv_Clip(vec4 color)
 #endif
     return color;
 }
+
+// The dive's haze: the colour (linear) thickens toward the fog's with distance from the eye, by
+// density per metre in w; a density of 0 (every view but DIVE) leaves the colour alone.
+uniform vec4 _DvFog;
+vec3 dv_Fog(vec3 color)
+{
+    float amount = 1.0 - exp(-max(_DvFog.w, 0.0) * distance(v_World, dv_CameraPosition));
+    return mix(color, _DvFog.rgb, clamp(amount, 0.0, 1.0));
+}
 #endif
