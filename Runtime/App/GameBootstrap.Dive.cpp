@@ -8,6 +8,7 @@
 #include "App/DiveEnvironment.h"
 #include "App/ProductSwitch.h"
 #include "App/ScreenFrame.h"
+#include "App/ViewRig.h"
 #include "Audio/AmbiencePlayer.h"
 #include "Audio/AudioCuePlayer.h"
 #include "Audio/CueIds.h"
@@ -114,7 +115,14 @@ void GameBootstrap::UpdateDive()
     // 11. The frame on which d returns to 0 still calls it once, which turns the environment off.
     if (_diveEnv != nullptr && (d > 0.0 || _diveDriven))
     {
+        const bool wasActive = _diveEnv->IsActive();
         _diveEnv->SetDive(d, style, std::max(blinkFade, jumpFade));
+        // Handing the camera back restores the planes DIVE found, which may be another view's:
+        // the rendered view's near plane stands from this frame on.
+        if (wasActive && !_diveEnv->IsActive() && _viewFlattenActive && _viewRig != nullptr)
+        {
+            _viewRig->SetLambda(_viewLambda);
+        }
     }
     // 12.
     if (entry)

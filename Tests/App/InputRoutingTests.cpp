@@ -623,7 +623,7 @@ TEST(InputRouting, EachFeedbackKindHasItsEffect)
              EXPECT_NEAR(10.0, g.Game().Viewport()->CentreX(), 1e-9);
              EXPECT_NEAR(8.0, g.Game().Viewport()->CentreZ(), 1e-9);
          }},
-        {"VantageJumpRequested away from DIVE",
+        {"VantageJumpRequested",
          [](InteractionFeedback& f) { f.Position = LogicalPoint(4000, 5000); },
          {},
          [](InputGame& g)
