@@ -1,36 +1,24 @@
 #include "App/VantageBlink.h"
 
+#include "Contracts/EnumNames.h"
+
+#include <array>
 #include <cmath>
+#include <string_view>
 
 namespace Duskvane::App
 {
 
 std::string ToString(VantageBlinkPhase value)
 {
-    switch (value)
-    {
-    case VantageBlinkPhase::Idle:
-        return "Idle";
-    case VantageBlinkPhase::FadeIn:
-        return "FadeIn";
-    case VantageBlinkPhase::Covered:
-        return "Covered";
-    case VantageBlinkPhase::FadeOut:
-        return "FadeOut";
-    }
-    return std::to_string(static_cast<int>(value));
+    static constexpr std::array<std::string_view, 4> Names{"Idle", "FadeIn", "Covered", "FadeOut"};
+    return EnumName(value, Names);
 }
 
 std::string ToString(VantageBlinkAction value)
 {
-    switch (value)
-    {
-    case VantageBlinkAction::None:
-        return "None";
-    case VantageBlinkAction::Jump:
-        return "Jump";
-    }
-    return std::to_string(static_cast<int>(value));
+    static constexpr std::array<std::string_view, 2> Names{"None", "Jump"};
+    return EnumName(value, Names);
 }
 
 bool VantageBlink::IsFinite(double v) noexcept

@@ -131,5 +131,12 @@ TEST(VantageBlink, TheInverseSmoothStepUndoesTheSmoothStep)
     EXPECT_EQ(0.0, VantageBlink::SmoothStep(NaN));
 }
 
+TEST(VantageBlink, PhasesAndActionsReadByName)
+{
+    EXPECT_EQ("Covered", App::ToString(VantageBlinkPhase::Covered));
+    EXPECT_EQ("Jump", App::ToString(VantageBlinkAction::Jump));
+    EXPECT_EQ("9", App::ToString(static_cast<VantageBlinkPhase>(9)));
+}
+
 } // namespace
 } // namespace Duskvane::Tests
