@@ -52,8 +52,9 @@ std::string DraggingHand()
                        "3.0 right tracked tip -0.10 0.754 0.55 radius 0.008\n";
     for (int second = 4; second <= 140; ++second)
     {
-        text += std::to_string(second) + (second % 2 == 0 ? " right tracked tip 0.10 0.754 0.65 radius 0.008\n"
-                                                          : " right tracked tip -0.10 0.754 0.55 radius 0.008\n");
+        text +=
+            std::to_string(second) + (second % 2 == 0 ? " right tracked tip 0.10 0.754 0.65 radius 0.008\n"
+                                                      : " right tracked tip -0.10 0.754 0.55 radius 0.008\n");
     }
     return text;
 }
@@ -75,28 +76,32 @@ void RunMatchFrames(benchmark::State& state, bool placedWithDraggingHand)
     Platform::Resources::SetDefaultRoot(ResourcesRoot());
     Platform::Log::Capture quiet;
     Platform::Preferences preferences{std::filesystem::path()};
-    const App::HandScript hands = App::HandScript::Parse(placedWithDraggingHand
-                                                             ? DraggingHand()
-                                                             : "duskvane-hands 1\n"
-                                                               "0 right tracked tip 0.10 0.85 0.40\n"
-                                                               "0 left tracked tip -0.10 0.85 0.40\n"
-                                                               "30 right tracked tip 0.14 0.82 0.45\n"
-                                                               "30 left tracked tip -0.06 0.83 0.38\n");
-    App::HeadlessGame game(App::ProductKind::V3, &hands, [&](App::GameBootstrap& bootstrap) {
-        bootstrap.preferences = &preferences;
-        bootstrap.difficulty = Difficulty::Standard;
-        // Stands in for the table placement: accepted at once, straight to the match.
-        bootstrap.Seams().Placement.UpdatePlacement = [&bootstrap, placedWithDraggingHand] {
-            if (placedWithDraggingHand && bootstrap.Surface() == nullptr)
-            {
-                bootstrap.SetSurface(LevelTable());
-                bootstrap.AttachContacts(Interaction::Handedness::Right);
-                bootstrap.BoardRoot()->SetActive(true);
-            }
-            bootstrap.Session().MarkTutorialDone();
-            bootstrap.Session().Signal(SessionSignal::CalibrationAccepted);
-        };
-    });
+    const App::HandScript hands =
+        App::HandScript::Parse(placedWithDraggingHand ? DraggingHand()
+                                                      : "duskvane-hands 1\n"
+                                                        "0 right tracked tip 0.10 0.85 0.40\n"
+                                                        "0 left tracked tip -0.10 0.85 0.40\n"
+                                                        "30 right tracked tip 0.14 0.82 0.45\n"
+                                                        "30 left tracked tip -0.06 0.83 0.38\n");
+    App::HeadlessGame game(App::ProductKind::V3, &hands,
+                           [&](App::GameBootstrap& bootstrap)
+                           {
+                               bootstrap.preferences = &preferences;
+                               bootstrap.difficulty = Difficulty::Standard;
+                               // Stands in for the table placement: accepted at once, straight to the match.
+                               bootstrap.Seams().Placement.UpdatePlacement =
+                                   [&bootstrap, placedWithDraggingHand]
+                               {
+                                   if (placedWithDraggingHand && bootstrap.Surface() == nullptr)
+                                   {
+                                       bootstrap.SetSurface(LevelTable());
+                                       bootstrap.AttachContacts(Interaction::Handedness::Right);
+                                       bootstrap.BoardRoot()->SetActive(true);
+                                   }
+                                   bootstrap.Session().MarkTutorialDone();
+                                   bootstrap.Session().Signal(SessionSignal::CalibrationAccepted);
+                               };
+                           });
     while (game.Game().Session().Stage() != SessionStage::Match && game.Now() < 5.0)
     {
         game.Frame();
@@ -141,9 +146,60 @@ void BM_GameHostFrameHarbourDeltaMatchDraggingHand(benchmark::State& state)
     RunMatchFrames(state, true);
 }
 
+// The same match with the table placed and the view at rest in DIVE: the dive rig, the dive
+// environment's three immediate draws and the whole battle at the dive's scale every frame.
+void BM_GameHostFrameHarbourDeltaMatchInDive(benchmark::State& state)
+{
+    Platform::Resources::SetDefaultRoot(ResourcesRoot());
+    Platform::Log::Capture quiet;
+    Platform::Preferences preferences{std::filesystem::path()};
+    const App::HandScript hands = App::HandScript::Parse("duskvane-hands 1\n"
+                                                         "0 right tracked tip 0.10 0.85 0.40\n"
+                                                         "0 left tracked tip -0.10 0.85 0.40\n");
+    App::HeadlessGame game(App::ProductKind::V3, &hands,
+                           [&](App::GameBootstrap& bootstrap)
+                           {
+                               bootstrap.preferences = &preferences;
+                               bootstrap.difficulty = Difficulty::Standard;
+                               bootstrap.Seams().Placement.UpdatePlacement = [&bootstrap]
+                               {
+                                   if (bootstrap.Surface() == nullptr)
+                                   {
+                                       bootstrap.SetSurface(LevelTable());
+                                       bootstrap.BoardRoot()->SetActive(true);
+                                   }
+                                   bootstrap.Session().MarkTutorialDone();
+                                   bootstrap.Session().Signal(SessionSignal::CalibrationAccepted);
+                               };
+                           });
+    while (game.Game().Session().Stage() != SessionStage::Match && game.Now() < 5.0)
+    {
+        game.Frame();
+    }
+    game.RunFor(1.0);
+    game.Game().Ladder().SetTarget(View::ViewTarget::Dive);
+    game.RunFor(3.0);
+    if (game.Game().Sim() == nullptr || !game.Game().DiveAtRest())
+    {
+        state.SkipWithError("DIVE was not reached");
+        return;
+    }
+    double worst = 0.0;
+    for (auto _ : state)
+    {
+        const auto begin = Clock::now();
+        game.Frame();
+        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        worst = std::max(worst, seconds);
+    }
+    state.counters["worst_us"] = worst * 1e6;
+    state.counters["at_rest"] = game.Game().DiveAtRest() ? 1 : 0;
+}
+
 // 100 s of match time at the display rate.
 BENCHMARK(BM_GameHostFrameHarbourDeltaMatch)->Iterations(7200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameHostFrameHarbourDeltaMatchDraggingHand)->Iterations(7200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameHostFrameHarbourDeltaMatchInDive)->Iterations(7200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
