@@ -14,9 +14,10 @@ Usage: python3 tools/make_dive_pano.py [resource-root]   (default: Resources/)
 
 import math
 import os
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_harbour_pano import write_picture  # noqa: E402  (the shared PNG writer)
 
 WIDTH = 512
 HEIGHT = 256
@@ -60,7 +61,7 @@ def sky(u, v):
     colour = lerp(HORIZON, HIGH, up * 3.0)
     colour = lerp(colour, ZENITH, (up - 0.33) * 1.5)
     # Long thin clouds, warm underneath, thinning overhead.
-    band = math.sin(u * 2.0 * math.pi * 5.0 + up * 9.0) * math.sin(up * 37.0 + u * 11.0)
+    band = math.sin(u * 2.0 * math.pi * 5.0 + up * 9.0) * math.sin(up * 37.0 + u * 2.0 * math.pi * 2.0)
     cloud = max(0.0, band - 0.55) * 2.2 * max(0.0, 1.0 - up * 1.6)
     colour = lerp(colour, (0.98, 0.86, 0.74), cloud * 0.5)
     d = angular(u, v)
@@ -93,28 +94,9 @@ def pixel(x, row):
     return ground(u, v)
 
 
-def png(rows):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    ihdr = struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 6, 0, 0, 0)
-    body = zlib.compress(b"".join(b"\x00" + r for r in rows), 9)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", body) + chunk(b"IEND", b"")
-
-
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else "Resources"
-    rows = []
-    for row in range(HEIGHT):
-        line = bytearray()
-        for x in range(WIDTH):
-            line += bytes([round(c * 255) for c in pixel(x, row)] + [255])
-        rows.append(bytes(line))
-    path = os.path.join(root, "World", "dive_pano.png")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as out:
-        out.write(png(rows))
-    print("wrote " + path)
+    write_picture(root, "dive_pano", WIDTH, HEIGHT, pixel)
 
 
 if __name__ == "__main__":

@@ -97,31 +97,37 @@ def pixel(x, y):
     return sea(x, y)
 
 
-def png(rows):
+def png(rows, width=WIDTH, height=HEIGHT):
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     raw = b"".join(b"\x00" + row for row in rows)
-    header = struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
             chunk(b"IEND", b""))
 
 
-def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else "Resources"
+def write_picture(root, name, width, height, colour):
+    """Writes Resources/World/<name>.png from colour(x, y) -> (r, g, b) in 0..1, y from the top
+    row down; shared by the panorama scripts."""
     rows = []
-    for y in range(HEIGHT):
+    for y in range(height):
         row = bytearray()
-        for x in range(WIDTH):
-            r, g, b = pixel(x, y)
+        for x in range(width):
+            r, g, b = colour(x, y)
             row += bytes((round(r * 255), round(g * 255), round(b * 255), 255))
         rows.append(bytes(row))
-    path = os.path.join(root, "World", "harbour_pano.png")
+    path = os.path.join(root, "World", name + ".png")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as out:
-        out.write(png(rows))
+        out.write(png(rows, width, height))
     print("wrote " + path)
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else "Resources"
+    write_picture(root, "harbour_pano", WIDTH, HEIGHT, pixel)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Services/Log.h"
+#include "Presentation/Terrain/Srgb.h"
 #include "Presentation/Terrain/TerrainPalette.h"
 #include "Simulation/Determinism/DeterministicRng.h"
 
@@ -78,6 +79,43 @@ void Finish(Platform::Texture2D& texture, const std::vector<Platform::Color32>& 
     texture.Apply(true, !keepReadable);
 }
 
+// A seeded texture: first N brightnesses in [low, 1), then every texel in pixel order, row by row.
+template <std::size_t N, typename Texel>
+std::unique_ptr<Platform::Texture2D> Paint(const char* name, uint32_t seed, double low, bool keepReadable,
+                                           Texel texel)
+{
+    Grain grain(seed);
+    std::array<double, N> brightness{};
+    for (double& b : brightness)
+    {
+        b = low + (1.0 - low) * grain.Next();
+    }
+    std::vector<Platform::Color32> texels(
+        static_cast<std::size_t>(CommandPost::TextureSize * CommandPost::TextureSize));
+    for (int32_t y = 0; y < CommandPost::TextureSize; ++y)
+    {
+        for (int32_t x = 0; x < CommandPost::TextureSize; ++x)
+        {
+            texels[static_cast<std::size_t>(y * CommandPost::TextureSize + x)] =
+                texel(x, y, brightness, grain);
+        }
+    }
+    auto texture = MakeTexture(name);
+    Finish(*texture, texels, keepReadable);
+    return texture;
+}
+
+// The corners of a box face about centre c with half sizes e, outward normal n and up u, and
+// its right direction n x u.
+std::array<Vector3, 4> FaceCorners(Vector3 c, Vector3 e, Vector3 n, Vector3 u, Vector3& r) noexcept
+{
+    r = Vector3::Cross(n, u);
+    const Vector3 f = c + Vector3::Scale(e, n);
+    const float w = std::fabs(Vector3::Dot(e, r));
+    const float h = std::fabs(Vector3::Dot(e, u));
+    return {f - r * w - u * h, f - r * w + u * h, f + r * w + u * h, f + r * w - u * h};
+}
+
 void QuietRenderer(Platform::MeshRenderer& renderer)
 {
     renderer.SetCastShadows(false);
@@ -139,12 +177,8 @@ Platform::Vector2 CommandPost::BoxMesh::Uv(Vector3 point, Vector3 right, Vector3
 
 void CommandPost::BoxMesh::AddFace(int32_t subMesh, Vector3 c, Vector3 e, Vector3 n, Vector3 u, float tile)
 {
-    const Vector3 r = Vector3::Cross(n, u);
-    const Vector3 f = c + Vector3::Scale(e, n);
-    const float w = std::fabs(Vector3::Dot(e, r));
-    const float h = std::fabs(Vector3::Dot(e, u));
-    const std::array<Vector3, 4> corners{f - r * w - u * h, f - r * w + u * h, f + r * w + u * h,
-                                         f + r * w - u * h};
+    Vector3 r;
+    const std::array<Vector3, 4> corners = FaceCorners(c, e, n, u, r);
     const auto b = static_cast<int32_t>(_v.size());
     for (const Vector3& p : corners)
     {
@@ -235,64 +269,40 @@ std::unique_ptr<Platform::Mesh> CommandPost::BuildPlatformMesh(bool keepReadable
 
 std::unique_ptr<Platform::Texture2D> CommandPost::BuildFlagstoneTexture(bool keepReadable)
 {
-    Grain grain(FlagstoneSeed);
-    std::array<double, 16> stones{};
-    for (double& stone : stones)
-    {
-        stone = 0.9 + 0.1 * grain.Next();
-    }
-    std::vector<Platform::Color32> texels(static_cast<std::size_t>(TextureSize * TextureSize));
-    for (int32_t y = 0; y < TextureSize; ++y)
-    {
-        for (int32_t x = 0; x < TextureSize; ++x)
-        {
-            double value = 0.62;
-            if (y % 32 >= 2 && x % 32 >= 2)
-            {
-                value =
-                    stones[static_cast<std::size_t>((y / 32) * 4 + x / 32)] * (0.95 + 0.05 * grain.Next());
-            }
-            const uint8_t grey = ToByte(value * 255.0);
-            texels[static_cast<std::size_t>(y * TextureSize + x)] = {grey, grey, grey, 255};
-        }
-    }
-    auto texture = MakeTexture("CommandPostFlagstones");
-    Finish(*texture, texels, keepReadable);
-    return texture;
+    // Sixteen 32-pixel stones between two-pixel mortar joints.
+    return Paint<16>("CommandPostFlagstones", FlagstoneSeed, 0.9, keepReadable,
+                     [](int32_t x, int32_t y, const auto& stones, Grain& grain) -> Platform::Color32
+                     {
+                         double value = 0.62;
+                         if (y % 32 >= 2 && x % 32 >= 2)
+                         {
+                             value = stones[static_cast<std::size_t>((y / 32) * 4 + x / 32)] *
+                                     (0.95 + 0.05 * grain.Next());
+                         }
+                         const uint8_t grey = ToByte(value * 255.0);
+                         return {grey, grey, grey, 255};
+                     });
 }
 
 std::unique_ptr<Platform::Texture2D> CommandPost::BuildAshlarTexture(bool keepReadable)
 {
-    Grain grain(AshlarSeed);
-    std::array<double, 32> blocks{};
-    for (double& block : blocks)
-    {
-        block = 0.93 + 0.07 * grain.Next();
-    }
-    constexpr auto light = Presentation::TerrainPalette::RockLight;
-    constexpr auto dark = Presentation::TerrainPalette::RockDark;
-    std::vector<Platform::Color32> texels(static_cast<std::size_t>(TextureSize * TextureSize));
-    for (int32_t y = 0; y < TextureSize; ++y)
-    {
-        const bool odd = (y / 16) % 2 == 1;
-        const auto& base = odd ? dark : light;
-        for (int32_t x = 0; x < TextureSize; ++x)
-        {
-            // Odd courses are laid half a block along, wrapping so the tile has no seam.
-            const int32_t g = odd ? x + 16 : x;
-            double value = 0.72;
-            if (y % 16 >= 2 && g % 32 >= 2)
-            {
-                value = blocks[static_cast<std::size_t>((y / 16) * 4 + (g / 32) % 4)] *
-                        (0.96 + 0.04 * grain.Next());
-            }
-            texels[static_cast<std::size_t>(y * TextureSize + x)] = {
-                ToByte(base.R * value), ToByte(base.G * value), ToByte(base.B * value), 255};
-        }
-    }
-    auto texture = MakeTexture("CommandPostAshlar");
-    Finish(*texture, texels, keepReadable);
-    return texture;
+    // Courses 16 pixels high of 32-pixel blocks, in alternating rock colours.
+    return Paint<32>("CommandPostAshlar", AshlarSeed, 0.93, keepReadable,
+                     [](int32_t x, int32_t y, const auto& blocks, Grain& grain) -> Platform::Color32
+                     {
+                         const bool odd = (y / 16) % 2 == 1;
+                         const Presentation::Srgb base = odd ? Presentation::TerrainPalette::RockDark
+                                                             : Presentation::TerrainPalette::RockLight;
+                         // Odd courses are laid half a block along, wrapping so the tile has no seam.
+                         const int32_t g = odd ? x + 16 : x;
+                         double value = 0.72;
+                         if (y % 16 >= 2 && g % 32 >= 2)
+                         {
+                             value = blocks[static_cast<std::size_t>((y / 16) * 4 + (g / 32) % 4)] *
+                                     (0.96 + 0.04 * grain.Next());
+                         }
+                         return {ToByte(base.R * value), ToByte(base.G * value), ToByte(base.B * value), 255};
+                     });
 }
 
 std::unique_ptr<Platform::Texture2D> CommandPost::BuildBrassMask(bool keepReadable)
@@ -408,12 +418,8 @@ void CommandPost::FillPier(float bottom)
     {
         const Vector3 n = normals[k];
         const Vector3 u = Vector3::Up();
-        const Vector3 r = Vector3::Cross(n, u);
-        const Vector3 f = c + Vector3::Scale(e, n);
-        const float w = std::fabs(Vector3::Dot(e, r));
-        const float h = std::fabs(Vector3::Dot(e, u));
-        const std::array<Vector3, 4> corners{f - r * w - u * h, f - r * w + u * h, f + r * w + u * h,
-                                             f + r * w - u * h};
+        Vector3 r;
+        const std::array<Vector3, 4> corners = FaceCorners(c, e, n, u, r);
         for (std::size_t i = 0; i < 4; ++i)
         {
             const std::size_t at = 4 * k + i;

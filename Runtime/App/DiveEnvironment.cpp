@@ -56,6 +56,21 @@ std::shared_ptr<const Platform::Shader> UsableShader(std::string_view name)
     return shader != nullptr && shader->IsSupported() ? shader : nullptr;
 }
 
+// Sets both planes in the order that never puts the near plane past the far one on the way.
+void SetPlanes(Platform::Camera& camera, float nearPlane, float farPlane)
+{
+    if (nearPlane < camera.FarPlane())
+    {
+        camera.SetNearPlane(nearPlane);
+        camera.SetFarPlane(farPlane);
+    }
+    else
+    {
+        camera.SetFarPlane(farPlane);
+        camera.SetNearPlane(nearPlane);
+    }
+}
+
 std::string Three(float v)
 {
     return Fixed(static_cast<double>(v), 3);
@@ -216,9 +231,7 @@ void DiveEnvironment::Activate()
     }
     camera->SetClear(Platform::CameraClear::SolidColor);
     camera->SetClearColor({0.0f, 0.0f, 0.0f, 0.0f});
-    // The far plane first: a near plane beyond the old far one would be refused.
-    camera->SetFarPlane(DiveFar);
-    camera->SetNearPlane(DiveNear);
+    SetPlanes(*camera, DiveNear, DiveFar);
     _skyParams.Camera = camera;
     _windowParams.Camera = camera;
     _overlayParams.Camera = camera;
@@ -246,17 +259,7 @@ void DiveEnvironment::Deactivate()
     {
         camera->SetClear(_savedClear);
         camera->SetClearColor(_savedBackground);
-        // Widen first so that neither write meets a plane on the wrong side of the other.
-        if (_savedNear < camera->FarPlane())
-        {
-            camera->SetNearPlane(_savedNear);
-            camera->SetFarPlane(_savedFar);
-        }
-        else
-        {
-            camera->SetFarPlane(_savedFar);
-            camera->SetNearPlane(_savedNear);
-        }
+        SetPlanes(*camera, _savedNear, _savedFar);
     }
     // The next dive saves the camera as it is then.
     _saved = false;
@@ -419,7 +422,9 @@ void DiveEnvironment::SetDeskWindow(Platform::Vector3 originWorld, Platform::Vec
     const Platform::Vector3 cross = Platform::Vector3::Cross(v, u);
     // A size that is not > 0 (NaN included) is as degenerate as a missing axis.
     const bool sized = sizeM.x > 0.0f && sizeM.y > 0.0f;
-    if (u.LengthSquared() < 1e-10f || v.LengthSquared() < 1e-10f || cross.LengthSquared() < 1e-8f || !sized ||
+    // Written as "not at least" so that NaN (an axis that was not finite) counts as degenerate.
+    if (!(u.LengthSquared() >= 1e-10f) || !(v.LengthSquared() >= 1e-10f) ||
+        !(cross.LengthSquared() >= 1e-8f) || !sized ||
         !std::isfinite(originWorld.x + originWorld.y + originWorld.z))
     {
         Platform::Log::Warning("[Dive] SetDeskWindow: degenerate rect ignored");
@@ -506,8 +511,7 @@ void DiveEnvironment::LateUpdate()
     Platform::Camera* camera = targetCamera.Get();
     if (camera != nullptr && (camera->NearPlane() != DiveNear || camera->FarPlane() != DiveFar))
     {
-        camera->SetFarPlane(DiveFar);
-        camera->SetNearPlane(DiveNear);
+        SetPlanes(*camera, DiveNear, DiveFar);
     }
     Platform::ShaderGlobals::SetVector(DvFogId,
                                        {_fogLinear.r, _fogLinear.g, _fogLinear.b, _fogDensity * _fog});

@@ -363,9 +363,6 @@ public:
     // The handler of VantageJumpRequested: a jump only while DIVE is at rest.
     void OnVantageJump(LogicalPoint point);
     void TickVantageJump(double now, bool atRest);
-    // Start-up: the dive environment and the dive style's store; destroy: let go of both.
-    void StartDive();
-    void StopDive();
     // Null before the first dive / before start.
     DiveRig* Rig() const noexcept { return _diveRig.get(); }
     App::DiveEnvironment* DiveEnvironmentComponent() const noexcept { return _diveEnv; }
@@ -501,6 +498,11 @@ private:
     void LogRailPage(const Interaction::RailLayout& layout, Interaction::RailPage page) const;
     void LogDeckKeys();
     std::string MapPointText(const Interaction::TablePoint& point) const;
+
+    // --- DIVE (GameBootstrap.Dive.cpp) -------------------------------------------------------------
+    // Start-up: the dive environment and the dive style's store; destroy: let go of both.
+    void StartDive();
+    void StopDive();
 
     // --- View state (GameBootstrap.View.cpp) ------------------------------------------------------
     void SyncViewMapping();
