@@ -512,8 +512,9 @@ void GameBootstrap::HandleFeedback(const InteractionFeedback& feedback, double n
         return;
     case FeedbackKind::DiveStyleRequested:
     {
-        const View::DiveStyle style =
-            DiveRig::PreferredStyle() == View::DiveStyle::Blink ? View::DiveStyle::Swoop : View::DiveStyle::Blink;
+        const View::DiveStyle style = DiveRig::PreferredStyle() == View::DiveStyle::Blink
+                                          ? View::DiveStyle::Swoop
+                                          : View::DiveStyle::Blink;
         DiveRig::SetPreferredStyle(style);
         ShowToast(style == View::DiveStyle::Blink ? "DIVE: Blink (comfort)" : "DIVE: Swoop");
         if (_logContacts)
