@@ -6,7 +6,9 @@
 // stepped. A second run places a table (the level test table) and drags one fingertip across
 // the board for the whole run: palm panning, the contact arbiter, the view state, the command
 // interpreter and the feedback handling then run every frame; its mean minus the first run's is
-// the share of input routing.
+// the share of input routing. A third run places the table and raises the view into DIVE, where
+// it rests for the whole run: the dive rig, the dive environment's immediate draws and the battle
+// at the dive's scale every frame.
 //
 // The packed resources are read from DUSKVANE_RESOURCES when it is set; otherwise from the first
 // "Resources" folder found walking up from the program's own folder.
@@ -52,8 +54,9 @@ std::string DraggingHand()
                        "3.0 right tracked tip -0.10 0.754 0.55 radius 0.008\n";
     for (int second = 4; second <= 140; ++second)
     {
-        text += std::to_string(second) + (second % 2 == 0 ? " right tracked tip 0.10 0.754 0.65 radius 0.008\n"
-                                                          : " right tracked tip -0.10 0.754 0.55 radius 0.008\n");
+        text +=
+            std::to_string(second) + (second % 2 == 0 ? " right tracked tip 0.10 0.754 0.65 radius 0.008\n"
+                                                      : " right tracked tip -0.10 0.754 0.55 radius 0.008\n");
     }
     return text;
 }
@@ -70,33 +73,49 @@ std::shared_ptr<Interaction::SurfaceCalibration> LevelTable()
     return std::make_shared<Interaction::SurfaceCalibration>(frame, layout, nan, false, nan, false);
 }
 
-void RunMatchFrames(benchmark::State& state, bool placedWithDraggingHand)
+enum class Run
 {
+    Plain,
+    DraggingHand, // the table placed, a fingertip dragging on the board
+    Dive,         // the table placed, the view at rest in DIVE
+};
+
+void RunMatchFrames(benchmark::State& state, Run run)
+{
+    const bool placedWithDraggingHand = run == Run::DraggingHand;
+    const bool placed = run != Run::Plain;
     Platform::Resources::SetDefaultRoot(ResourcesRoot());
     Platform::Log::Capture quiet;
     Platform::Preferences preferences{std::filesystem::path()};
-    const App::HandScript hands = App::HandScript::Parse(placedWithDraggingHand
-                                                             ? DraggingHand()
-                                                             : "duskvane-hands 1\n"
-                                                               "0 right tracked tip 0.10 0.85 0.40\n"
-                                                               "0 left tracked tip -0.10 0.85 0.40\n"
-                                                               "30 right tracked tip 0.14 0.82 0.45\n"
-                                                               "30 left tracked tip -0.06 0.83 0.38\n");
-    App::HeadlessGame game(App::ProductKind::V3, &hands, [&](App::GameBootstrap& bootstrap) {
-        bootstrap.preferences = &preferences;
-        bootstrap.difficulty = Difficulty::Standard;
-        // Stands in for the table placement: accepted at once, straight to the match.
-        bootstrap.Seams().Placement.UpdatePlacement = [&bootstrap, placedWithDraggingHand] {
-            if (placedWithDraggingHand && bootstrap.Surface() == nullptr)
-            {
-                bootstrap.SetSurface(LevelTable());
-                bootstrap.AttachContacts(Interaction::Handedness::Right);
-                bootstrap.BoardRoot()->SetActive(true);
-            }
-            bootstrap.Session().MarkTutorialDone();
-            bootstrap.Session().Signal(SessionSignal::CalibrationAccepted);
-        };
-    });
+    const App::HandScript hands =
+        App::HandScript::Parse(placedWithDraggingHand ? DraggingHand()
+                                                      : "duskvane-hands 1\n"
+                                                        "0 right tracked tip 0.10 0.85 0.40\n"
+                                                        "0 left tracked tip -0.10 0.85 0.40\n"
+                                                        "30 right tracked tip 0.14 0.82 0.45\n"
+                                                        "30 left tracked tip -0.06 0.83 0.38\n");
+    App::HeadlessGame game(App::ProductKind::V3, &hands,
+                           [&](App::GameBootstrap& bootstrap)
+                           {
+                               bootstrap.preferences = &preferences;
+                               bootstrap.difficulty = Difficulty::Standard;
+                               // Stands in for the table placement: accepted at once, straight to the match.
+                               bootstrap.Seams().Placement.UpdatePlacement =
+                                   [&bootstrap, placed, placedWithDraggingHand]
+                               {
+                                   if (placed && bootstrap.Surface() == nullptr)
+                                   {
+                                       bootstrap.SetSurface(LevelTable());
+                                       if (placedWithDraggingHand)
+                                       {
+                                           bootstrap.AttachContacts(Interaction::Handedness::Right);
+                                       }
+                                       bootstrap.BoardRoot()->SetActive(true);
+                                   }
+                                   bootstrap.Session().MarkTutorialDone();
+                                   bootstrap.Session().Signal(SessionSignal::CalibrationAccepted);
+                               };
+                           });
     while (game.Game().Session().Stage() != SessionStage::Match && game.Now() < 5.0)
     {
         game.Frame();
@@ -112,6 +131,16 @@ void RunMatchFrames(benchmark::State& state, bool placedWithDraggingHand)
     {
         state.SkipWithError("the fingertip is not down on the board");
         return;
+    }
+    if (run == Run::Dive)
+    {
+        game.Game().Ladder().SetTarget(View::ViewTarget::Dive);
+        game.RunFor(3.0);
+        if (!game.Game().DiveAtRest())
+        {
+            state.SkipWithError("DIVE was not reached");
+            return;
+        }
     }
     const int32_t startTick = game.Game().Sim()->Tick();
     double worst = 0.0;
@@ -129,21 +158,31 @@ void RunMatchFrames(benchmark::State& state, bool placedWithDraggingHand)
     {
         state.counters["still_down"] = game.Game().Contacts()->AnyContactDown() ? 1 : 0;
     }
+    if (run == Run::Dive)
+    {
+        state.counters["dive_at_rest"] = game.Game().DiveAtRest() ? 1 : 0;
+    }
 }
 
 void BM_GameHostFrameHarbourDeltaMatch(benchmark::State& state)
 {
-    RunMatchFrames(state, false);
+    RunMatchFrames(state, Run::Plain);
 }
 
 void BM_GameHostFrameHarbourDeltaMatchDraggingHand(benchmark::State& state)
 {
-    RunMatchFrames(state, true);
+    RunMatchFrames(state, Run::DraggingHand);
+}
+
+void BM_GameHostFrameHarbourDeltaMatchInDive(benchmark::State& state)
+{
+    RunMatchFrames(state, Run::Dive);
 }
 
 // 100 s of match time at the display rate.
 BENCHMARK(BM_GameHostFrameHarbourDeltaMatch)->Iterations(7200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameHostFrameHarbourDeltaMatchDraggingHand)->Iterations(7200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameHostFrameHarbourDeltaMatchInDive)->Iterations(7200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

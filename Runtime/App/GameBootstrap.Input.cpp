@@ -511,11 +511,10 @@ void GameBootstrap::HandleFeedback(const InteractionFeedback& feedback, double n
         return;
     case FeedbackKind::DiveStyleRequested:
     {
-        if (!_seams.Dive.FlipStyle)
-        {
-            return;
-        }
-        const View::DiveStyle style = _seams.Dive.FlipStyle();
+        const View::DiveStyle style = DiveRig::PreferredStyle() == View::DiveStyle::Blink
+                                          ? View::DiveStyle::Swoop
+                                          : View::DiveStyle::Blink;
+        DiveRig::SetPreferredStyle(style);
         ShowToast(style == View::DiveStyle::Blink ? "DIVE: Blink (comfort)" : "DIVE: Swoop");
         if (_logContacts)
         {

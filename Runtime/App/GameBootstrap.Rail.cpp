@@ -62,8 +62,7 @@ void GameBootstrap::SyncRail()
     const RailPage page = _interpreter->Page();
     const View::ViewTarget target = CurrentViewTarget();
     const SessionStage stage = _session.Stage();
-    const View::DiveStyle style =
-        _seams.Dive.PreferredStyle ? _seams.Dive.PreferredStyle() : View::DiveStyle::Swoop;
+    const View::DiveStyle style = DiveRig::PreferredStyle();
 
     // With the deck inside the screen the full deck replaces the menu pages and the rail goes;
     // otherwise the interpreter decides, and a hidden rail still stands with an empty page.
@@ -207,8 +206,7 @@ void GameBootstrap::BuildRailPage(const RailLayout& layout, RailPage page)
             }
             break;
         case RailButtonId::DiveStyle:
-            spec.Label = std::string(DiveStyleLabel(_seams.Dive.PreferredStyle ? _seams.Dive.PreferredStyle()
-                                                                               : View::DiveStyle::Swoop));
+            spec.Label = std::string(DiveStyleLabel(DiveRig::PreferredStyle()));
             spec.Icon = UI::RailIcon::ViewDive;
             break;
         default:

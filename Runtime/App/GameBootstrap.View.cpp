@@ -7,6 +7,7 @@
 #include "App/GameBootstrap.h"
 #include "Audio/CueIds.h"
 
+#include "App/DiveEnvironment.h"
 #include "App/ScreenFrame.h"
 #include "App/TickerView.h"
 
@@ -445,7 +446,7 @@ void GameBootstrap::PlaceScreenFrame(const Interaction::BoardLayout* layout)
         _tickerView = TickerView::Create(_screenFrame->Node(), &_ticker);
     }
     _tickerView->Place(width, depth);
-    _screenFrame->SetVisible(!(_seams.Dive.EnvironmentActive && _seams.Dive.EnvironmentActive()));
+    _screenFrame->SetVisible(_diveEnv == nullptr || !_diveEnv->IsActive());
     _screenFrame->PowerOn();
 }
 

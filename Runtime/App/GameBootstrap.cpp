@@ -120,6 +120,8 @@ void GameBootstrap::Start()
     }
     // 11. The display settings of the views.
     _viewPerf = Node().AddComponent<App::ViewPerformance>();
+    // 12. The DIVE surroundings, and the dive style's store.
+    StartDive();
     // 14. The hand occlusion mask.
     _occlusion = Node().AddComponent<XR::HandOcclusionMask>();
     _occlusion->Configure(cameraRig);
@@ -139,8 +141,7 @@ void GameBootstrap::Start()
     _session.Start();
     // 20.
     Subscribe();
-    _vantageSubscription =
-        AddVantageJumpRequested([this](LogicalPoint point) { CallSeam(_seams.Dive.OnVantageJump, point); });
+    _vantageSubscription = AddVantageJumpRequested([this](LogicalPoint point) { OnVantageJump(point); });
     // 21.
     std::string line = "[Duskvane] Boot: provider=";
     line += _hands != nullptr ? _hands->ProviderName() : std::string("none");
@@ -270,12 +271,7 @@ void GameBootstrap::Update()
                                                               : Audio::CueIds::ModeFlatten);
     }
     ViewUpdate();
-    CallSeam(_seams.View.UpdateDive);
-    // The ambience beds share their level by the view (HOLO while no view amount is known).
-    if (_ambience != nullptr)
-    {
-        _ambience->SetView(std::isnan(_viewLambda) ? 1.0 : _viewLambda);
-    }
+    UpdateDive();
     RenderBoard();
     CallSeam(_seams.Deck.DeckUpdate);
     CallSeam(_seams.Deck.UpdateHandAdornment);
@@ -490,6 +486,7 @@ void GameBootstrap::OnDestroy()
     }
     DestroyPlacement();
     Unsubscribe();
+    StopDive();
 }
 
 // --- Operations -----------------------------------------------------------------------------------

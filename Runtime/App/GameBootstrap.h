@@ -12,10 +12,12 @@
 // command interpreter and the handling of its feedback), GameBootstrap.View.cpp and
 // GameBootstrap.ViewDebug.cpp (the view state of every frame, its hooks and development hooks),
 // GameBootstrap.ViewUpdate.cpp (the rendered view: frame, rig, globals, display performance),
-// GameBootstrap.Contacts.cpp (the fingertip contact rings of the late frame).
+// GameBootstrap.Contacts.cpp (the fingertip contact rings of the late frame), GameBootstrap.Dive.cpp
+// (the DIVE step of every frame, the vantage jump and the DIVE development hooks).
 
 #include "App/CalibrationGuide.h"
 #include "App/ContactCheck.h"
+#include "App/DiveRig.h"
 #include "App/GameSeams.h"
 #include "App/HeightFieldAdapter.h"
 #include "App/MatchHints.h"
@@ -25,6 +27,7 @@
 #include "App/TableUi.h"
 #include "App/TickerModel.h"
 #include "App/TutorialBeacon.h"
+#include "App/VantageBlink.h"
 #include "Audio/CueHandle.h"
 #include "Contracts/Enums.h"
 #include "Contracts/ISimulation.h"
@@ -97,6 +100,7 @@ namespace Duskvane::App
 {
 
 class BoardDebugOutline;
+class DiveEnvironment;
 class PlacementView;
 class ScreenFrame;
 class TableContactFeedbackView;
@@ -352,6 +356,31 @@ public:
     void RemoveVantageJumpRequested(int32_t id);
     int32_t VantageJumpHandlerCount() const noexcept { return static_cast<int32_t>(_vantageHandlers.size()); }
 
+    // --- DIVE (GameBootstrap.Dive.cpp) -------------------------------------------------------------
+    // The DIVE step of the frame: the dive amount from the view, the vantage jump, the dive rig and
+    // environment, the screen frame, desk map and toasts as DIVE takes over, the entry actions, and
+    // the view handed to the audio.
+    void UpdateDive();
+    void UpdateDiveRig(double d, View::DiveStyle style);
+    // What the dive rig latches from.
+    DiveRig::LatchInputs DiveLatchInputs() const;
+    void DiveViewportCentre(double& cx, double& cz, bool& has) const noexcept;
+    void DiveHeightField(const View::IHeightField*& field) const noexcept;
+    // The handler of VantageJumpRequested: a jump only while DIVE is at rest.
+    void OnVantageJump(LogicalPoint point);
+    void TickVantageJump(double now, bool atRest);
+    // Null before the first dive / before start.
+    DiveRig* Rig() const noexcept { return _diveRig.get(); }
+    App::DiveEnvironment* DiveEnvironmentComponent() const noexcept { return _diveEnv; }
+    const VantageBlink& Blink() const noexcept { return _vantageBlink; }
+    bool DiveAtRest() const noexcept { return _diveAtRest; }
+    // Development hooks; each answers its status text.
+    std::string DebugDiveAmount(float d, bool blink);
+    std::string DebugVantageJump(float xLogicalM, float zLogicalM);
+    std::string DebugDiveStyle(bool blink);
+    std::string DebugProduct(bool v3);
+    std::string DiveStatus() const;
+
     // --- Operations for the placement and development tools ------------------------------------
     // The accepted table calibration (what applying a placement or calibration stores); the
     // mapping follows it, for the size of the battle's map when one is loaded.
@@ -477,6 +506,11 @@ private:
     void LogRailPage(const Interaction::RailLayout& layout, Interaction::RailPage page) const;
     void LogDeckKeys();
     std::string MapPointText(const Interaction::TablePoint& point) const;
+
+    // --- DIVE (GameBootstrap.Dive.cpp) -------------------------------------------------------------
+    // Start-up: the dive environment and the dive style's store; destroy: let go of both.
+    void StartDive();
+    void StopDive();
 
     // --- View state (GameBootstrap.View.cpp) ------------------------------------------------------
     void SyncViewMapping();
@@ -678,6 +712,16 @@ private:
     std::vector<std::pair<int32_t, VantageJumpHandler>> _vantageHandlers;
     int32_t _nextVantageHandler = 0;
     int32_t _vantageSubscription = -1;
+
+    // --- DIVE ---------------------------------------------------------------------------------------
+    double _diveDebugD = std::numeric_limits<double>::quiet_NaN();
+    View::DiveStyle _diveDebugStyle = View::DiveStyle::Swoop;
+    bool _diveDriven = false;
+    std::unique_ptr<DiveRig> _diveRig;
+    VantageBlink _vantageBlink;
+    int32_t _vantageJumpFrame = -1;
+    bool _diveAtRest = false;
+    App::DiveEnvironment* _diveEnv = nullptr;
 };
 
 } // namespace Duskvane::App

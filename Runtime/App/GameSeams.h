@@ -16,7 +16,6 @@
 #include "Interaction/Geometry/TableFrame.h"
 #include "Interaction/Geometry/TablePoint.h"
 #include "Platform/Math/Vector3.h"
-#include "View/DiveStyle.h"
 
 #include <cstdint>
 #include <functional>
@@ -93,13 +92,14 @@ struct BoardPresenterSeam
     std::function<bool()> BuiltForFlatten;
 };
 
-// The DIVE step and the dive's desk window.
+// The deck binding's parts of DIVE: the desk window and the desk map.
 struct ViewStateSeam
 {
-    std::function<void()> UpdateDive;
     // The DIVE desk window around a placed board.
     std::function<void(const Interaction::TableFrame& frame, const Interaction::BoardLayout& layout)>
         PlaceDeskWindow;
+    // The desk map beside the board, wanted from a dive amount of 0.55 (called every frame).
+    std::function<void(bool wanted)> UpdateDeskMap;
 };
 
 // The command deck's binding to the table.
@@ -116,18 +116,6 @@ struct RailDeckSeam
     // The command deck's layout placed on the table for touch, with its model; null while none.
     std::function<const Interaction::DeckLayout*()> DeckTouchLayout;
     std::function<Interaction::DeckModel*()> DeckModel;
-};
-
-// DIVE: the vantage jump and the dive rig's style.
-struct DiveSeam
-{
-    std::function<void(LogicalPoint point)> OnVantageJump;
-    // Flips the rig's preferred style between Swoop and Blink; answers the new style.
-    std::function<View::DiveStyle()> FlipStyle;
-    // The rig's preferred style; Swoop while unset.
-    std::function<View::DiveStyle()> PreferredStyle;
-    // The dive environment is up (the screen frame then stays hidden).
-    std::function<bool()> EnvironmentActive;
 };
 
 // The deck, radar and desk-map views and the hand adornment.
@@ -183,7 +171,6 @@ struct GameSeams
     BattleFeedbackSeam Feedback;
     TutorialV3Seam TutorialV3;
     RailDeckSeam RailDeck;
-    DiveSeam Dive;
     ControlViewsSeam Controls;
 };
 

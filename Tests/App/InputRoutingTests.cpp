@@ -623,17 +623,23 @@ TEST(InputRouting, EachFeedbackKindHasItsEffect)
              EXPECT_NEAR(10.0, g.Game().Viewport()->CentreX(), 1e-9);
              EXPECT_NEAR(8.0, g.Game().Viewport()->CentreZ(), 1e-9);
          }},
-        {"VantageJumpRequested", [](InteractionFeedback& f) { f.Position = LogicalPoint(4000, 5000); },
+        {"VantageJumpRequested",
+         [](InteractionFeedback& f) { f.Position = LogicalPoint(4000, 5000); },
+         {},
          [](InputGame& g)
          {
-             g.Game().Seams().Dive.OnVantageJump = [&g](LogicalPoint p)
-             { g.Cues.push_back("vantage " + std::to_string(p.X) + "," + std::to_string(p.Z)); };
-         },
-         [&](InputGame& g) { EXPECT_EQ("vantage 4000,5000", lastCue(g)); }},
+             EXPECT_EQ(0, g.Game().Blink().Requests()) << "a jump is taken only while DIVE is at rest";
+             EXPECT_FALSE(g.Game().Blink().IsRunning());
+         }},
         {"DiveStyleRequested",
          {},
-         [](InputGame& g) { g.Game().Seams().Dive.FlipStyle = [] { return View::DiveStyle::Blink; }; },
-         [&](InputGame& g) { EXPECT_EQ("DIVE: Blink (comfort)", lastToast(g)); }},
+         {},
+         [&](InputGame& g)
+         {
+             EXPECT_EQ("DIVE: Blink (comfort)", lastToast(g));
+             EXPECT_EQ(View::DiveStyle::Blink, App::DiveRig::PreferredStyle());
+             EXPECT_EQ(1, g.Game().preferences->GetInt(App::DiveRig::StylePrefKey, 0)) << "saved at once";
+         }},
         {"PowerTargetingChanged",
          [](InteractionFeedback& f) { f.Value = static_cast<int32_t>(PowerKind::Barrage); },
          {},

@@ -43,7 +43,6 @@ using Interaction::RailPage;
 using Platform::Log;
 using Platform::LogLevel;
 
-
 std::string Clock(int32_t seconds)
 {
     seconds = std::max(seconds, 0);
@@ -115,8 +114,6 @@ TEST(TableUiGame, KeysAreRelabelledForTheViewTheDiveStyleAndTheOpenModal)
     PlacedMatch match;
     ASSERT_TRUE(match.Start());
     App::GameBootstrap& game = match.Game();
-    View::DiveStyle style = View::DiveStyle::Swoop;
-    game.Seams().Dive.PreferredStyle = [&] { return style; };
     match.Host().Frame();
     const std::string raise = match.LabelOf(RailButtonId::ModeToggle).value_or("");
     EXPECT_NE("FLATTEN", raise);
@@ -143,7 +140,7 @@ TEST(TableUiGame, KeysAreRelabelledForTheViewTheDiveStyleAndTheOpenModal)
     ASSERT_NE(nullptr, ShownKey(game, RailButtonId::DiveStyle));
     EXPECT_EQ("SWOOP", match.LabelOf(RailButtonId::DiveStyle));
     EXPECT_EQ(UI::RailIcon::ViewDive, ShownKey(game, RailButtonId::DiveStyle)->Spec.Icon);
-    style = View::DiveStyle::Blink;
+    game.DebugDiveStyle(true);
     match.Host().Frame();
     EXPECT_EQ("BLINK", match.LabelOf(RailButtonId::DiveStyle));
 

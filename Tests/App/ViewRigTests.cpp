@@ -7,6 +7,7 @@
 
 #include "App/GameBootstrap.h"
 #include "App/ViewPerformance.h"
+#include "App/DiveEnvironment.h"
 #include "App/ViewRig.h"
 #include "Interaction/Calibration/SurfaceCalibration.h"
 #include "Interaction/Geometry/BoardLayout.h"
@@ -433,7 +434,8 @@ TEST(ViewUpdate, TheRenderedFramePlacesTheWorldAndFeedsThePresenterAndTheShaders
     game.Frame();
     EXPECT_EQ(2.0, host.RenderedViewLambda());
     EXPECT_EQ(1.0, host.RenderedViewFrame().Dive);
-    EXPECT_EQ(0.02f, game.Camera->NearPlane());
+    EXPECT_EQ(App::DiveEnvironment::DiveNear, game.Camera->NearPlane()) << "DIVE holds the camera's planes";
+    EXPECT_EQ(App::DiveEnvironment::DiveFar, game.Camera->FarPlane());
     host.DebugViewLambda(-1.0);
     game.Frame();
     EXPECT_EQ(0.0, host.RenderedViewLambda()) << "no override: the ladder's SCREEN";
