@@ -114,7 +114,8 @@ TEST_F(DesktopEffectsTest, AFightInTheWindowLeavesBurningWrecksThatSinkAway)
     {
         if (tick % 100 == 0)
         {
-            if (auto order = Testing::ChargeOrder(battle, "t-" + std::to_string(++orders), 5000 + orders))
+            ++orders;
+            if (auto order = Testing::ChargeOrder(battle, "t-" + std::to_string(orders), 5000 + orders))
             {
                 host.Sink().Submit(std::move(order));
             }
