@@ -2,6 +2,7 @@
 
 #include "App/AppMath.h"
 #include "App/Desktop/SimulatedRoom.h"
+#include "App/DiveEnvironment.h"
 #include "App/PlacementView.h"
 #include "App/ProductSwitch.h"
 #include "Interaction/Calibration/SurfaceCalibration.h"
@@ -61,15 +62,17 @@ DesktopGame::DesktopGame(ProductKind product, const std::function<void(GameBoots
     // The desktop's room is the player's own: reading it needs no question.
     _headset.Permissions().Grant(XR::SceneTableSource::ScenePermission);
     _scene.MakeActive();
-    _scene.AddLoadHook([product] {
-        if (product == ProductSwitch::Default)
+    _scene.AddLoadHook(
+        [product]
         {
-            ProductSwitch::ApplyDefault();
-            return;
-        }
-        ProductSwitch::Apply(product);
-        Platform::Log::Info(ProductSwitch::Line());
-    });
+            if (product == ProductSwitch::Default)
+            {
+                ProductSwitch::ApplyDefault();
+                return;
+            }
+            ProductSwitch::Apply(product);
+            Platform::Log::Info(ProductSwitch::Line());
+        });
 
     Platform::SceneNode* head = _scene.CreateNode("Head");
     _camera = head->AddComponent<Platform::Camera>();
@@ -79,7 +82,8 @@ DesktopGame::DesktopGame(ProductKind product, const std::function<void(GameBoots
     _camera->SetNearPlane(0.03f);
     _camera->SetFarPlane(60.0f);
 
-    _scene.CreateNode("Room")->AddComponent<SimulatedRoom>();
+    _room = _scene.CreateNode("Room");
+    _room->AddComponent<SimulatedRoom>();
 
     Platform::SceneNode* node = _scene.CreateNode("Game");
     _hand = node->AddComponent<DesktopPointerHand>();
@@ -105,7 +109,8 @@ void DesktopGame::MoveHead(float delta, const Platform::DesktopInput& input)
     _yaw += input.LookDeltaX * LookDegreesPerPixel;
     _pitch = std::clamp(_pitch + input.LookDeltaY * LookDegreesPerPixel, -85.0f, 85.0f);
     const Platform::Quaternion turn = Platform::Quaternion::AngleAxis(_yaw, Platform::Vector3::Up());
-    const Platform::Quaternion rotation = turn * Platform::Quaternion::AngleAxis(_pitch, Platform::Vector3::Right());
+    const Platform::Quaternion rotation =
+        turn * Platform::Quaternion::AngleAxis(_pitch, Platform::Vector3::Right());
     // Walking stays level: forward is the turn's, not the look's.
     const Platform::Vector3 forward = turn.Rotate(Platform::Vector3(0.0f, 0.0f, 1.0f));
     const Platform::Vector3 right = turn.Rotate(Platform::Vector3(1.0f, 0.0f, 0.0f));
@@ -116,7 +121,8 @@ void DesktopGame::MoveHead(float delta, const Platform::DesktopInput& input)
     }
     const float step = moving ? MoveStep(delta) : 0.0f;
     const auto axis = [](bool plus, bool minus) { return (plus ? 1.0f : 0.0f) - (minus ? 1.0f : 0.0f); };
-    _head += forward * (axis(input.Forward, input.Back) * step) + right * (axis(input.Right, input.Left) * step) +
+    _head += forward * (axis(input.Forward, input.Back) * step) +
+             right * (axis(input.Right, input.Left) * step) +
              Platform::Vector3::Up() * (axis(input.Up, input.Down) * step);
     _rig.SetCenterEyeLocalPose({_head, rotation});
     _camera->Node().SetPosition(_rig.CenterEyePosition());
@@ -170,6 +176,14 @@ void DesktopGame::Frame(float delta, const Platform::DesktopInput& input, int32_
     _hand->palmLift = input.FlatPalm ? FlatPalmLiftM : PointingPalmLiftM;
     _hand->pinch = input.Pinch || (pressed && _pressOnCard);
     _headset.Pump(_time);
+    // The room stands in for passthrough, which never hides virtual content: while DIVE's world
+    // surrounds the player, its sky takes the room's place.
+    const DiveEnvironment* dive = _game->DiveEnvironmentComponent();
+    const bool roomShown = dive == nullptr || !dive->IsActive();
+    if (_room->ActiveSelf() != roomShown)
+    {
+        _room->SetActive(roomShown);
+    }
     _scene.RunFrame(delta);
     Platform::Graphics::EndFrame();
 }

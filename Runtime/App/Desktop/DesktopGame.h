@@ -88,6 +88,7 @@ private:
     Platform::Scene _scene;
     Platform::PointerDevice _pointer;
     Platform::Camera* _camera = nullptr;
+    Platform::SceneNode* _room = nullptr;
     DesktopPointerHand* _hand = nullptr;
     GameBootstrap* _game = nullptr;
     Platform::Vector3 _head = HeadStart;

@@ -102,6 +102,10 @@ TEST_F(DesktopDiveGameTest, DiveDrawsTheSkyAroundThePlayerAndGivesTheRoomBack)
     EXPECT_GT(Apart(dive, holo), 30.0);
     EXPECT_GT(Apart(holo, screen), 2.0) << "the miniatures rose";
     EXPECT_TRUE(host.Rig()->Post()->Visible());
+    // Above the horizon the warm dusk sky shows, not the room's grey wall.
+    const std::array<int, 3> sky = dive.At(dive.Width / 2, dive.Height / 18);
+    EXPECT_GT(sky[0], 180) << "the sky, not the room";
+    EXPECT_GT(sky[0], sky[2] + 30) << "warm";
 
     // Back to SCREEN: the camera is the room's again and the picture the one it was.
     ASSERT_TRUE(GoTo(View::ViewTarget::Screen, 0.0));
