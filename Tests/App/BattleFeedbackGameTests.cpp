@@ -256,6 +256,51 @@ TEST(BattleFeedbackGame, AWholeMatchsAlertsReachTheTickerRadarCuesAndTheDeckToas
     EXPECT_EQ(0, cues.Count("")) << "nothing asks for an empty cue";
 }
 
+TEST(BattleFeedbackGame, ThePlayersOwnRefusedOrdersAreNotAnsweredTwice)
+{
+    PlacedMatch match;
+    ASSERT_TRUE(match.Start());
+    App::GameBootstrap& game = match.Game();
+    CueLog cues(game);
+    const Simulation& battle = match.Battle();
+    int32_t foe = 0;
+    for (int32_t i = 0; i < battle.EntityCount() && foe == 0; ++i)
+    {
+        const EntityView e = battle.GetEntityByIndex(i);
+        foe = e.Side == Side::Opponent && Catalog::IsUnit(e.Type) ? e.Id : 0;
+    }
+    ASSERT_NE(0, foe);
+    // Orders for a unit the player does not own: the interpreter's own ("p-") and another's.
+    const std::vector<int32_t> notOurs{foe};
+    ASSERT_EQ(RejectReason::None, match.Submit(GameCommand::Attack("p-9001", Issuer::Player, match.Sequence(),
+                                                                   battle.Tick(), notOurs, foe)));
+    ASSERT_EQ(RejectReason::None,
+              match.Submit(GameCommand::Attack("x-9002", Issuer::Player, match.Sequence() + 1, battle.Tick(),
+                                               notOurs, foe)));
+    cues.Clear();
+    std::vector<std::string> refused;
+    int32_t lastTick = battle.Tick();
+    for (int32_t frame = 0; frame < 72 && refused.size() < 2; ++frame)
+    {
+        match.Host().Frame();
+        if (battle.Tick() == lastTick + 1)
+        {
+            for (int32_t i = 0; i < battle.LastTickEventCount(); ++i)
+            {
+                const SimEvent event = battle.GetLastTickEvent(i);
+                if (event.Type == SimEventType::CommandRejected && event.CommandId.has_value())
+                {
+                    refused.push_back(*event.CommandId + " " + ToString(event.Reason));
+                }
+            }
+        }
+        lastTick = battle.Tick();
+    }
+    ASSERT_EQ(2u, refused.size());
+    EXPECT_EQ(1, cues.Count("ui_deny"))
+        << "only the other order's refusal is heard here: " << refused[0] << ", " << refused[1];
+}
+
 // The opponent's units sent at the player's Core.
 std::shared_ptr<const GameCommand> RaidOrder(const ISimulationView& sim, std::string id, int32_t sequence)
 {
