@@ -44,7 +44,6 @@ public:
     {
         return static_cast<int32_t>(std::count(_ids.begin(), _ids.end(), id));
     }
-    const std::vector<std::string>& Ids() const noexcept { return _ids; }
 
 private:
     std::vector<std::string> _ids;
