@@ -188,10 +188,10 @@ void GameBootstrap::StepBattle(float delta)
     {
         _sim->Step();
         ConsumeTickEvents();
-        CallSeam(_seams.Feedback.IncomingShellCues);
+        IncomingShellCues();
         if (View::ViewFeatures::ScreenFlatten())
         {
-            CallSeam(_seams.Feedback.AlertUpdate);
+            AlertUpdate();
         }
     }
     FinishBattleIfOver();
@@ -204,14 +204,14 @@ void GameBootstrap::ConsumeTickEvents()
     {
         const SimEvent event = _sim->GetLastTickEvent(i);
         CallSeam(_seams.Board.ConsumeEvent, event);
-        CallSeam(_seams.Feedback.EventCue, event);
+        EventCue(event);
         _stats.Consume(event);
         switch (event.Type)
         {
         case SimEventType::Damaged:
             if (!View::ViewFeatures::ScreenFlatten())
             {
-                CallSeam(_seams.Feedback.UnderAttackCheck, event);
+                UnderAttackCheck(event);
             }
             break;
         case SimEventType::CommandAccepted:

@@ -13,7 +13,8 @@
 // GameBootstrap.ViewDebug.cpp (the view state of every frame, its hooks and development hooks),
 // GameBootstrap.ViewUpdate.cpp (the rendered view: frame, rig, globals, display performance),
 // GameBootstrap.Contacts.cpp (the fingertip contact rings of the late frame), GameBootstrap.Dive.cpp
-// (the DIVE step of every frame, the vantage jump and the DIVE development hooks).
+// (the DIVE step of every frame, the vantage jump and the DIVE development hooks),
+// GameBootstrap.Alerts.cpp (event cues, incoming shells, under-attack toasts and the alerts).
 
 #include "App/CalibrationGuide.h"
 #include "App/ContactCheck.h"
@@ -47,6 +48,7 @@
 #include "Interaction/Contact/PalmDetector.h"
 #include "Interaction/Contact/PalmEvent.h"
 #include "Interaction/Contact/PalmPanDriver.h"
+#include "Interaction/Deck/RadarPlot.h"
 #include "Interaction/Geometry/BoardMapping.h"
 #include "Platform/Scene/Component.h"
 #include "Platform/Services/Preferences.h"
@@ -219,6 +221,16 @@ public:
     const std::vector<Interaction::ContactEvent>& ContactEvents() const noexcept { return _contactEvents; }
     // Orders issued and not yet accepted: command id -> lift time.
     const std::map<std::string, double, std::less<>>& PendingAcks() const noexcept { return _pendingAcks; }
+
+    // --- Battle feedback (GameBootstrap.Alerts.cpp) ------------------------------------------------
+    // The smaller product's "under attack" toast comes at most this often.
+    static constexpr float UnderAttackAlertSeconds = 12.0f;
+    // Whether an under-attack toast may come now, the last one having come at `last`.
+    static bool UnderAttackDue(float now, float last) noexcept;
+    // "Your Core is under attack!" and the like for the structures worth the toast; empty else.
+    static std::string_view UnderAttackText(EntityType type) noexcept;
+    // The radar picture the alerts ping.
+    const Interaction::RadarPlot& DeckRadarPlot() const noexcept { return _radarPlot; }
 
     // --- Input (GameBootstrap.Input.cpp) --------------------------------------------------------
     // Puts a new contact arbiter over the surface and points the interpreter at it (what applying
@@ -483,6 +495,17 @@ private:
     // seam was filled before start.
     void AttachBoardPresenter();
 
+    // --- Battle feedback (GameBootstrap.Alerts.cpp) ------------------------------------------------
+    void EventCue(const SimEvent& event);
+    void UnderAttackCheck(const SimEvent& damaged);
+    void IncomingShellCues();
+    void AlertUpdate();
+    // The world position of a map point lifted by `lift` metres on the board; not finite without
+    // a presenter (a cue there is heard flat).
+    Platform::Vector3 SimToWorld(LogicalPoint point, float lift) const noexcept;
+    // Pings the radar at a map point (logical metres); false when the radar refuses it.
+    bool PingRadarForAlert(double xLogicalM, double zLogicalM, Interaction::RadarPingKind kind);
+
     // --- Input (GameBootstrap.Input.cpp) --------------------------------------------------------
     void PalmUpdate();
     void UpdateInput(const Interaction::HandSample& left, const Interaction::HandSample& right);
@@ -571,6 +594,8 @@ private:
     bool _logContacts = false;
     AlertFeed _alerts;
     bool _barrageWasReady = false;
+    float _lastUnderAttackAlert = -100.0f;
+    Interaction::RadarPlot _radarPlot{Interaction::RadarPlot::DefaultCapacity};
     BattleSink _sink;
 
     // --- Table placement state this Part writes ---------------------------------------------------

@@ -132,15 +132,6 @@ struct DeckViewsSeam
         DeskMapToastFootV;
 };
 
-// Battle feedback: event cues, incoming-shell cues, the under-attack toast and the alert update.
-struct BattleFeedbackSeam
-{
-    std::function<void(const SimEvent& event)> EventCue;
-    std::function<void(const SimEvent& damaged)> UnderAttackCheck;
-    std::function<void()> IncomingShellCues;
-    std::function<void()> AlertUpdate;
-};
-
 // The v3 tutorial driver.
 struct TutorialV3Seam
 {
@@ -168,7 +159,6 @@ struct GameSeams
     BoardPresenterSeam Board;
     ViewStateSeam View;
     DeckViewsSeam Deck;
-    BattleFeedbackSeam Feedback;
     TutorialV3Seam TutorialV3;
     RailDeckSeam RailDeck;
     ControlViewsSeam Controls;
