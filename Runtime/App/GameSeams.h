@@ -15,6 +15,7 @@
 #include "Interaction/Geometry/Handedness.h"
 #include "Interaction/Geometry/TableFrame.h"
 #include "Interaction/Geometry/TablePoint.h"
+#include "Platform/Math/Vector2.h"
 #include "Platform/Math/Vector3.h"
 #include "View/DiveStyle.h"
 
@@ -25,12 +26,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-
-namespace Duskvane::Interaction
-{
-class DeckLayout;
-class DeckModel;
-} // namespace Duskvane::Interaction
 
 namespace Duskvane::Platform
 {
@@ -55,15 +50,12 @@ struct PlacementSeam
         UpdateCalibration;
 };
 
-// What an applied calibration sets up for the command layer beyond the interpreter: whether the
-// deck lies inside the play area and the debug tap-accuracy targets on the board.
+// What an applied calibration sets up for the command layer beyond the interpreter: the debug
+// tap-accuracy targets on the board.
 struct InputRoutingSeam
 {
-    std::function<void(const Interaction::CalibrationResult& result)> ConfigureContainedDeck;
     std::function<void(const Interaction::BoardLayout& layout, Platform::SceneNode& boardRoot)>
         ReplaceContactCheck;
-    // The scale of the desk map beside a contained deck; 1 while unset.
-    std::function<float(const Interaction::BoardLayout& layout)> ContainedDeskMapScale;
 };
 
 // The board presenter on the "World" object.
@@ -95,29 +87,15 @@ struct BoardPresenterSeam
     std::function<bool()> BuiltForFlatten;
 };
 
-// The DIVE step and the dive's desk window.
+// The DIVE step and the dive environment's window of real desk.
 struct ViewStateSeam
 {
     std::function<void()> UpdateDive;
-    // The DIVE desk window around a placed board.
-    std::function<void(const Interaction::TableFrame& frame, const Interaction::BoardLayout& layout)>
-        PlaceDeskWindow;
-};
-
-// The command deck's binding to the table.
-struct RailDeckSeam
-{
-    // The deck lies inside the marked table area, and the full deck is wanted: together they
-    // take the menu pages off the rail.
-    std::function<bool()> HasContainedDeck;
-    std::function<bool()> DeckFullWanted;
-    // Shows or hides the full command deck; answers its status line.
-    std::function<std::string(bool show)> DeckShowFull;
-    // The radar, desk-map and deck rectangles of the board layout from the views on the table.
-    std::function<void()> SyncDeckRegions;
-    // The command deck's layout placed on the table for touch, with its model; null while none.
-    std::function<const Interaction::DeckLayout*()> DeckTouchLayout;
-    std::function<Interaction::DeckModel*()> DeckModel;
+    // The window of desk DIVE keeps visible: its near-left corner in the world, the table's U
+    // and V axes, its size along them and the margin around it (metres).
+    std::function<void(Platform::Vector3 origin, Platform::Vector3 uAxis, Platform::Vector3 vAxis,
+                       Platform::Vector2 size, float marginM)>
+        SetDeskWindow;
 };
 
 // DIVE: the vantage jump and the dive rig's style.
@@ -140,18 +118,11 @@ struct TutorialBeaconSeam
     std::function<void()> Hide;
 };
 
-// The deck, radar and desk-map views and the hand adornment.
+// The clockwork hand adornment.
 struct DeckViewsSeam
 {
-    std::function<void()> DeckUpdate;
     std::function<void()> UpdateHandAdornment;
     std::function<void()> DestroyHandAdornment;
-    // Presses or releases a key of the full deck view (when it exists).
-    std::function<void(Interaction::DeckKey key, bool pressed)> SetPressed;
-    // The table V of the desk map's far edge plus the deck toast's gap, for a board layout and
-    // desk-map scale; none without a desk map.
-    std::function<std::optional<double>(const Interaction::BoardLayout& layout, float scale)>
-        DeskMapToastFootV;
 };
 
 // Battle feedback: event cues, incoming-shell cues, the under-attack toast and the alert update.
@@ -175,13 +146,6 @@ struct TutorialV3Seam
     std::function<std::optional<std::string>()> DoneText;
 };
 
-// The views on the table the contact rings ask about: whether each exists and is active.
-struct ControlViewsSeam
-{
-    std::function<bool()> DeckViewActive;
-    std::function<bool()> DeskMapViewActive;
-};
-
 // Every seam of the game host.
 struct GameSeams
 {
@@ -192,10 +156,8 @@ struct GameSeams
     DeckViewsSeam Deck;
     BattleFeedbackSeam Feedback;
     TutorialV3Seam TutorialV3;
-    RailDeckSeam RailDeck;
     DiveSeam Dive;
     TutorialBeaconSeam Beacon;
-    ControlViewsSeam Controls;
 };
 
 // Calls a seam member when it is filled.

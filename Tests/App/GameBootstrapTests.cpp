@@ -348,7 +348,7 @@ TEST(GameBootstrap, AScenarioThatCannotBeBuiltIsReportedOncePerGenerationAndTheF
         options.Resources = resources.Resources();
         TestGame game(options);
         int frames = 0;
-        game.Game().Seams().Deck.DeckUpdate = [&] { ++frames; };
+        game.Game().Seams().Deck.UpdateHandAdornment = [&] { ++frames; };
         ASSERT_TRUE(game.RunUntil(SessionStage::Tutorial, 1.0)) << c.Name;
         const int before = frames;
         game.RunFor(1.0);

@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 #include "PlacedMatch.h"
 
+#include "Interaction/Command/InputFeatures.h"
 #include "App/HudModel.h"
 #include "App/MatchHints.h"
 #include "Audio/AudioCuePlayer.h"
@@ -198,15 +199,20 @@ TEST(TableUiGame, KeyStatesHoverAndThePressCueFollowTheInterpreter)
         }
     }
 
-    // A deck inside the screen that is wanted in full takes the menu off the rail.
-    bool contained = true;
-    game.Seams().RailDeck.HasContainedDeck = [&] { return contained; };
-    game.Seams().RailDeck.DeckFullWanted = [] { return true; };
+    // A deck the placement put inside the screen, wanted in full, takes the menu off the rail.
+    const bool deckFeature = Interaction::InputFeatures::Deck();
+    Interaction::InputFeatures::SetDeck(true);
+    Interaction::CalibrationResult inside;
+    inside.DeckRect = Interaction::TableRect(0.1, 0.1, 0.5, 0.22);
+    game.ConfigureContainedDeck(&inside);
+    game.DeckShowFull(true);
+    ASSERT_TRUE(game.HasContainedDeck());
     interpreter.HoveredButton = RailButtonId::Clear;
     game.SyncRail();
     EXPECT_FALSE(game.Ui().Rail()->Node().ActiveSelf());
     EXPECT_EQ(-1, game.Ui().Rail()->HoveredId());
-    contained = false;
+    game.ConfigureContainedDeck(nullptr);
+    Interaction::InputFeatures::SetDeck(deckFeature);
     game.SyncRail();
     EXPECT_TRUE(game.Ui().Rail()->Node().ActiveSelf());
     EXPECT_EQ(match.PageIds(), match.ShownIds());
