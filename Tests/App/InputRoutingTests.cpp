@@ -807,6 +807,9 @@ TEST(InputRouting, TheLateFrameRingsShowOverAControlInTheDetectorsState)
 {
     InputGame game;
     ASSERT_TRUE(game.StartMatch());
+    // The rail keeps its menu keys while the deck is off.
+    game.Game().DebugInputDeck(false);
+    game.RunFor(0.1);
     App::GameBootstrap& host = game.Game();
     Platform::SceneNode* root = nullptr;
     const auto ring = [&]() -> Platform::SceneNode*

@@ -55,7 +55,7 @@ std::string Clock(int32_t seconds)
 TEST(TableUiGame, TheRailDrawsEachStagesPageWithItsLabels)
 {
     PlacedMatch match;
-    ASSERT_TRUE(match.Start());
+    ASSERT_TRUE(match.WithoutDeck().Start());
     App::GameBootstrap& game = match.Game();
     ASSERT_TRUE(game.Ui().IsPlaced());
     EXPECT_TRUE(game.Ui().RailRoot()->ActiveSelf());
@@ -114,7 +114,7 @@ const UI::RailView::Key* ShownKey(App::GameBootstrap& game, RailButtonId id)
 TEST(TableUiGame, KeysAreRelabelledForTheViewTheDiveStyleAndTheOpenModal)
 {
     PlacedMatch match;
-    ASSERT_TRUE(match.Start());
+    ASSERT_TRUE(match.WithoutDeck().Start());
     App::GameBootstrap& game = match.Game();
     View::DiveStyle style = View::DiveStyle::Swoop;
     game.Seams().Dive.PreferredStyle = [&] { return style; };
@@ -162,7 +162,7 @@ TEST(TableUiGame, KeysAreRelabelledForTheViewTheDiveStyleAndTheOpenModal)
 TEST(TableUiGame, KeyStatesHoverAndThePressCueFollowTheInterpreter)
 {
     PlacedMatch match;
-    ASSERT_TRUE(match.Start());
+    ASSERT_TRUE(match.WithoutDeck().Start());
     App::GameBootstrap& game = match.Game();
     std::vector<std::string> cues;
     game.CuePlayer()->cueRequested = [&](std::string_view cue, Audio::CueHandle) { cues.emplace_back(cue); };
@@ -250,7 +250,7 @@ TEST(TableUiGame, TheRailIsRedrawnOnlyWhenWhatItShowsChanged)
 TEST(TableUiGame, ANewTableLaysTheRailOutAgain)
 {
     PlacedMatch match;
-    ASSERT_TRUE(match.Start());
+    ASSERT_TRUE(match.WithoutDeck().Start());
     App::GameBootstrap& game = match.Game();
     match.Host().Frame();
     const float before = game.RailSpecs().back().CenterX;
@@ -312,7 +312,7 @@ TEST(TableUiGame, AWholeMatchFeedsTheHudTheHintsAndTheResults)
     // Two and a half minutes, stepped a tick per frame.
     constexpr float Step = 0.05f;
     PlacedMatch match(20 * 150);
-    ASSERT_TRUE(match.Start());
+    ASSERT_TRUE(match.WithoutDeck().Start());
     App::GameBootstrap& game = match.Game();
     Log::Capture log;
 
