@@ -21,7 +21,8 @@ public:
     // screen, else in the screen's near half without crossing its near edge.
     static DeskRect MapRect(const DeskRect& screen, double outerU, double outerV) noexcept;
     // The union of rail, radar housing and desk map; unusable rectangles drop out.
-    static DeskRect DeskWindow(const DeskRect& rail, const DeskRect& radarHousing, const DeskRect& deskMap) noexcept;
+    static DeskRect DeskWindow(const DeskRect& rail, const DeskRect& radarHousing,
+                               const DeskRect& deskMap) noexcept;
     // The V beyond which a toast clears the desk map.
     static double ToastFootV(const DeskRect& deskMap) noexcept { return deskMap.MaxV + ToastGapM; }
 };

@@ -80,8 +80,7 @@ bool GameBootstrap::OverControl(const Interaction::TablePoint& point) const
         }
     }
     const Interaction::BoardLayout& layout = *_surface->Layout();
-    return DeskMapViewActive() && layout.HasDeskMapRect() &&
-           layout.DeskMapRect().Contains(point);
+    return DeskMapViewActive() && layout.HasDeskMapRect() && layout.DeskMapRect().Contains(point);
 }
 
 void GameBootstrap::UpdateContactRing(Handedness hand, const Interaction::HandPoseSample& sample, double now)

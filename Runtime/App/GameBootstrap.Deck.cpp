@@ -2,9 +2,9 @@
 // group creates them where they belong, lays the deck out, feeds every key, mark and ping from
 // the running battle each frame and decides which radar shows.
 
+#include "App/GameBootstrap.h"
 #include "App/AppMath.h"
 #include "App/DeskMapPlacement.h"
-#include "App/GameBootstrap.h"
 
 #include "Contracts/ScenarioDef.h"
 #include "Contracts/Text.h"
@@ -62,9 +62,10 @@ bool SameRect(const Interaction::TableRect& a, const Interaction::TableRect& b, 
 
 // The layout's rectangle set when the picture moved; cleared when none can be found.
 template <typename Set, typename Clear>
-void SyncPictureRect(bool has, const Interaction::TableRect& stored, const Interaction::TableRect& storedWindow,
-                     bool found, const Interaction::TableRect& rect, const Interaction::TableRect& window,
-                     Set set, Clear clear)
+void SyncPictureRect(bool has, const Interaction::TableRect& stored,
+                     const Interaction::TableRect& storedWindow, bool found,
+                     const Interaction::TableRect& rect, const Interaction::TableRect& window, Set set,
+                     Clear clear)
 {
     if (!found)
     {
@@ -217,17 +218,18 @@ bool GameBootstrap::EnsureDeckFull()
         if (_deckFull == nullptr)
         {
             _deckFull = UI::DeckView::Attach(_ui.RailRoot(), Platform::Vector3());
-            _deckFull->SetRadarWindowFactory(
-                [](Platform::SceneNode& parent, Platform::Vector3 centre, bool withHousing, float, float)
-                    -> Platform::Component* { return UI::RadarView::Attach(parent, centre, withHousing); });
+            _deckFull->SetRadarWindowFactory([](Platform::SceneNode& parent, Platform::Vector3 centre,
+                                                bool withHousing, float, float) -> Platform::Component*
+                                             { return UI::RadarView::Attach(parent, centre, withHousing); });
         }
         LayoutDeckView(_deckFull, _deckFullLayout.get());
         _deckModel.SetPages(_deckFullLayout->Pages());
         _radarScenario = nullptr;
         UI::CameoAtlas& atlas = UI::CameoAtlas::Shared();
-        Platform::Log::Info("[Deck] full " + _deckFullLayout->ToString() +
-                            " radar=" + (_deckFull->Radar() != nullptr ? "True" : "False") + " cameos=" +
-                            (atlas.Available() ? IntegerText(atlas.Count()) + " portraits" : "label fallback"));
+        Platform::Log::Info(
+            "[Deck] full " + _deckFullLayout->ToString() +
+            " radar=" + (_deckFull->Radar() != nullptr ? "True" : "False") +
+            " cameos=" + (atlas.Available() ? IntegerText(atlas.Count()) + " portraits" : "label fallback"));
     }
     // 5. Centred under the rail and just nearer the player, or on the contained rectangle.
     const float deckWidth = _deckFull->Width();
@@ -244,7 +246,8 @@ bool GameBootstrap::EnsureDeckFull()
         _deckFull->Node().SetLocalPosition(position);
     }
     // 6. A contained deck gives way to the rail's modal, candidates and paused pages.
-    _deckFull->SetVisible(!_hasContainedDeck || _interpreter == nullptr || DeckReplacesPage(_interpreter->Page()));
+    _deckFull->SetVisible(!_hasContainedDeck || _interpreter == nullptr ||
+                          DeckReplacesPage(_interpreter->Page()));
     return true;
 }
 
@@ -282,8 +285,8 @@ bool GameBootstrap::LayoutDeckView(UI::DeckView* view, const Interaction::DeckLa
         view->SetSlotRect(key, x0, z0, x1, z1, mask);
     }
     for (const Interaction::DeckHousingId id :
-         {Interaction::DeckHousingId::Radar, Interaction::DeckHousingId::ViewTray, Interaction::DeckHousingId::Powers,
-          Interaction::DeckHousingId::CameoGrid})
+         {Interaction::DeckHousingId::Radar, Interaction::DeckHousingId::ViewTray,
+          Interaction::DeckHousingId::Powers, Interaction::DeckHousingId::CameoGrid})
     {
         const Interaction::TableRect housing = layout->Housing(id);
         if (housing.SizeU() > 0.0 && housing.SizeV() > 0.0)
@@ -298,8 +301,9 @@ bool GameBootstrap::LayoutDeckView(UI::DeckView* view, const Interaction::DeckLa
 
 const std::string* GameBootstrap::DeckJobText(Interaction::DeckJob job) noexcept
 {
-    static const std::string texts[] = {"IDLE",     "MOVING",     "ATTACKING",          "BUILDING",
-                                        "REPAIRING", "UNDER CONSTRUCTION", "PRODUCING", "MIXED ORDERS"};
+    static const std::string texts[] = {"IDLE",      "MOVING",      "ATTACKING",
+                                        "BUILDING",  "REPAIRING",   "UNDER CONSTRUCTION",
+                                        "PRODUCING", "MIXED ORDERS"};
     const auto index = static_cast<int32_t>(job);
     return index >= 1 && index <= 8 ? &texts[index - 1] : nullptr;
 }
@@ -321,10 +325,11 @@ void GameBootstrap::BindDeck(UI::DeckView& view)
     }
     // 3.
     LogicalPoint centre;
-    const bool hasCentre =
-        _viewport != nullptr && LogicalPoint::TryFromMeters(_viewport->CentreX(), _viewport->CentreZ(), centre);
+    const bool hasCentre = _viewport != nullptr &&
+                           LogicalPoint::TryFromMeters(_viewport->CentreX(), _viewport->CentreZ(), centre);
     // 4.
-    _deckModel.Update(Interaction::DeckInput(_sim.get(), _deckSelection, hasCentre, centre, Side::Player, nullptr));
+    _deckModel.Update(
+        Interaction::DeckInput(_sim.get(), _deckSelection, hasCentre, centre, Side::Player, nullptr));
     // 5.
     if (view.Page() != _deckModel.Page)
     {
@@ -499,13 +504,15 @@ void GameBootstrap::BindRadarScenario()
     {
         BindRadarView(dynamic_cast<UI::RadarView*>(_deckFull->Radar()), _radarChart);
     }
-    const std::string chart = _radarChart != nullptr ? _radarChart->Name() + " " + IntegerText(_radarChart->Width()) +
-                                                           "x" + IntegerText(_radarChart->Height())
-                                                     : std::string("terrain fallback");
-    Platform::Log::Info("[Deck] radar scenario=" + (scenario != nullptr ? scenario->Id : std::string()) +
-                        " map=" + General(_radarPlot.MapWidthM()) + "x" + General(_radarPlot.MapDepthM()) +
-                        " chart=" + chart + " marks=" + IntegerText(_radarPlot.StaticCount()) + " shader=" +
-                        (UI::RadarView::HasRadarShader() ? std::string(UI::RadarView::ShaderName) : "fallback"));
+    const std::string chart = _radarChart != nullptr
+                                  ? _radarChart->Name() + " " + IntegerText(_radarChart->Width()) + "x" +
+                                        IntegerText(_radarChart->Height())
+                                  : std::string("terrain fallback");
+    Platform::Log::Info(
+        "[Deck] radar scenario=" + (scenario != nullptr ? scenario->Id : std::string()) +
+        " map=" + General(_radarPlot.MapWidthM()) + "x" + General(_radarPlot.MapDepthM()) +
+        " chart=" + chart + " marks=" + IntegerText(_radarPlot.StaticCount()) +
+        " shader=" + (UI::RadarView::HasRadarShader() ? std::string(UI::RadarView::ShaderName) : "fallback"));
 }
 
 Platform::Texture2D* GameBootstrap::LoadRadarChart(const ScenarioDef* scenario)
@@ -530,8 +537,8 @@ Platform::Texture2D* GameBootstrap::LoadRadarChart(const ScenarioDef* scenario)
     catch (const std::exception& e)
     {
         _radarChartOwned.reset();
-        Platform::Log::Warning("[Deck] radar chart for '" + scenario->Id + "' could not be painted (" + e.what() +
-                               "); terrain fallback.");
+        Platform::Log::Warning("[Deck] radar chart for '" + scenario->Id + "' could not be painted (" +
+                               e.what() + "); terrain fallback.");
         return nullptr;
     }
 }
@@ -632,7 +639,8 @@ Interaction::DeckAction GameBootstrap::DeckTap(Interaction::DeckKey key)
     return action;
 }
 
-// --- The desk map -------------------------------------------------------------------------------------------
+// --- The desk map
+// -------------------------------------------------------------------------------------------
 
 DeskRect GameBootstrap::ScreenRect(const Interaction::BoardLayout& layout) noexcept
 {
@@ -713,7 +721,8 @@ void GameBootstrap::UpdateDeskMap(bool want)
         if (Platform::Application::IsDebugBuild())
         {
             Platform::Log::Info("[DiveDesk] shown at board-local " + Fixed(position.x, 4) + "," +
-                                Fixed(position.y, 4) + "," + Fixed(position.z, 4) + " table=" + rect.ToString());
+                                Fixed(position.y, 4) + "," + Fixed(position.z, 4) +
+                                " table=" + rect.ToString());
         }
         return;
     }
@@ -740,7 +749,8 @@ DeskRect GameBootstrap::RadarHousingRect(const Interaction::BoardLayout& layout)
     return DeskRect::Centred(rail.MinU + position.x, rail.MinV + position.z, footprint.x, footprint.y);
 }
 
-void GameBootstrap::PlaceDeskWindow(const Interaction::TableFrame& frame, const Interaction::BoardLayout& layout)
+void GameBootstrap::PlaceDeskWindow(const Interaction::TableFrame& frame,
+                                    const Interaction::BoardLayout& layout)
 {
     if (!_seams.View.SetDeskWindow)
     {
@@ -761,9 +771,9 @@ void GameBootstrap::PlaceDeskWindow(const Interaction::TableFrame& frame, const 
     const Platform::Quaternion rotation =
         Platform::Quaternion::LookRotation(AppMath::ToVector3(frame.V()), AppMath::ToVector3(frame.N()));
     // 3.
-    _seams.View.SetDeskWindow(origin, rotation * Platform::Vector3::Right(), rotation * Platform::Vector3::Forward(),
-                              Platform::Vector2{static_cast<float>(window.SizeU()), static_cast<float>(window.SizeV())},
-                              0.03f);
+    _seams.View.SetDeskWindow(
+        origin, rotation * Platform::Vector3::Right(), rotation * Platform::Vector3::Forward(),
+        Platform::Vector2{static_cast<float>(window.SizeU()), static_cast<float>(window.SizeV())}, 0.03f);
 }
 
 // --- The deck's regions on the table ---------------------------------------------------------------------
@@ -794,10 +804,11 @@ bool GameBootstrap::TryRadarRects(const UI::RadarView* view, bool& warned, Inter
     if (!warned)
     {
         warned = true;
-        Platform::Log::Warning("[ViewDebug] " + view->Node().Name() + " is not axis-aligned with the table (+X ends at " +
-                               Interaction::TablePoint(xEnd.U - origin.U, xEnd.V - origin.V).ToString() + ", +Z at " +
-                               Interaction::TablePoint(zEnd.U - origin.U, zEnd.V - origin.V).ToString() +
-                               "): taps on it are off until it is");
+        Platform::Log::Warning(
+            "[ViewDebug] " + view->Node().Name() + " is not axis-aligned with the table (+X ends at " +
+            Interaction::TablePoint(xEnd.U - origin.U, xEnd.V - origin.V).ToString() + ", +Z at " +
+            Interaction::TablePoint(zEnd.U - origin.U, zEnd.V - origin.V).ToString() +
+            "): taps on it are off until it is");
     }
     return false;
 }
@@ -830,7 +841,8 @@ void GameBootstrap::SyncDeckRegions()
     found = ActiveView(_deskMap) && TryRadarRects(_deskMap->Radar(), _deskMapAlignWarned, rect, window);
     SyncPictureRect(
         layout.HasDeskMapRect(), layout.DeskMapRect(), layout.DeskMapWindowRect(), found, rect, window,
-        [&](const Interaction::TableRect& r, const Interaction::TableRect& w) { layout.SetDeskMapRect(r, w); },
+        [&](const Interaction::TableRect& r, const Interaction::TableRect& w)
+        { layout.SetDeskMapRect(r, w); },
         [&] { layout.ClearDeskMapRect(); });
     // 3.
     PlaceDeckTouchLayout();
@@ -853,8 +865,8 @@ void GameBootstrap::PlaceDeckTouchLayout()
         const Interaction::TablePoint origin = table(Platform::Vector3());
         const Interaction::TablePoint xEnd = table(Platform::Vector3::Right());
         const Interaction::TablePoint zEnd = table(Platform::Vector3::Forward());
-        if (!Interaction::DeckPlacement::TryPlace(_deckFullLayout, origin, xEnd, zEnd, _deckTouchLayout, placed,
-                                                  0.999) &&
+        if (!Interaction::DeckPlacement::TryPlace(_deckFullLayout, origin, xEnd, zEnd, _deckTouchLayout,
+                                                  placed, 0.999) &&
             !_deckAlignWarned)
         {
             _deckAlignWarned = true;

@@ -6,12 +6,12 @@
 #include "AppTestSupport.h"
 #include "PlacedMatch.h"
 
-#include "Interaction/Command/InputFeatures.h"
 #include "App/HudModel.h"
 #include "App/MatchHints.h"
 #include "Audio/AudioCuePlayer.h"
 #include "Contracts/GameCommand.h"
 #include "Interaction/Command/CommandInterpreter.h"
+#include "Interaction/Command/InputFeatures.h"
 #include "Interaction/Command/InteractionFeedback.h"
 #include "Interaction/Rail/RailLayout.h"
 #include "Platform/Scene/SceneNode.h"
@@ -43,7 +43,6 @@ using Interaction::RailButtonId;
 using Interaction::RailPage;
 using Platform::Log;
 using Platform::LogLevel;
-
 
 std::string Clock(int32_t seconds)
 {
