@@ -97,6 +97,8 @@ TEST_F(DesktopTableUiTest, TheTableUiIsDrawnAroundTheBoardAndItsKeysDoWhatTheySa
     Place();
     ASSERT_FALSE(HasFatalFailure());
     App::GameBootstrap& host = Host();
+    // The rail keeps its menu keys while the deck is off (the deck has a test of its own).
+    host.DebugInputDeck(false);
     const Interaction::BoardLayout& layout = *host.Surface()->Layout();
 
     // The screen frame powers on over one second: dark at first, the picture through after it.
