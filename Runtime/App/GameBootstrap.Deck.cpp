@@ -15,6 +15,7 @@
 #include "Platform/Render/RenderResources.h"
 #include "Platform/Render/Texture2D.h"
 #include "Platform/Scene/Application.h"
+#include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Scene/Time.h"
 #include "Platform/Services/Log.h"
@@ -27,6 +28,7 @@
 #include "UI/DeskMapView.h"
 #include "UI/RadarView.h"
 #include "View/ViewFeatures.h"
+#include "XR/ClockworkHandAdornment.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -894,6 +896,52 @@ void GameBootstrap::PlaceDeckTouchLayout()
 const Interaction::DeckLayout* GameBootstrap::DeckTouchLayout() const noexcept
 {
     return Interaction::InputFeatures::Deck() ? _deckTouchLayout.get() : nullptr;
+}
+
+// --- The clockwork hand plates ----------------------------------------------------------------------
+
+void GameBootstrap::UpdateClockworkHandAdornment()
+{
+    const SessionStage stage = _session.Stage();
+    const bool playing = stage == SessionStage::Tutorial || stage == SessionStage::TutorialComplete ||
+                         stage == SessionStage::Match || stage == SessionStage::Results;
+    bool permitted = View::ViewFeatures::ScreenFlatten() && playing && _surface != nullptr &&
+                     _hands != nullptr && !_hands->IsSynthetic() && _placementAppFocused &&
+                     _placementHeadMounted;
+    Interaction::HandPoseSample left;
+    Interaction::HandPoseSample right;
+    if (permitted)
+    {
+        left = _hands->Left();
+        right = _hands->Right();
+        permitted = !left.AimSuppressed && !right.AimSuppressed;
+    }
+    if (!permitted)
+    {
+        if (_clockworkAdornment != nullptr)
+        {
+            _clockworkAdornment->Hide();
+        }
+        return;
+    }
+    if (_clockworkAdornment == nullptr)
+    {
+        Platform::SceneNode* node = GetScene().CreateNode("ClockworkHandAdornment");
+        _clockworkAdornment = node->AddComponent<XR::ClockworkHandAdornment>();
+        _clockworkAdornment->Configure(cameraRig != nullptr ? &cameraRig->TrackingSpaceNode() : nullptr,
+                                       0.0f);
+    }
+    _clockworkAdornment->UpdateVisuals(true, left, right, Platform::Time::UnscaledTimeAsDouble());
+}
+
+void GameBootstrap::DestroyClockworkHandAdornment()
+{
+    if (_clockworkAdornment == nullptr)
+    {
+        return;
+    }
+    Presentation::RenderSetup::DestroySafe(&_clockworkAdornment->Node());
+    _clockworkAdornment = nullptr;
 }
 
 bool GameBootstrap::DeckViewActive() const noexcept

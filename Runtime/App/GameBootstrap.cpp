@@ -283,7 +283,7 @@ void GameBootstrap::Update()
     }
     RenderBoard();
     DeckUpdate();
-    CallSeam(_seams.Deck.UpdateHandAdornment);
+    UpdateClockworkHandAdornment();
     LogStageChange();
 }
 
@@ -477,7 +477,7 @@ void GameBootstrap::OnRecentered()
 
 void GameBootstrap::OnDestroy()
 {
-    CallSeam(_seams.Deck.DestroyHandAdornment);
+    DestroyClockworkHandAdornment();
     _tableContactFeedback.reset();
     if (_vantageSubscription >= 0)
     {

@@ -84,6 +84,7 @@
 
 namespace Duskvane::XR
 {
+class ClockworkHandAdornment;
 class HandOcclusionMask;
 class SceneTableSource;
 } // namespace Duskvane::XR
@@ -357,6 +358,11 @@ public:
     UI::DeckView* DeckFull() const noexcept { return _deckFull; }
     const Interaction::DeckLayout* DeckFullLayout() const noexcept { return _deckFullLayout.get(); }
     bool DeskMapShown() const noexcept { return _deskMapShown; }
+    // The cosmetic clockwork plates on the backs of the player's real hands, shown while the
+    // table game runs with both hands free of system gestures; destroyed with the game host.
+    void UpdateClockworkHandAdornment();
+    void DestroyClockworkHandAdornment();
+    XR::ClockworkHandAdornment* ClockworkAdornment() const noexcept { return _clockworkAdornment; }
     // The deck and desk-map views exist and are active (the contact rings ask).
     bool DeckViewActive() const noexcept;
     bool DeskMapViewActive() const noexcept;
@@ -755,6 +761,7 @@ private:
     bool _radarAlignWarned = false;
     bool _deskMapAlignWarned = false;
     bool _deckAlignWarned = false;
+    XR::ClockworkHandAdornment* _clockworkAdornment = nullptr;
 
     // --- View state ---------------------------------------------------------------------------------
     App::ViewRig* _viewRig = nullptr;

@@ -118,13 +118,6 @@ struct TutorialBeaconSeam
     std::function<void()> Hide;
 };
 
-// The clockwork hand adornment.
-struct DeckViewsSeam
-{
-    std::function<void()> UpdateHandAdornment;
-    std::function<void()> DestroyHandAdornment;
-};
-
 // Battle feedback: event cues, incoming-shell cues, the under-attack toast and the alert update.
 struct BattleFeedbackSeam
 {
@@ -153,7 +146,6 @@ struct GameSeams
     InputRoutingSeam Input;
     BoardPresenterSeam Board;
     ViewStateSeam View;
-    DeckViewsSeam Deck;
     BattleFeedbackSeam Feedback;
     TutorialV3Seam TutorialV3;
     DiveSeam Dive;

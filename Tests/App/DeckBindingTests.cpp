@@ -10,6 +10,7 @@
 #include "Support/AllocationScope.h"
 #include "UI/DeckView.h"
 #include "UI/RadarView.h"
+#include "XR/ClockworkHandAdornment.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +258,39 @@ TEST(DeckBinding, ASteadyFrameWithTheDeckAndRadarAllocatesNothing)
     match.Host().Frame(0.0f);
     match.Host().Frame(0.0f);
     EXPECT_EQ(0, scope.Close());
+}
+
+} // namespace
+} // namespace Duskvane::Tests
+
+namespace Duskvane::Tests
+{
+namespace
+{
+
+TEST(DeckBinding, TheClockworkPlatesComeWithTheTableGameOfTheDefaultProductOnly)
+{
+    struct Case
+    {
+        App::ProductKind Product;
+        bool Plates;
+    };
+    for (const Case& c : {Case{App::ProductKind::V3, true}, Case{App::ProductKind::R2, false}})
+    {
+        PlacedMatch match(0, c.Product);
+        ASSERT_TRUE(match.Start());
+        match.Host().RunFor(0.2);
+        App::GameBootstrap& game = match.Game();
+        EXPECT_EQ(c.Plates, game.ClockworkAdornment() != nullptr) << App::ToString(c.Product);
+        EXPECT_EQ(c.Plates, game.Node().GetScene().FindFirst<XR::ClockworkHandAdornment>(true) != nullptr);
+        if (c.Plates)
+        {
+            game.DestroyClockworkHandAdornment();
+            EXPECT_EQ(nullptr, game.ClockworkAdornment());
+            match.Host().Frame();
+            EXPECT_NE(nullptr, game.ClockworkAdornment()) << "made again on the next frame";
+        }
+    }
 }
 
 } // namespace
