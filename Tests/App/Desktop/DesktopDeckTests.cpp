@@ -27,27 +27,6 @@ using Interaction::DeckKey;
 class DesktopDeckTest : public DesktopViewTest
 {
 protected:
-    Platform::Vector3 DrawnOnTable(double u, double v, double up = 0.0)
-    {
-        const Interaction::Vec3d world = Host().Surface()->Frame()->FromTable(u, v, up);
-        return game->HeadCamera().WorldToPixel(App::AppMath::ToVector3(world));
-    }
-
-    static int Changed(const Picture& a, const Picture& b, Platform::Vector3 centre, int halfW, int halfH)
-    {
-        int changed = 0;
-        for (int dy = -halfH; dy <= halfH; ++dy)
-        {
-            for (int dx = -halfW; dx <= halfW; ++dx)
-            {
-                const float x = centre.x + static_cast<float>(dx);
-                const float y = centre.y + static_cast<float>(dy);
-                changed += Difference(At(a, x, y), At(b, x, y)) > 24 ? 1 : 0;
-            }
-        }
-        return changed;
-    }
-
     // A press on a deck key where the deck is drawn, held for a seventh of a second, then rest.
     void PressDeckKey(DeckKey key)
     {
