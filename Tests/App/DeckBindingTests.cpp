@@ -77,6 +77,42 @@ TEST(DeskMapPlacement, TheMapSitsInTheScreensNearHalfWithoutCrossingItsNearEdge)
     EXPECT_DOUBLE_EQ(0.512, DeskMapPlacement::ToastFootV(DeskRect{0.0, 0.0, 1.0, 0.5}));
 }
 
+TEST(DeckBinding, JobTextsAndThePagesADeckStandsInFor)
+{
+    using Interaction::DeckJob;
+    const std::pair<DeckJob, const char*> jobs[] = {
+        {DeckJob::None, nullptr},
+        {DeckJob::Idle, "IDLE"},
+        {DeckJob::Moving, "MOVING"},
+        {DeckJob::Attacking, "ATTACKING"},
+        {DeckJob::Building, "BUILDING"},
+        {DeckJob::Repairing, "REPAIRING"},
+        {DeckJob::UnderConstruction, "UNDER CONSTRUCTION"},
+        {DeckJob::Producing, "PRODUCING"},
+        {DeckJob::Mixed, "MIXED ORDERS"},
+        {static_cast<DeckJob>(9), nullptr},
+    };
+    for (const auto& [job, text] : jobs)
+    {
+        const std::string* shown = App::GameBootstrap::DeckJobText(job);
+        EXPECT_EQ(text == nullptr, shown == nullptr) << static_cast<int>(job);
+        if (text != nullptr && shown != nullptr)
+        {
+            EXPECT_EQ(text, *shown);
+            EXPECT_EQ(shown, App::GameBootstrap::DeckJobText(job)) << "the same fixed text every frame";
+        }
+    }
+    using Interaction::RailPage;
+    for (const auto& [page, replaced] :
+         {std::pair{RailPage::Main, true}, std::pair{RailPage::Build, true},
+          std::pair{RailPage::Produce, true}, std::pair{RailPage::Modal, false},
+          std::pair{RailPage::Candidates, false}, std::pair{RailPage::Paused, false}})
+    {
+        EXPECT_EQ(replaced, App::GameBootstrap::DeckReplacesPage(page)) << Interaction::ToString(page);
+    }
+    EXPECT_FALSE(App::GameBootstrap::LayoutDeckView(nullptr, nullptr));
+}
+
 TEST(DeckBinding, TheFullDeckLiesUnderTheRailWithItsRadarAndFollowsTheBattle)
 {
     PlacedMatch match;
