@@ -13,7 +13,8 @@
 // GameBootstrap.ViewDebug.cpp (the view state of every frame, its hooks and development hooks),
 // GameBootstrap.ViewUpdate.cpp (the rendered view: frame, rig, globals, display performance),
 // GameBootstrap.Contacts.cpp (the fingertip contact rings of the late frame),
-// GameBootstrap.Deck.cpp (the command deck, its radar and the DIVE desk map bound to the battle).
+// GameBootstrap.Deck.cpp (the command deck, its radar and the DIVE desk map bound to the battle),
+// GameBootstrap.DeckRegions.cpp (where the deck and its pictures lie on the table for touch).
 
 #include "App/CalibrationGuide.h"
 #include "App/DeskRect.h"
