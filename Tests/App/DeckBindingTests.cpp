@@ -9,6 +9,7 @@
 #include "Platform/Scene/SceneNode.h"
 #include "Support/AllocationScope.h"
 #include "UI/DeckView.h"
+#include "UI/DeskMapView.h"
 #include "UI/RadarView.h"
 #include "XR/ClockworkHandAdornment.h"
 
@@ -280,6 +281,43 @@ TEST(DeckBinding, AContainedDeckGivesWayToTheRailsPausedPage)
     EXPECT_FALSE(game.HasContainedDeck());
     EXPECT_FLOAT_EQ(1.0f, game.ContainedDeskMapScale(*game.Surface()->Layout()));
     Interaction::InputFeatures::SetDeck(true);
+}
+
+TEST(DeckBinding, TheDeskMapLiesOnTheBoardWhileWantedAndShowsTheRadar)
+{
+    PlacedMatch match;
+    ASSERT_TRUE(match.Start());
+    App::GameBootstrap& game = match.Game();
+    const Interaction::BoardLayout& layout = *game.Surface()->Layout();
+    game.UpdateDeskMap(true);
+    ASSERT_NE(nullptr, game.DeskMap());
+    EXPECT_TRUE(game.DeskMapShown());
+    EXPECT_EQ(game.BoardRoot(), game.DeskMap()->Node().Parent());
+    const DeskRect rect = game.DeskMapTableRect();
+    const Platform::Vector3 at = game.DeskMap()->Node().LocalPosition();
+    EXPECT_NEAR(rect.CentreU() - layout.BoardMinU(), at.x, 1e-6);
+    EXPECT_NEAR(rect.CentreV() - layout.BoardMinV(), at.z, 1e-6);
+    const float scale = game.ContainedDeskMapScale(layout);
+    EXPECT_FLOAT_EQ(scale, game.DeskMap()->Node().LocalScale().x);
+    match.Host().Frame();
+    match.Host().Frame();
+    EXPECT_GT(game.DeskMap()->Radar()->OverlayVertexCount(), 0) << "the desk map shows the radar picture";
+    EXPECT_TRUE(layout.HasDeskMapRect()) << "and takes touches where it is drawn";
+
+    game.UpdateDeskMap(false);
+    EXPECT_FALSE(game.DeskMapShown());
+    EXPECT_FALSE(game.DeskMap()->Node().ActiveSelf());
+    match.Host().Frame();
+    EXPECT_FALSE(layout.HasDeskMapRect());
+
+    // A contained deck shrinks the desk map to a small board; an uncontained one never does.
+    const Interaction::BoardLayout small(0.0, 0.0, 0.2, 0.1);
+    Interaction::CalibrationResult inside;
+    inside.DeckRect = Interaction::TableRect(0.1, 0.15, 0.9, 0.27);
+    game.ConfigureContainedDeck(&inside);
+    EXPECT_FLOAT_EQ(0.1f / UI::DeskMapView::OuterSize().y, game.ContainedDeskMapScale(small));
+    game.ConfigureContainedDeck(nullptr);
+    EXPECT_FLOAT_EQ(1.0f, game.ContainedDeskMapScale(small));
 }
 
 TEST(DeckBinding, ASteadyFrameWithTheDeckAndRadarAllocatesNothing)
