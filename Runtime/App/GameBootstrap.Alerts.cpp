@@ -187,7 +187,7 @@ void GameBootstrap::AlertUpdate()
         Interaction::RadarPingKind kind{};
         if (AlertRouting::TryRadarKind(AlertRouting::PingFor(alert), kind))
         {
-            PingRadarForAlert(alert.Position.X / 1000.0, alert.Position.Z / 1000.0, kind);
+            DeckPing(alert.Position.X / 1000.0, alert.Position.Z / 1000.0, kind);
         }
         const std::string_view cue = AlertRouting::CueFor(alert, _alerts.Viewer());
         if (!cue.empty() && _audio != nullptr)
@@ -219,17 +219,6 @@ void GameBootstrap::AlertUpdate()
     {
         toast->Show(kept->Text, AlertRouting::IsWarning(*kept), AlertRouting::ToastSeconds(*kept));
     }
-}
-
-bool GameBootstrap::PingRadarForAlert(double xLogicalM, double zLogicalM, Interaction::RadarPingKind kind)
-{
-    // The radar's plot follows the battle's map.
-    if (_scenario != nullptr && (_radarPlot.MapWidthM() != _scenario->WidthMm() / 1000.0 ||
-                                 _radarPlot.MapDepthM() != _scenario->DepthMm() / 1000.0))
-    {
-        _radarPlot.SetScenario(_scenario.get());
-    }
-    return _radarPlot.Ping(xLogicalM, zLogicalM, kind, Platform::Time::UnscaledTimeAsDouble());
 }
 
 } // namespace Duskvane::App

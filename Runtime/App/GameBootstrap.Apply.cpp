@@ -31,7 +31,7 @@ void GameBootstrap::ApplyCalibration(const Interaction::CalibrationResult& resul
     // 1-3.
     _calibrationHint.reset();
     _surface = result.Calibration;
-    CallSeam(_seams.Input.ConfigureContainedDeck, result);
+    ConfigureContainedDeck(&result);
     // 4. The mapping for the loaded map, else the default map size.
     const int32_t widthMm =
         _scenario != nullptr ? _scenario->WidthMm() : Interaction::SurfaceCalibration::MappingWidthMm;
@@ -76,8 +76,7 @@ void GameBootstrap::ApplyCalibration(const Interaction::CalibrationResult& resul
     _prompt->Hide();
     // 13.
     const bool flatten = View::ViewFeatures::ScreenFlatten();
-    const float deskMapScale =
-        _seams.Input.ContainedDeskMapScale ? _seams.Input.ContainedDeskMapScale(layout) : 1.0f;
+    const float deskMapScale = ContainedDeskMapScale(layout);
     _ui.Place(frame, layout, flatten ? 0.02f : 0.0f, flatten, deskMapScale);
     _ui.SetVisible(true);
     // 14. The ambience sounds from the board's centre, just above the table.
@@ -100,7 +99,7 @@ void GameBootstrap::ApplyCalibration(const Interaction::CalibrationResult& resul
                         " hand=" + Interaction::ToString(result.CalibratingHand));
     // 16.
     PlaceScreenFrame(&layout);
-    CallSeam(_seams.View.PlaceDeskWindow, frame, layout);
+    PlaceDeskWindow(frame, layout);
     ViewOnBoardPlaced();
     // 17. The session decides what follows.
     _session.Signal(SessionSignal::CalibrationAccepted);

@@ -63,15 +63,10 @@ void GameBootstrap::UpdateContactRings()
 
 bool GameBootstrap::OverControl(const Interaction::TablePoint& point) const
 {
-    const auto active = [](const std::function<bool()>& seam) { return seam && seam(); };
-    if (active(_seams.Controls.DeckViewActive) && Interaction::InputFeatures::Deck() &&
-        _seams.RailDeck.DeckTouchLayout)
+    if (DeckViewActive())
     {
-        const Interaction::DeckLayout* deck = _seams.RailDeck.DeckTouchLayout();
-        const Interaction::DeckModel* model =
-            _seams.RailDeck.DeckModel ? _seams.RailDeck.DeckModel() : nullptr;
-        if (deck != nullptr &&
-            TableContactFeedbackView::IsDeckTarget(deck->HitTest(point, model != nullptr ? model->Page : 0)))
+        const Interaction::DeckLayout* deck = DeckTouchLayout();
+        if (deck != nullptr && TableContactFeedbackView::IsDeckTarget(deck->HitTest(point, _deckModel.Page)))
         {
             return true;
         }
@@ -85,8 +80,7 @@ bool GameBootstrap::OverControl(const Interaction::TablePoint& point) const
         }
     }
     const Interaction::BoardLayout& layout = *_surface->Layout();
-    return active(_seams.Controls.DeskMapViewActive) && layout.HasDeskMapRect() &&
-           layout.DeskMapRect().Contains(point);
+    return DeskMapViewActive() && layout.HasDeskMapRect() && layout.DeskMapRect().Contains(point);
 }
 
 void GameBootstrap::UpdateContactRing(Handedness hand, const Interaction::HandPoseSample& sample, double now)

@@ -99,7 +99,7 @@ void GameBootstrap::UpdateDive()
     const bool deskMapWanted = takenOver && flatten && _sim != nullptr && _scenario != nullptr &&
                                _ui.IsPlaced() && _ui.Rail() != nullptr && _boardRoot != nullptr &&
                                _boardRoot->ActiveSelf();
-    CallSeam(_seams.View.UpdateDeskMap, deskMapWanted);
+    UpdateDeskMap(deskMapWanted);
     // 9.
     _ui.RouteToastsToDeck(takenOver && flatten);
     // 10.
@@ -109,7 +109,7 @@ void GameBootstrap::UpdateDive()
         _diveEnv->FaceSunFrom(_boardRoot->Forward());
         if (_surface != nullptr && _surface->Frame() != nullptr && _surface->Layout() != nullptr)
         {
-            CallSeam(_seams.View.PlaceDeskWindow, *_surface->Frame(), *_surface->Layout());
+            PlaceDeskWindow(*_surface->Frame(), *_surface->Layout());
         }
     }
     // 11. The frame on which d returns to 0 still calls it once, which turns the environment off.

@@ -303,14 +303,9 @@ void GameBootstrap::UpdateInput(const Interaction::HandSample& left, const Inter
         _viewProjections->Mapping() == _mapping)
     {
         context = context.WithViews(&_ladder, _viewProjections.get(), _viewport.get());
-        if (Interaction::InputFeatures::Deck() && _seams.RailDeck.DeckTouchLayout)
+        if (const Interaction::DeckLayout* deck = DeckTouchLayout())
         {
-            const Interaction::DeckLayout* deck = _seams.RailDeck.DeckTouchLayout();
-            Interaction::DeckModel* model = _seams.RailDeck.DeckModel ? _seams.RailDeck.DeckModel() : nullptr;
-            if (deck != nullptr)
-            {
-                context = context.WithDeck(deck, model);
-            }
+            context = context.WithDeck(deck, &_deckModel);
         }
         _interpreter->CloseZeta = View::MapViewport::CloseZeta(ViewStateTallestM());
     }

@@ -14,6 +14,7 @@
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Services/Log.h"
 #include "Simulation/Battle/Simulation.h"
+#include "UI/DeckView.h"
 #include "UI/RailLabels.h"
 #include "UI/RailView.h"
 
@@ -66,10 +67,8 @@ void GameBootstrap::SyncRail()
 
     // With the deck inside the screen the full deck replaces the menu pages and the rail goes;
     // otherwise the interpreter decides, and a hidden rail still stands with an empty page.
-    const bool contained = _seams.RailDeck.HasContainedDeck && _seams.RailDeck.HasContainedDeck();
-    const bool hidden =
-        contained ? DeckMenuPage(page) && _seams.RailDeck.DeckFullWanted && _seams.RailDeck.DeckFullWanted()
-                  : _interpreter->RailHidden();
+    const bool contained = _hasContainedDeck;
+    const bool hidden = contained ? DeckMenuPage(page) && _deckFullWanted : _interpreter->RailHidden();
     const bool active = !(hidden && contained);
     if (view->Node().ActiveSelf() != active)
     {
@@ -303,15 +302,15 @@ void GameBootstrap::SyncDeckPressed()
     {
         return;
     }
-    if (_seams.Deck.SetPressed)
+    if (_deckFull != nullptr)
     {
         if (_deckPressedShown != Interaction::DeckKey::None)
         {
-            _seams.Deck.SetPressed(_deckPressedShown, false);
+            _deckFull->SetPressed(_deckPressedShown, false);
         }
         if (pressed != Interaction::DeckKey::None)
         {
-            _seams.Deck.SetPressed(pressed, true);
+            _deckFull->SetPressed(pressed, true);
         }
     }
     if (pressed != Interaction::DeckKey::None && pressed != Interaction::DeckKey::SelectionPanel)
@@ -323,14 +322,13 @@ void GameBootstrap::SyncDeckPressed()
 
 void GameBootstrap::LogDeckKeys()
 {
-    if (!Platform::Application::IsDebugBuild() || !Interaction::InputFeatures::Deck() ||
-        !_seams.RailDeck.DeckTouchLayout)
+    if (!Platform::Application::IsDebugBuild() || !Interaction::InputFeatures::Deck())
     {
         return;
     }
-    const Interaction::DeckLayout* deck = _seams.RailDeck.DeckTouchLayout();
-    const Interaction::DeckModel* model = _seams.RailDeck.DeckModel ? _seams.RailDeck.DeckModel() : nullptr;
-    if (deck == nullptr || model == nullptr)
+    const Interaction::DeckLayout* deck = DeckTouchLayout();
+    const Interaction::DeckModel* model = &_deckModel;
+    if (deck == nullptr)
     {
         return;
     }

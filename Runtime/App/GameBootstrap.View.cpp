@@ -85,7 +85,7 @@ void GameBootstrap::ViewStateTick()
     // 10.
     if (_surface != nullptr)
     {
-        CallSeam(_seams.RailDeck.SyncDeckRegions);
+        SyncDeckRegions();
     }
     // 11.
     _viewProjections->SetFrame(_stateFrame);
@@ -125,8 +125,7 @@ void GameBootstrap::SyncViewDeckFlag()
     if (deck != _deckAutoShown)
     {
         _deckAutoShown = deck;
-        const std::string status =
-            _seams.RailDeck.DeckShowFull ? _seams.RailDeck.DeckShowFull(deck) : std::string();
+        const std::string status = DeckShowFull(deck);
         if (_logContacts)
         {
             Platform::Log::Info(std::string("[Input] deck ") + (deck ? "on: " : "off: ") + status);

@@ -4,6 +4,7 @@
 
 #include "App/AppMath.h"
 #include "App/BoardDebugOutline.h"
+#include "App/DeskMapPlacement.h"
 #include "App/GameBootstrap.PlacementLink.h"
 #include "App/GiftLoader.h"
 #include "App/PlacementView.h"
@@ -12,12 +13,15 @@
 #include "Audio/AudioCuePlayer.h"
 #include "Audio/CueIds.h"
 #include "Platform/Render/Camera.h"
+#include "Platform/Render/Texture2D.h"
 #include "Platform/Scene/Application.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Scene/Time.h"
 #include "Platform/Services/Log.h"
 #include "Platform/XR/HeadsetRuntime.h"
+#include "UI/DeckView.h"
+#include "UI/DeskMapView.h"
 #include "View/ViewFeatures.h"
 #include "XR/HandOcclusionMask.h"
 #include "XR/SceneTableSource.h"
@@ -44,6 +48,7 @@ GameBootstrap::GameBootstrap()
     _palmEvents.reserve(8);
     _palmContactEvents.reserve(4);
     _contactEvents.reserve(16);
+    _deckSelection.reserve(64);
 }
 
 bool GameBootstrap::V3AlertsActive() noexcept
@@ -96,8 +101,12 @@ void GameBootstrap::Start()
         _sceneTable->BeginStartupQuery();
     }
     // 6. The table UI.
-    _ui.DeskMapToastFootV = [this](const Interaction::BoardLayout& layout, float scale)
-    { return _seams.Deck.DeskMapToastFootV ? _seams.Deck.DeskMapToastFootV(layout, scale) : std::nullopt; };
+    _ui.DeskMapToastFootV = [](const Interaction::BoardLayout& layout, float scale) -> std::optional<double>
+    {
+        const Platform::Vector2 outer = UI::DeskMapView::OuterSize();
+        return DeskMapPlacement::ToastFootV(
+            DeskMapPlacement::MapRect(ScreenRect(layout), outer.x * scale, outer.y * scale));
+    };
     _ui.Build(GetScene());
     // 7. The board root, inactive until a placement is applied, with the presenter's world.
     _boardRoot = GetScene().CreateNode("Board");
@@ -273,8 +282,8 @@ void GameBootstrap::Update()
     ViewUpdate();
     UpdateDive();
     RenderBoard();
-    CallSeam(_seams.Deck.DeckUpdate);
-    CallSeam(_seams.Deck.UpdateHandAdornment);
+    DeckUpdate();
+    UpdateClockworkHandAdornment();
     LogStageChange();
 }
 
@@ -477,7 +486,7 @@ void GameBootstrap::OnRecentered()
 
 void GameBootstrap::OnDestroy()
 {
-    CallSeam(_seams.Deck.DestroyHandAdornment);
+    DestroyClockworkHandAdornment();
     _tableContactFeedback.reset();
     if (_vantageSubscription >= 0)
     {

@@ -14,10 +14,13 @@
 // GameBootstrap.ViewUpdate.cpp (the rendered view: frame, rig, globals, display performance),
 // GameBootstrap.Contacts.cpp (the fingertip contact rings of the late frame), GameBootstrap.Dive.cpp
 // (the DIVE step of every frame, the vantage jump and the DIVE development hooks),
-// GameBootstrap.Alerts.cpp (event cues, incoming shells, under-attack toasts and the alerts).
+// GameBootstrap.Alerts.cpp (event cues, incoming shells, under-attack toasts and the alerts),
+// GameBootstrap.Deck.cpp (the command deck, its radar and the DIVE desk map bound to the battle),
+// GameBootstrap.DeckRegions.cpp (where the deck and its pictures lie on the table for touch).
 
 #include "App/CalibrationGuide.h"
 #include "App/ContactCheck.h"
+#include "App/DeskRect.h"
 #include "App/DiveRig.h"
 #include "App/GameSeams.h"
 #include "App/HeightFieldAdapter.h"
@@ -48,6 +51,11 @@
 #include "Interaction/Contact/PalmDetector.h"
 #include "Interaction/Contact/PalmEvent.h"
 #include "Interaction/Contact/PalmPanDriver.h"
+#include "Interaction/Deck/DeckAction.h"
+#include "Interaction/Deck/DeckController.h"
+#include "Interaction/Deck/DeckLayout.h"
+#include "Interaction/Deck/DeckModel.h"
+#include "Interaction/Deck/RadarPing.h"
 #include "Interaction/Deck/RadarPlot.h"
 #include "Interaction/Geometry/BoardMapping.h"
 #include "Platform/Scene/Component.h"
@@ -83,6 +91,7 @@
 
 namespace Duskvane::XR
 {
+class ClockworkHandAdornment;
 class HandOcclusionMask;
 class SceneTableSource;
 } // namespace Duskvane::XR
@@ -91,6 +100,18 @@ namespace Duskvane::Presentation
 {
 class BoardPresenter;
 }
+
+namespace Duskvane::Platform
+{
+class Texture2D;
+}
+
+namespace Duskvane::UI
+{
+class DeckView;
+class DeskMapView;
+class RadarView;
+} // namespace Duskvane::UI
 
 namespace Duskvane::Audio
 {
@@ -229,9 +250,6 @@ public:
     static bool UnderAttackDue(float now, float last) noexcept;
     // "Your Core is under attack!" and the like for the structures worth the toast; empty else.
     static std::string_view UnderAttackText(EntityType type) noexcept;
-    // The radar picture the alerts ping.
-    const Interaction::RadarPlot& DeckRadarPlot() const noexcept { return _radarPlot; }
-
     // --- Input (GameBootstrap.Input.cpp) --------------------------------------------------------
     // Puts a new contact arbiter over the surface and points the interpreter at it (what applying
     // a calibration does for the input).
@@ -291,6 +309,82 @@ public:
     bool SyncQueueKey(int32_t slot, Interaction::RailButtonId id, float& progress);
     static std::string UnitLabel(EntityType type);
     const std::vector<UI::RailButtonSpec>& RailSpecs() const noexcept { return _railSpecs; }
+
+    // --- The command deck, its radar and the desk map (GameBootstrap.Deck.cpp) -------------------
+    static constexpr float DeckRadarGapM = 0.012f;
+    static constexpr int32_t DeckRadarChartWidth = 512;
+    static constexpr float DeckFullGapM = 0.015f;
+    static constexpr std::string_view RadarChartName = "Duskvane.RadarChart";
+    // An applied placement decides whether the deck lies inside the marked table area (null: no
+    // result); the cached layouts are dropped either way.
+    void ConfigureContainedDeck(const Interaction::CalibrationResult* result);
+    // Records whether the full deck is wanted and answers its status line.
+    std::string DeckShowFull(bool show);
+    float DeckFullScreenWidthM() const noexcept { return _deckFullScreenWidthM; }
+    // NaN and nearly the same width are ignored; another width drops the cached layout.
+    void SetDeckFullScreenWidthM(float widthM);
+    // The full deck exists, is laid out and placed under the rail; false for an invalid layout.
+    bool EnsureDeckFull();
+    static bool LayoutDeckView(UI::DeckView* view, const Interaction::DeckLayout* layout);
+    // Pushes the deck model's values into the view (every frame while the full deck shows).
+    void BindDeck(UI::DeckView& view);
+    // The frame's tail: which radar shows, its marks, view rectangle and pings.
+    void DeckUpdate();
+    // The selection panel's job line; none for DeckJob::None.
+    static const std::string* DeckJobText(Interaction::DeckJob job) noexcept;
+    // The rail pages a contained deck stands in for.
+    static bool DeckReplacesPage(Interaction::RailPage page) noexcept;
+    // Taps a deck key directly (the interpreter's touches tap the deck themselves).
+    Interaction::DeckAction DeckTap(Interaction::DeckKey key);
+    // A radar ping at a map point in logical metres; false when the plot refused it.
+    bool DeckPing(double xLogicalM, double zLogicalM, Interaction::RadarPingKind kind);
+    // The stand-alone radar's place in the rail root: 12 mm beyond the rail's left end.
+    Platform::Vector3 DeckRadarPosition() const noexcept;
+    // Binds every radar view to the battle's scenario and its chart.
+    void BindRadarScenario();
+    // The packed chart of the scenario, else one painted at run time (owned), else null.
+    Platform::Texture2D* LoadRadarChart(const ScenarioDef* scenario);
+    void BindRadarView(UI::RadarView* view, Platform::Texture2D* chart);
+    void PingRadarFromLastTick();
+    void DrawRadar(UI::RadarView* view);
+    // Shows the desk map under the parent at that position (created on first use); a null
+    // parent hides it.
+    UI::DeskMapView* DeckShowDeskMap(Platform::SceneNode* parent, Platform::Vector3 localPosition);
+    // The DIVE driving's wish to see the desk map on the board.
+    void UpdateDeskMap(bool want);
+    DeskRect DeskMapTableRect() const;
+    float ContainedDeskMapScale(const Interaction::BoardLayout& layout) const;
+    static DeskRect ScreenRect(const Interaction::BoardLayout& layout) noexcept;
+    static DeskRect ToDesk(const Interaction::TableRect& rect) noexcept
+    {
+        return {rect.MinU, rect.MinV, rect.MaxU, rect.MaxV};
+    }
+    // The window of real desk DIVE keeps in view: rail, radar housing and desk map.
+    void PlaceDeskWindow(const Interaction::TableFrame& frame, const Interaction::BoardLayout& layout);
+    DeskRect RadarHousingRect(const Interaction::BoardLayout& layout) const;
+    // The radar, desk-map and deck rectangles of the board layout from the views on the table,
+    // and the deck's touch layout.
+    void SyncDeckRegions();
+    // The deck as placed for touch when the deck is on; null otherwise.
+    const Interaction::DeckLayout* DeckTouchLayout() const noexcept;
+    bool HasContainedDeck() const noexcept { return _hasContainedDeck; }
+    bool DeckFullWanted() const noexcept { return _deckFullWanted; }
+    const Interaction::RadarPlot& DeckRadarPlot() const noexcept { return _radarPlot; }
+    UI::RadarView* DeckRadar() const noexcept { return _deckRadar; }
+    UI::DeskMapView* DeskMap() const noexcept { return _deskMap; }
+    Interaction::DeckModel& DeckState() noexcept { return _deckModel; }
+    const Interaction::DeckModel& DeckState() const noexcept { return _deckModel; }
+    UI::DeckView* DeckFull() const noexcept { return _deckFull; }
+    const Interaction::DeckLayout* DeckFullLayout() const noexcept { return _deckFullLayout.get(); }
+    bool DeskMapShown() const noexcept { return _deskMapShown; }
+    // The cosmetic clockwork plates on the backs of the player's real hands, shown while the
+    // table game runs with both hands free of system gestures; destroyed with the game host.
+    void UpdateClockworkHandAdornment();
+    void DestroyClockworkHandAdornment();
+    XR::ClockworkHandAdornment* ClockworkAdornment() const noexcept { return _clockworkAdornment; }
+    // The deck and desk-map views exist and are active (the contact rings ask).
+    bool DeckViewActive() const noexcept;
+    bool DeskMapViewActive() const noexcept;
 
     // --- View development hooks (GameBootstrap.ViewDebug.cpp) ------------------------------------
     std::string DebugScreenFlatten(bool on);
@@ -503,8 +597,6 @@ private:
     // The world position of a map point lifted by `lift` metres on the board; not finite without
     // a presenter (a cue there is heard flat).
     Platform::Vector3 SimToWorld(LogicalPoint point, float lift) const noexcept;
-    // Pings the radar at a map point (logical metres); false when the radar refuses it.
-    bool PingRadarForAlert(double xLogicalM, double zLogicalM, Interaction::RadarPingKind kind);
 
     // --- Input (GameBootstrap.Input.cpp) --------------------------------------------------------
     void PalmUpdate();
@@ -552,6 +644,12 @@ private:
     // Logs a failure of one generation and scenario id once.
     void ReportBuildFailure(std::string_view scenarioId, std::string_view line, bool warning);
 
+    // --- The deck's regions (GameBootstrap.Deck.cpp) ----------------------------------------------
+    // The table rectangles of a radar picture; false (and one warning) when it is turned.
+    bool TryRadarRects(const UI::RadarView* view, bool& warned, Interaction::TableRect& content,
+                       Interaction::TableRect& window);
+    void PlaceDeckTouchLayout();
+
     // --- Settings resolved at start -------------------------------------------------------------
     const Platform::Resources& GameResources() const;
     Platform::Preferences& GamePreferences() const;
@@ -595,7 +693,6 @@ private:
     AlertFeed _alerts;
     bool _barrageWasReady = false;
     float _lastUnderAttackAlert = -100.0f;
-    Interaction::RadarPlot _radarPlot{Interaction::RadarPlot::DefaultCapacity};
     BattleSink _sink;
 
     // --- Table placement state this Part writes ---------------------------------------------------
@@ -700,6 +797,35 @@ private:
     const Interaction::DeckLayout* _deckLoggedLayout = nullptr;
     int32_t _deckLoggedPage = -1;
     bool _deckLoggedPowers = false;
+
+    // --- The command deck, its radar and the desk map -------------------------------------------
+    UI::DeckView* _deckFull = nullptr;
+    std::shared_ptr<const Interaction::DeckLayout> _deckFullLayout;
+    // A fresh layout not yet given to the view.
+    bool _deckFullLayoutFresh = false;
+    Interaction::DeckModel _deckModel;
+    Interaction::DeckController _deckController;
+    std::vector<int32_t> _deckSelection;
+    const ISimulationView* _deckSim = nullptr;
+    bool _deckFullWanted = false;
+    float _deckFullScreenWidthM = 0.886f;
+    bool _hasContainedDeck = false;
+    bool _compactDeck = false;
+    Interaction::TableRect _containedDeckRect;
+    Interaction::RadarPlot _radarPlot{Interaction::RadarPlot::DefaultCapacity};
+    UI::RadarView* _deckRadar = nullptr;
+    UI::DeskMapView* _deskMap = nullptr;
+    const ScenarioDef* _radarScenario = nullptr;
+    Platform::Texture2D* _radarChart = nullptr;
+    std::unique_ptr<Platform::Texture2D> _radarChartOwned;
+    int32_t _radarEventTick = -1;
+    bool _deskMapShown = false;
+    std::shared_ptr<const Interaction::DeckLayout> _deckTouchLayout;
+    // Each misaligned picture is warned about once per run.
+    bool _radarAlignWarned = false;
+    bool _deskMapAlignWarned = false;
+    bool _deckAlignWarned = false;
+    XR::ClockworkHandAdornment* _clockworkAdornment = nullptr;
 
     // --- View state ---------------------------------------------------------------------------------
     App::ViewRig* _viewRig = nullptr;

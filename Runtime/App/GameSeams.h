@@ -15,6 +15,7 @@
 #include "Interaction/Geometry/Handedness.h"
 #include "Interaction/Geometry/TableFrame.h"
 #include "Interaction/Geometry/TablePoint.h"
+#include "Platform/Math/Vector2.h"
 #include "Platform/Math/Vector3.h"
 
 #include <cstdint>
@@ -24,12 +25,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-
-namespace Duskvane::Interaction
-{
-class DeckLayout;
-class DeckModel;
-} // namespace Duskvane::Interaction
 
 namespace Duskvane::Platform
 {
@@ -52,15 +47,6 @@ struct PlacementSeam
     std::function<void()> UpdatePlacement;
     std::function<void(const Interaction::HandSample& left, const Interaction::HandSample& right)>
         UpdateCalibration;
-};
-
-// What an applied calibration sets up for the command layer beyond the interpreter: whether the
-// deck lies inside the play area.
-struct InputRoutingSeam
-{
-    std::function<void(const Interaction::CalibrationResult& result)> ConfigureContainedDeck;
-    // The scale of the desk map beside a contained deck; 1 while unset.
-    std::function<float(const Interaction::BoardLayout& layout)> ContainedDeskMapScale;
 };
 
 // The board presenter on the "World" object.
@@ -92,46 +78,6 @@ struct BoardPresenterSeam
     std::function<bool()> BuiltForFlatten;
 };
 
-// The deck binding's parts of DIVE: the desk window and the desk map.
-struct ViewStateSeam
-{
-    // The DIVE desk window around a placed board.
-    std::function<void(const Interaction::TableFrame& frame, const Interaction::BoardLayout& layout)>
-        PlaceDeskWindow;
-    // The desk map beside the board, wanted from a dive amount of 0.55 (called every frame).
-    std::function<void(bool wanted)> UpdateDeskMap;
-};
-
-// The command deck's binding to the table.
-struct RailDeckSeam
-{
-    // The deck lies inside the marked table area, and the full deck is wanted: together they
-    // take the menu pages off the rail.
-    std::function<bool()> HasContainedDeck;
-    std::function<bool()> DeckFullWanted;
-    // Shows or hides the full command deck; answers its status line.
-    std::function<std::string(bool show)> DeckShowFull;
-    // The radar, desk-map and deck rectangles of the board layout from the views on the table.
-    std::function<void()> SyncDeckRegions;
-    // The command deck's layout placed on the table for touch, with its model; null while none.
-    std::function<const Interaction::DeckLayout*()> DeckTouchLayout;
-    std::function<Interaction::DeckModel*()> DeckModel;
-};
-
-// The deck, radar and desk-map views and the hand adornment.
-struct DeckViewsSeam
-{
-    std::function<void()> DeckUpdate;
-    std::function<void()> UpdateHandAdornment;
-    std::function<void()> DestroyHandAdornment;
-    // Presses or releases a key of the full deck view (when it exists).
-    std::function<void(Interaction::DeckKey key, bool pressed)> SetPressed;
-    // The table V of the desk map's far edge plus the deck toast's gap, for a board layout and
-    // desk-map scale; none without a desk map.
-    std::function<std::optional<double>(const Interaction::BoardLayout& layout, float scale)>
-        DeskMapToastFootV;
-};
-
 // The v3 tutorial driver.
 struct TutorialV3Seam
 {
@@ -144,24 +90,12 @@ struct TutorialV3Seam
     std::function<std::optional<std::string>()> DoneText;
 };
 
-// The views on the table the contact rings ask about: whether each exists and is active.
-struct ControlViewsSeam
-{
-    std::function<bool()> DeckViewActive;
-    std::function<bool()> DeskMapViewActive;
-};
-
 // Every seam of the game host.
 struct GameSeams
 {
     PlacementSeam Placement;
-    InputRoutingSeam Input;
     BoardPresenterSeam Board;
-    ViewStateSeam View;
-    DeckViewsSeam Deck;
     TutorialV3Seam TutorialV3;
-    RailDeckSeam RailDeck;
-    ControlViewsSeam Controls;
 };
 
 // Calls a seam member when it is filled.

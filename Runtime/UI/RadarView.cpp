@@ -10,6 +10,8 @@
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Services/Log.h"
+#include "UI/DeckHousing.h"
+#include "UI/DeckHousings.h"
 #include "UI/RadarOverlay.h"
 #include "UI/UiMaterials.h"
 #include "UI/UiMeshBuilder.h"
@@ -75,12 +77,16 @@ void Quad(UiMeshBuilder& builder, float x0, float z0, float x1, float z1, float 
 RadarView::RadarView() = default;
 RadarView::~RadarView() = default;
 
-RadarView* RadarView::Attach(Platform::SceneNode& parent, Platform::Vector3 localPosition)
+RadarView* RadarView::Attach(Platform::SceneNode& parent, Platform::Vector3 localPosition, bool withHousing)
 {
     Platform::SceneNode* node = parent.GetScene().CreateNode("RadarView", &parent);
     node->SetLocalPose(localPosition, Platform::Quaternion::Identity());
     auto* view = node->AddComponent<RadarView>();
     view->Initialize(StandardWidth, StandardDepth, StandardSurface);
+    if (withHousing)
+    {
+        view->CreateHousing();
+    }
     return view;
 }
 
@@ -248,6 +254,21 @@ void RadarView::ShowHousing(Platform::Mesh* housingMesh)
     UiMaterials::TintLit(_housingRenderer, *_block, UiPalette::Ceramic, UiPalette::Groove, NoEmission);
 }
 
+void RadarView::CreateHousing()
+{
+    if (_housingRenderer != nullptr)
+    {
+        return;
+    }
+    std::unique_ptr<DeckHousing> housing = DeckHousings::Create(DeckHousingKind::Radar, DeckHousings::Bottom);
+    if (housing == nullptr)
+    {
+        return;
+    }
+    ShowHousing(housing->Mesh());
+    _housing = std::move(housing);
+}
+
 void RadarView::SetContent(float contentWidth, float contentDepth)
 {
     if (!IsInitialized())
@@ -352,6 +373,11 @@ void RadarView::OnDestroy()
     {
         UiObjects::DestroySafe(&_housingRenderer->Node());
         _housingRenderer = nullptr;
+    }
+    if (_housing != nullptr)
+    {
+        _housing->Destroy();
+        _housing.reset();
     }
     UiObjects::DestroySafe(_chartMesh);
     UiObjects::DestroySafe(_overlayMesh);

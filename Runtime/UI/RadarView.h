@@ -41,6 +41,7 @@ class Texture2D;
 namespace Duskvane::UI
 {
 
+class DeckHousing;
 class RadarOverlay;
 
 class RadarView : public Platform::Component
@@ -79,8 +80,9 @@ public:
 
     // --- Building ------------------------------------------------------------------------------
     // A "RadarView" object under the parent at that position (identity rotation) with a view
-    // initialized to the standard window.
-    static RadarView* Attach(Platform::SceneNode& parent, Platform::Vector3 localPosition);
+    // initialized to the standard window, standing in its own deck housing when asked.
+    static RadarView* Attach(Platform::SceneNode& parent, Platform::Vector3 localPosition,
+                             bool withHousing = false);
     // (Re)configures the window: sides that are NaN or below MinWindow take MinWindow, a NaN
     // surface height is 0. The first call builds the root, meshes and materials; later calls
     // resize and rebuild the chart mesh. Unless MarkScale was set, the mark scale follows the
@@ -90,6 +92,9 @@ public:
     // deck's ceramic; the mesh stays its maker's, who keeps it alive as long as the view. Once
     // only; null does nothing.
     void ShowHousing(Platform::Mesh* housingMesh);
+    // Builds the deck's radar housing and shows it, owned by the view. Once; nothing when a
+    // housing shows already or the piece is unavailable.
+    void CreateHousing();
 
     // --- The picture ---------------------------------------------------------------------------
     // The map picture's size; an axis that is NaN, not positive or not below the window's takes
@@ -175,6 +180,8 @@ private:
     Platform::MeshRenderer* _chart = nullptr;
     Platform::MeshRenderer* _overlay = nullptr;
     Platform::MeshRenderer* _housingRenderer = nullptr;
+    // The housing this view built itself (CreateHousing), else null.
+    std::unique_ptr<DeckHousing> _housing;
     std::unique_ptr<Platform::Material> _chartMaterial;
     std::unique_ptr<Platform::Material> _overlayMaterial;
     Platform::Texture2D* _chartTexture = nullptr;

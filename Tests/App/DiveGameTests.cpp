@@ -63,9 +63,6 @@ public:
         camera->SetFarPlane(800.0f);
         camera->SetClear(Platform::CameraClear::Sky);
         camera->SetClearColor({0.2f, 0.3f, 0.4f, 1.0f});
-        Game().Seams().View.PlaceDeskWindow = [this](const Interaction::TableFrame&,
-                                                     const Interaction::BoardLayout&) { ++deskWindows; };
-        Game().Seams().View.UpdateDeskMap = [this](bool wanted) { deskMapWanted = wanted; };
     }
 
     App::GameBootstrap& Game() { return match.Game(); }
@@ -103,8 +100,6 @@ public:
 
     PlacedMatch match;
     Platform::Camera* camera = nullptr;
-    int deskWindows = 0;
-    bool deskMapWanted = false;
 };
 
 int Count(const std::vector<std::string>& lines, std::string_view start)
@@ -123,7 +118,6 @@ TEST(DiveGame, TheViewKeysReachDiveAndLeavingItRestoresTheCameraAndTheWorldExact
     ASSERT_NE(nullptr, game.ScreenFrame());
     const Pose screen = Pose::Of(*game.WorldRoot());
     const float screenNear = dive.camera->NearPlane();
-    const int placed = dive.deskWindows;
     Platform::Log::Capture log;
 
     for (int entry = 1; entry <= 2; ++entry)
@@ -151,13 +145,14 @@ TEST(DiveGame, TheViewKeysReachDiveAndLeavingItRestoresTheCameraAndTheWorldExact
         EXPECT_EQ(App::DiveEnvironment::DiveFar, dive.camera->FarPlane());
         EXPECT_EQ(1, Platform::Graphics::LastFrame().CountDrawsOf(environment.Triangle())) << "the sky";
         EXPECT_FALSE(game.ScreenFrame()->IsVisible());
-        EXPECT_TRUE(dive.deskMapWanted);
+        EXPECT_TRUE(game.DeskMapShown()) << "the desk map lies beside the board";
         EXPECT_TRUE(game.Ui().ToastsOnDeck());
-        EXPECT_EQ(placed + entry, dive.deskWindows) << "the desk window is placed once per entry";
+        EXPECT_TRUE(environment.HasDeskWindow()) << "the real desk shows through its window";
+        const Platform::Matrix4x4 window = environment.DeskWindowMatrix();
 
-        // The ladder's cooldown after arriving; staying in DIVE does not enter it again.
+        // The ladder's cooldown after arriving; staying in DIVE does not place the window again.
         dive.RunFor(View::ViewLadder::CooldownSeconds + 0.05);
-        EXPECT_EQ(placed + entry, dive.deskWindows);
+        EXPECT_EQ(window, environment.DeskWindowMatrix());
         dive.Press(View::ViewTarget::Screen);
         ASSERT_TRUE(dive.SettleAt(0.0));
 
@@ -171,7 +166,7 @@ TEST(DiveGame, TheViewKeysReachDiveAndLeavingItRestoresTheCameraAndTheWorldExact
         EXPECT_EQ(800.0f, dive.camera->FarPlane());
         EXPECT_TRUE(Pose::Of(*game.WorldRoot()) == screen) << "the world pose is restored exactly";
         EXPECT_TRUE(game.ScreenFrame()->IsVisible());
-        EXPECT_FALSE(dive.deskMapWanted);
+        EXPECT_FALSE(game.DeskMapShown());
         EXPECT_FALSE(game.Ui().ToastsOnDeck());
         EXPECT_EQ(0, Platform::Graphics::LastFrame().CountDrawsOf(environment.Triangle()));
         dive.RunFor(View::ViewLadder::CooldownSeconds + 0.05);
@@ -269,7 +264,7 @@ TEST(DiveGame, TheDiveAmountHandsTheTableViewsToDiveAtItsSwitchPoint)
         game.DebugDiveAmount(c.d, c.blink);
         dive.Frame();
         EXPECT_EQ(!c.takenOver, game.ScreenFrame()->IsVisible());
-        EXPECT_EQ(c.takenOver, dive.deskMapWanted);
+        EXPECT_EQ(c.takenOver, game.DeskMapShown());
         EXPECT_EQ(c.takenOver, game.Ui().ToastsOnDeck());
         EXPECT_NEAR(c.fade, dive.Environment().WhiteFade(), 1e-3);
         EXPECT_NEAR(c.d, game.Rig()->Dive(), 1e-6);

@@ -152,11 +152,11 @@ TEST(GameAudio, AWholeHarbourDeltaMatchSoundsItsTapsItsModeChangesAndAnAmbienceF
         const double t = game.Host().Now() - start;
         if (!tapped && t > 2.0)
         {
-            // A rail key pressed and let go, as the interpreter reports a touch on it.
-            host.Interpreter()->PressedButton = RailButtonId::Clear;
-            host.SyncRail();
-            host.Interpreter()->PressedButton = RailButtonId::None;
-            host.SyncRail();
+            // A deck key pressed and let go, as the interpreter reports a touch on it.
+            host.Interpreter()->PressedDeckKey = Interaction::DeckKey::TabArmy;
+            host.SyncDeckPressed();
+            host.Interpreter()->PressedDeckKey = Interaction::DeckKey::None;
+            host.SyncDeckPressed();
             tapped = true;
         }
         if (!raised && t > 3.0)

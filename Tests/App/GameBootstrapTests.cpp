@@ -349,13 +349,13 @@ TEST(GameBootstrap, AScenarioThatCannotBeBuiltIsReportedOncePerGenerationAndTheF
         GameOptions options;
         options.Resources = resources.Resources();
         TestGame game(options);
-        int frames = 0;
-        game.Game().Seams().Deck.DeckUpdate = [&] { ++frames; };
+        // The frame's tail reaches the view state every frame, battle or not.
+        const auto frames = [&] { return game.Game().ViewTickCount(); };
         ASSERT_TRUE(game.RunUntil(SessionStage::Tutorial, 1.0)) << c.Name;
-        const int before = frames;
+        const int64_t before = frames();
         game.RunFor(1.0);
         EXPECT_EQ(nullptr, game.Game().Sim()) << c.Name;
-        EXPECT_GE(frames - before, 70) << c.Name << ": the frame's tail still runs";
+        EXPECT_GE(frames() - before, 70) << c.Name << ": the frame's tail still runs";
         EXPECT_EQ(1, CountStarting(log.Texts(LogLevel::Error), c.Line)) << c.Name;
 
         game.Game().Session().SetGeneration(game.Game().Session().Generation() + 1);

@@ -37,6 +37,10 @@ public:
         {
             return false;
         }
+        if (_deckOff)
+        {
+            Game().DebugInputDeck(false);
+        }
         if (!tutorial)
         {
             Game().Session().MarkTutorialDone();
@@ -51,6 +55,14 @@ public:
             _game.Frame();
         }
         return Game().Sim() != nullptr;
+    }
+
+    // The command deck switched off, so that the rail keeps its own menu pages (with the deck on
+    // they move onto the deck). Before Start.
+    PlacedMatch& WithoutDeck()
+    {
+        _deckOff = true;
+        return *this;
     }
 
     App::GameBootstrap& Game() noexcept { return _game.Game(); }
@@ -118,6 +130,7 @@ public:
     int32_t Sequence() const noexcept { return 1000 + _orders; }
 
 private:
+    bool _deckOff = false;
     GameOptions Options(int32_t timeoutTicks, App::ProductKind product)
     {
         if (timeoutTicks > 0)

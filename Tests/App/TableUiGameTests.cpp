@@ -11,6 +11,7 @@
 #include "Audio/AudioCuePlayer.h"
 #include "Contracts/GameCommand.h"
 #include "Interaction/Command/CommandInterpreter.h"
+#include "Interaction/Command/InputFeatures.h"
 #include "Interaction/Command/InteractionFeedback.h"
 #include "Interaction/Rail/RailLayout.h"
 #include "Platform/Scene/SceneNode.h"
@@ -53,7 +54,7 @@ std::string Clock(int32_t seconds)
 TEST(TableUiGame, TheRailDrawsEachStagesPageWithItsLabels)
 {
     PlacedMatch match;
-    ASSERT_TRUE(match.Start());
+    ASSERT_TRUE(match.WithoutDeck().Start());
     App::GameBootstrap& game = match.Game();
     ASSERT_TRUE(game.Ui().IsPlaced());
     EXPECT_TRUE(game.Ui().RailRoot()->ActiveSelf());
@@ -112,7 +113,7 @@ const UI::RailView::Key* ShownKey(App::GameBootstrap& game, RailButtonId id)
 TEST(TableUiGame, KeysAreRelabelledForTheViewTheDiveStyleAndTheOpenModal)
 {
     PlacedMatch match;
-    ASSERT_TRUE(match.Start());
+    ASSERT_TRUE(match.WithoutDeck().Start());
     App::GameBootstrap& game = match.Game();
     match.Host().Frame();
     const std::string raise = match.LabelOf(RailButtonId::ModeToggle).value_or("");
@@ -158,7 +159,7 @@ TEST(TableUiGame, KeysAreRelabelledForTheViewTheDiveStyleAndTheOpenModal)
 TEST(TableUiGame, KeyStatesHoverAndThePressCueFollowTheInterpreter)
 {
     PlacedMatch match;
-    ASSERT_TRUE(match.Start());
+    ASSERT_TRUE(match.WithoutDeck().Start());
     App::GameBootstrap& game = match.Game();
     std::vector<std::string> cues;
     game.CuePlayer()->cueRequested = [&](std::string_view cue, Audio::CueHandle) { cues.emplace_back(cue); };
@@ -195,15 +196,20 @@ TEST(TableUiGame, KeyStatesHoverAndThePressCueFollowTheInterpreter)
         }
     }
 
-    // A deck inside the screen that is wanted in full takes the menu off the rail.
-    bool contained = true;
-    game.Seams().RailDeck.HasContainedDeck = [&] { return contained; };
-    game.Seams().RailDeck.DeckFullWanted = [] { return true; };
+    // A deck the placement put inside the screen, wanted in full, takes the menu off the rail.
+    const bool deckFeature = Interaction::InputFeatures::Deck();
+    Interaction::InputFeatures::SetDeck(true);
+    Interaction::CalibrationResult inside;
+    inside.DeckRect = Interaction::TableRect(0.1, 0.1, 0.5, 0.22);
+    game.ConfigureContainedDeck(&inside);
+    game.DeckShowFull(true);
+    ASSERT_TRUE(game.HasContainedDeck());
     interpreter.HoveredButton = RailButtonId::Clear;
     game.SyncRail();
     EXPECT_FALSE(game.Ui().Rail()->Node().ActiveSelf());
     EXPECT_EQ(-1, game.Ui().Rail()->HoveredId());
-    contained = false;
+    game.ConfigureContainedDeck(nullptr);
+    Interaction::InputFeatures::SetDeck(deckFeature);
     game.SyncRail();
     EXPECT_TRUE(game.Ui().Rail()->Node().ActiveSelf());
     EXPECT_EQ(match.PageIds(), match.ShownIds());
@@ -241,7 +247,7 @@ TEST(TableUiGame, TheRailIsRedrawnOnlyWhenWhatItShowsChanged)
 TEST(TableUiGame, ANewTableLaysTheRailOutAgain)
 {
     PlacedMatch match;
-    ASSERT_TRUE(match.Start());
+    ASSERT_TRUE(match.WithoutDeck().Start());
     App::GameBootstrap& game = match.Game();
     match.Host().Frame();
     const float before = game.RailSpecs().back().CenterX;
@@ -303,7 +309,7 @@ TEST(TableUiGame, AWholeMatchFeedsTheHudTheHintsAndTheResults)
     // Two and a half minutes, stepped a tick per frame.
     constexpr float Step = 0.05f;
     PlacedMatch match(20 * 150);
-    ASSERT_TRUE(match.Start());
+    ASSERT_TRUE(match.WithoutDeck().Start());
     App::GameBootstrap& game = match.Game();
     Log::Capture log;
 

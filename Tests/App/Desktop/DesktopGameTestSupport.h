@@ -4,6 +4,7 @@
 
 #include "../../Platform/Desktop/DesktopTestSupport.h"
 
+#include "App/AppMath.h"
 #include "App/Desktop/DesktopGame.h"
 #include "App/Desktop/PlacementScript.h"
 #include "App/GameBootstrap.h"
@@ -333,6 +334,27 @@ protected:
     static int Difference(const std::array<int, 3>& a, const std::array<int, 3>& b)
     {
         return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    }
+    // How many pixels of a box around a window point differ between two pictures.
+    static int Changed(const Picture& a, const Picture& b, Platform::Vector3 centre, int halfW, int halfH)
+    {
+        int changed = 0;
+        for (int dy = -halfH; dy <= halfH; ++dy)
+        {
+            for (int dx = -halfW; dx <= halfW; ++dx)
+            {
+                const float x = centre.x + static_cast<float>(dx);
+                const float y = centre.y + static_cast<float>(dy);
+                changed += Difference(At(a, x, y), At(b, x, y)) > 24 ? 1 : 0;
+            }
+        }
+        return changed;
+    }
+    // Where the window shows a point of the table (u, v) and one above it.
+    Platform::Vector3 DrawnOnTable(double u, double v, double up = 0.0)
+    {
+        const Interaction::Vec3d world = Host().Surface()->Frame()->FromTable(u, v, up);
+        return game->HeadCamera().WorldToPixel(App::AppMath::ToVector3(world));
     }
 
     Platform::Preferences preferences{std::filesystem::path()};

@@ -35,12 +35,6 @@ using Interaction::RailButtonId;
 class DesktopTableUiTest : public DesktopViewTest
 {
 protected:
-    // Where the window shows a point of the table (u, v) and one above it.
-    Platform::Vector3 DrawnOnTable(double u, double v, double up = 0.0)
-    {
-        const Interaction::Vec3d world = Host().Surface()->Frame()->FromTable(u, v, up);
-        return game->HeadCamera().WorldToPixel(App::AppMath::ToVector3(world));
-    }
     Platform::Vector3 DrawnNode(const Platform::SceneNode& node)
     {
         return game->HeadCamera().WorldToPixel(node.Position());
@@ -49,22 +43,6 @@ protected:
     const UI::RailView::Key* Shown(RailButtonId id)
     {
         return Host().Ui().Rail()->FindShown(static_cast<int32_t>(id));
-    }
-
-    // How many pixels of a box around a window point differ between two pictures.
-    static int Changed(const Picture& a, const Picture& b, Platform::Vector3 centre, int halfW, int halfH)
-    {
-        int changed = 0;
-        for (int dy = -halfH; dy <= halfH; ++dy)
-        {
-            for (int dx = -halfW; dx <= halfW; ++dx)
-            {
-                const float x = centre.x + static_cast<float>(dx);
-                const float y = centre.y + static_cast<float>(dy);
-                changed += Difference(At(a, x, y), At(b, x, y)) > 24 ? 1 : 0;
-            }
-        }
-        return changed;
     }
 
     // A press on a key held for a seventh of a second (still a tap), read back while it is down, then rest.
@@ -97,6 +75,8 @@ TEST_F(DesktopTableUiTest, TheTableUiIsDrawnAroundTheBoardAndItsKeysDoWhatTheySa
     Place();
     ASSERT_FALSE(HasFatalFailure());
     App::GameBootstrap& host = Host();
+    // The rail keeps its menu keys while the deck is off (the deck has a test of its own).
+    host.DebugInputDeck(false);
     const Interaction::BoardLayout& layout = *host.Surface()->Layout();
 
     // The screen frame powers on over one second: dark at first, the picture through after it.
