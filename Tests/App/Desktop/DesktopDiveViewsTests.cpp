@@ -68,14 +68,8 @@ protected:
 
 TEST_F(DesktopDiveGameTest, DiveDrawsTheSkyAroundThePlayerAndGivesTheRoomBack)
 {
-    StartGame();
-    Place();
+    StartBattle();
     ASSERT_FALSE(HasFatalFailure());
-    for (int i = 0; i < 72 * 3 && Host().Sim() == nullptr; ++i)
-    {
-        Frame();
-    }
-    ASSERT_NE(Host().Sim(), nullptr);
     Frames(72);
     App::GameBootstrap& host = Host();
     Platform::Camera* camera = &game->HeadCamera();

@@ -38,14 +38,8 @@ protected:
 
 TEST_F(DesktopEffectsTest, AFightsShotsDeathsAndImpactsAreDrawnOverTheBoard)
 {
-    StartGame();
-    Place();
+    StartBattle();
     ASSERT_FALSE(HasFatalFailure());
-    for (int i = 0; i < 72 * 3 && Host().Sim() == nullptr; ++i)
-    {
-        Frame();
-    }
-    ASSERT_NE(Host().Sim(), nullptr);
     Frames(72);
     Presentation::BoardPresenter& presenter = *Host().Presenter();
     ASSERT_NE(nullptr, presenter.EffectRenderer()) << "the layered look makes its effect renderer";
@@ -93,14 +87,8 @@ TEST_F(DesktopEffectsTest, AFightsShotsDeathsAndImpactsAreDrawnOverTheBoard)
 
 TEST_F(DesktopEffectsTest, AFightInTheWindowLeavesBurningWrecksThatSinkAway)
 {
-    StartGame();
-    Place();
+    StartBattle();
     ASSERT_FALSE(HasFatalFailure());
-    for (int i = 0; i < 72 * 3 && Host().Sim() == nullptr; ++i)
-    {
-        Frame();
-    }
-    ASSERT_NE(Host().Sim(), nullptr);
     Frames(24);
     App::GameBootstrap& host = Host();
     Presentation::BoardPresenter& presenter = *host.Presenter();

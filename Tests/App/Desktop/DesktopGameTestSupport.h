@@ -247,6 +247,22 @@ protected:
         input = script.Input();
     }
 
+    // A returning player's game placed by the script and run until its battle is built.
+    void StartBattle()
+    {
+        StartGame();
+        Place();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        for (int i = 0; i < 72 * 3 && Host().Sim() == nullptr; ++i)
+        {
+            Frame();
+        }
+        ASSERT_NE(Host().Sim(), nullptr);
+    }
+
     void Frames(int count)
     {
         for (int i = 0; i < count; ++i)
