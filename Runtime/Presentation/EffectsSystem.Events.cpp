@@ -4,6 +4,7 @@
 
 #include "Presentation/EffectsSystem.h"
 
+#include "Presentation/Effects/Pure/FxBarrage.h"
 #include "Presentation/Effects/Pure/FxExplosion.h"
 #include "Presentation/Effects/Pure/FxImpactTiming.h"
 #include "Presentation/Effects/Pure/FxMissile.h"
@@ -28,8 +29,6 @@ using Vector3 = Platform::Vector3;
 constexpr float Pi = PresentationMath::Pi;
 constexpr float TwoPi = PresentationMath::TwoPi;
 constexpr float RingHeight = 0.002f;
-// A barrage shell falls for this long before it lands.
-constexpr float RainFallSeconds = 0.6f;
 constexpr float ShellRingMm = 12.0f;
 constexpr float ExplosionLargeShare = 1.0f;
 constexpr float ExplosionSmallShare = 0.6f;
@@ -336,7 +335,7 @@ void EffectsSystem::BarrageShell(Vector3 impact, float secondsToImpact, float sp
     {
         return;
     }
-    const float wait = std::max(secondsToImpact - RainFallSeconds, 0.0f);
+    const float wait = std::max(secondsToImpact - FxBarrage::RainFallSeconds, 0.0f);
     Rain& r = Take(_rain, _nextRain);
     r.Age = -wait;
     r.Ring = splashRadius;
@@ -347,7 +346,7 @@ void EffectsSystem::BarrageShell(Vector3 impact, float secondsToImpact, float sp
     r.RingTint = colors.TeamLightOf(side);
     if (!FxImpactTiming::FromImpactEvents)
     {
-        SpawnImpact(impact, u, side, colors, wait + RainFallSeconds);
+        SpawnImpact(impact, u, side, colors, wait + FxBarrage::RainFallSeconds);
     }
 }
 

@@ -27,21 +27,11 @@ std::array<float, N> CircleTable(bool sine)
 using EffectsPools::CountAlive;
 using EffectsPools::RetireAll;
 
+// Classic records end at their stored duration.
 template <typename Record>
 void Age(std::vector<Record>& pool, float dt) noexcept
 {
-    for (Record& record : pool)
-    {
-        if (!record.Alive)
-        {
-            continue;
-        }
-        record.Age += dt;
-        if (record.Duration <= record.Age)
-        {
-            record.Alive = false;
-        }
-    }
+    EffectsPools::AgeUntil(pool, dt, [](const Record& r) { return r.Duration; });
 }
 
 } // namespace

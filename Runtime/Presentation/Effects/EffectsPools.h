@@ -28,4 +28,29 @@ void RetireAll(std::vector<Record>& pool) noexcept
     }
 }
 
+// Ages the live records by dt and retires those whose age reaches end(record).
+template <typename Record, typename End>
+void AgeUntil(std::vector<Record>& pool, float dt, End end) noexcept
+{
+    for (Record& record : pool)
+    {
+        if (!record.Alive)
+        {
+            continue;
+        }
+        record.Age += dt;
+        if (record.Age >= end(record))
+        {
+            record.Alive = false;
+        }
+    }
+}
+
+// A live record whose start delay has run out.
+template <typename Record>
+bool Started(const Record& record) noexcept
+{
+    return record.Alive && record.Age >= 0.0f;
+}
+
 } // namespace Duskvane::Presentation::EffectsPools

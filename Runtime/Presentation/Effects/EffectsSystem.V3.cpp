@@ -5,6 +5,7 @@
 #include "Presentation/EffectsSystem.h"
 
 #include "Presentation/Effects/EffectsPools.h"
+#include "Presentation/Effects/Pure/FxBarrage.h"
 #include "Presentation/Effects/Pure/FxConstructionSparks.h"
 #include "Presentation/Effects/Pure/FxDebris.h"
 #include "Presentation/Effects/Pure/FxDustWake.h"
@@ -31,12 +32,13 @@ namespace Duskvane::Presentation
 namespace
 {
 
+using EffectsPools::AgeUntil;
 using EffectsPools::CountAlive;
 using EffectsPools::RetireAll;
+using EffectsPools::Started;
 using Vector3 = Platform::Vector3;
 
 constexpr float RainSeconds = 0.66f;
-constexpr float RainFallSeconds = 0.6f;
 constexpr float ShellLingerSeconds = 0.06f;
 constexpr float DustSeconds = 0.5f;
 constexpr float FlareSeconds = 2.3f;
@@ -44,30 +46,6 @@ constexpr float RepairSeconds = 1.5f;
 constexpr float FireballCensusSeconds = 1.2f;
 constexpr float ShockwaveCensusSeconds = 0.3f;
 constexpr float DebrisCensusSeconds = 1.6f;
-
-// Ages the live records and retires those whose age reaches end(record).
-template <typename Record, typename End>
-void AgeUntil(std::vector<Record>& pool, float dt, End end) noexcept
-{
-    for (Record& record : pool)
-    {
-        if (!record.Alive)
-        {
-            continue;
-        }
-        record.Age += dt;
-        if (record.Age >= end(record))
-        {
-            record.Alive = false;
-        }
-    }
-}
-
-template <typename Record>
-bool Started(const Record& record) noexcept
-{
-    return record.Alive && record.Age >= 0.0f;
-}
 
 // Retires the keyed records not seen in this observation.
 template <typename Record>
@@ -593,7 +571,7 @@ FxCensus EffectsSystem::TakeCensus() const noexcept
     }
     for (const Rain& r : _rain)
     {
-        census.Shell += Started(r) && r.Age < RainFallSeconds ? 1 : 0;
+        census.Shell += Started(r) && r.Age < FxBarrage::RainFallSeconds ? 1 : 0;
     }
     for (const Explosion& r : _explosions)
     {

@@ -5,6 +5,7 @@
 
 #include "Presentation/EffectsSystem.h"
 
+#include "Presentation/Effects/EffectsPools.h"
 #include "Presentation/Effects/FxBatch.h"
 #include "Presentation/Effects/FxRenderer.h"
 #include "Presentation/Effects/Pure/FxBarrage.h"
@@ -29,24 +30,18 @@ namespace Duskvane::Presentation
 namespace
 {
 
+using EffectsPools::Started;
 using Vector3 = Platform::Vector3;
 using Vector4 = Platform::Vector4;
 using Matrix4x4 = Platform::Matrix4x4;
 using Color32 = Platform::Color32;
 
-constexpr float RainFallSeconds = 0.6f;
 constexpr float SmallSmokeFrom = 0.15f;
 constexpr float SmallSmokeUntil = 0.75f;
 constexpr float SmallSmokeSeconds = 0.6f;
 constexpr float MeshScalePerU = 1000.0f;
 constexpr uint8_t GroundAlpha = 255 - EffectsSystem::FxGroundDepthLayer;
 constexpr uint8_t FlameAlpha = 255 - EffectsSystem::FxFlameDepthLayer;
-
-template <typename Record>
-bool Started(const Record& record) noexcept
-{
-    return record.Alive && record.Age >= 0.0f;
-}
 
 Color32 WithAlpha(Color32 color, uint8_t alpha) noexcept
 {
@@ -337,7 +332,7 @@ void EffectsSystem::EmitShells() noexcept
             _renderer->AddInstance(FxRenderer::Group::Shell,
                                    Solid(V(position), V(forward), r.U * MeshScalePerU), Tint(r.Body));
         }
-        if (FxShell::TargetRing(r.Age, RainFallSeconds, r.Ring, ringRadius, spin, coverage))
+        if (FxShell::TargetRing(r.Age, FxBarrage::RainFallSeconds, r.Ring, ringRadius, spin, coverage))
         {
             GroundQuad(_renderer->Clip(), r.Impact, ringRadius, spin, ringRect, 0.0f, coverage,
                        WithAlpha(r.RingTint, GroundAlpha));
