@@ -138,7 +138,7 @@ void GameBootstrap::EnsureBattle()
         _tutorial.reset();
     }
     // 10.
-    CallSeam(_seams.TutorialV3.OnBattleBuilt);
+    TutorialV3OnBattleBuilt();
     // 11.
     _builtGeneration = generation;
     _stats.Reset();

@@ -59,13 +59,10 @@ void GameBootstrap::ShowResultsPrompt()
 void GameBootstrap::ShowTutorialCompletePrompt(bool offerCheck)
 {
     const std::string check = offerCheck ? "\n(Test build) Optional: touch each glowing dot 3 times." : "";
-    if (_seams.TutorialV3.DoneText)
+    if (const std::optional<std::string> done = TutorialV3DoneBody(); done && !done->empty())
     {
-        if (const std::optional<std::string> done = _seams.TutorialV3.DoneText(); done && !done->empty())
-        {
-            _prompt->Show("Tutorial complete!", *done + check);
-            return;
-        }
+        _prompt->Show("Tutorial complete!", *done + check);
+        return;
     }
     _prompt->Show(
         "Objective complete!",

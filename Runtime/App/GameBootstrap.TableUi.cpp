@@ -60,7 +60,7 @@ void GameBootstrap::UpdateTableUi()
     {
         objective = "Match over - touch AGAIN to play again";
     }
-    else if (stage == SessionStage::Tutorial && _seams.TutorialV3.Active && _seams.TutorialV3.Active())
+    else if (stage == SessionStage::Tutorial && _tutorialV3 != nullptr)
     {
         objective = "Practice - follow the card";
     }
@@ -113,7 +113,7 @@ void GameBootstrap::UpdateTableUi()
     }
 
     // 4. The v3 tutorial draws its own card.
-    if (_seams.TutorialV3.ShowsCard && _seams.TutorialV3.ShowsCard())
+    if (ShowTutorialV3Card())
     {
         return;
     }

@@ -49,6 +49,7 @@ GameBootstrap::GameBootstrap()
     _palmContactEvents.reserve(4);
     _contactEvents.reserve(16);
     _deckSelection.reserve(64);
+    _tutIds.reserve(64);
 }
 
 bool GameBootstrap::V3AlertsActive() noexcept
@@ -397,7 +398,7 @@ void GameBootstrap::StageWork(const Interaction::HandSample& left, const Interac
         EnsureBattle();
         PalmUpdate();
         UpdateInput(left, right);
-        CallSeam(_seams.TutorialV3.Update);
+        TutorialV3Update();
         StepBattle(delta);
         ShowOverlayPrompt();
         UpdateTableUi();

@@ -67,6 +67,7 @@
 #include "Session/GiftManifest.h"
 #include "Session/SessionFlow.h"
 #include "Session/TutorialScript.h"
+#include "Session/TutorialScriptV3.h"
 #include "Simulation/Battle/Simulation.h"
 #include "Simulation/Determinism/SimulationClock.h"
 #include "UI/RailButtonSpec.h"
@@ -487,6 +488,55 @@ public:
     std::string DebugProduct(bool v3);
     std::string DiveStatus() const;
 
+    // --- The default product's tutorial (GameBootstrap.Tutorial.cpp) ------------------------------
+    // Half-angle of the gaze cone that counts as looking at the screen, and its cosine.
+    static constexpr float GazeConeDegrees = 22.0f;
+    static constexpr float GazeCos = 0.92718387f;
+    // Seconds the step prompt stays on the deck toast in DIVE.
+    static constexpr float TutorialToastSeconds = 8.0f;
+    static constexpr std::string_view TutorialDoneFooter =
+        "\nTouch PLAY on the rail to start the battle,\nor RESTART to practise again.";
+    // After every battle build: the script of a tutorial battle on "tutorial-delta", else none.
+    void TutorialV3OnBattleBuilt();
+    // Every frame of the battle stages after the input: observe, advance, highlight.
+    void TutorialV3Update();
+    // True when the v3 card was shown (the table UI then shows nothing else on the card).
+    bool ShowTutorialV3Card();
+    void CompleteTutorialV3();
+    void OnTutorialV3Advanced();
+    TutorialObservationV3 ObserveTutorialV3();
+    void HighlightTutorialV3(int32_t selectedUnits);
+    void HideTutorialV3Highlights();
+    // A script runs in the Tutorial stage and allows a skip now.
+    bool TutorialSkipAvailable() const;
+    bool TutorialSkipStep();
+    const TutorialScriptV3* TutorialV3() const noexcept { return _tutorialV3.get(); }
+    // The completion prompt's body once the tour is complete; none before.
+    std::optional<std::string> TutorialV3DoneBody() const;
+    // The unscaled clock in whole milliseconds.
+    static int64_t NowMs() noexcept;
+    bool GazeOnScreen() const;
+    int32_t SelectedOwnUnits() const;
+    // Counts the accepted player commands the log gained since the last read.
+    void ReadExecutedCommands();
+    int32_t CountStructures(Side side) const;
+    // The board-local position of the beacon for a map point; false where it cannot be shown.
+    bool TryBeaconAt(LogicalPoint point, Platform::Vector3& boardLocal) const;
+    void HighlightCandidates(EntityType type, bool units);
+    void HighlightDeckKey(TutorialKeyV3 key);
+    void HideTutorialDeckKey(UI::DeckView* view);
+    // The deck key that leads to a tutorial key on this deck now: the key itself, the tab that
+    // shows its cameo, or the page key; None when it has none.
+    static Interaction::DeckKey TutorialDeckKey(TutorialKeyV3 key, const Interaction::DeckModel& model,
+                                                const Interaction::DeckLayout& layout);
+    void HighlightRailKey(Interaction::RailButtonId id);
+    const TutorialBeacon* BeaconV3() const noexcept { return _beaconV3.get(); }
+    Interaction::DeckKey TutorialDeckSlot() const noexcept { return _tutDeckSlot; }
+    const std::string& TutorialCardText() const noexcept { return _tutCardText; }
+    // Development hooks; nothing in the game calls them.
+    std::string DebugTutorialV3Interim(bool interim);
+    std::string DebugTutorialV3Line() const;
+
     // --- Operations for the placement and development tools ------------------------------------
     // The accepted table calibration (what applying a placement or calibration stores); the
     // mapping follows it, for the size of the battle's map when one is loaded.
@@ -767,6 +817,27 @@ private:
     std::vector<Interaction::ContactEvent> _palmContactEvents;
     std::vector<Interaction::ContactEvent> _contactEvents;
     std::unique_ptr<TableContactFeedbackView> _tableContactFeedback;
+
+    // --- The default product's tutorial -----------------------------------------------------------
+    std::unique_ptr<TutorialScriptV3> _tutorialV3;
+    // Made once on the board root with the first tutorial battle and reused by every later one.
+    std::unique_ptr<TutorialBeacon> _beaconV3;
+    bool _tutorialV3Interim = false;
+    int32_t _tutCursor = 0;
+    int32_t _tutMoves = 0;
+    int32_t _tutBulwarks = 0;
+    int32_t _tutRallies = 0;
+    int32_t _tutStructureAttacks = 0;
+    int32_t _tutEnemyStructuresAtStart = 0;
+    // The step and prompt the card text was composed for (255: none).
+    uint8_t _tutCardStep = 255;
+    std::string_view _tutCardPrompt;
+    std::string _tutCardText;
+    std::string _tutDoneBody;
+    double _tutCardSince = 0.0;
+    bool _tutToastShown = false;
+    Interaction::DeckKey _tutDeckSlot = Interaction::DeckKey::None;
+    std::vector<int32_t> _tutIds;
 
     // --- Table UI -------------------------------------------------------------------------------------
     TableUi _ui;

@@ -78,24 +78,11 @@ struct BoardPresenterSeam
     std::function<bool()> BuiltForFlatten;
 };
 
-// The v3 tutorial driver.
-struct TutorialV3Seam
-{
-    std::function<void()> OnBattleBuilt;
-    std::function<void()> Update;
-    // A v3 tutorial script runs, and it shows its own card on the status wall this frame.
-    std::function<bool()> Active;
-    std::function<bool()> ShowsCard;
-    // The completed tutorial's done text; empty while it has none.
-    std::function<std::optional<std::string>()> DoneText;
-};
-
 // Every seam of the game host.
 struct GameSeams
 {
     PlacementSeam Placement;
     BoardPresenterSeam Board;
-    TutorialV3Seam TutorialV3;
 };
 
 // Calls a seam member when it is filled.
