@@ -16,6 +16,7 @@
 #include "Platform/Services/Log.h"
 #include "Platform/XR/CameraRig.h"
 #include "Presentation/BoardPresenter.h"
+#include "Support/AllocationScope.h"
 #include "UI/DeckView.h"
 #include "UI/HudView.h"
 #include "UI/RailView.h"
@@ -317,6 +318,14 @@ TEST(TutorialV3Game, APlayerFollowingTheCardCompletesTheTourAndTheDoneFlagIsStor
     const std::vector<int32_t> units = player.Own(true);
     ASSERT_FALSE(units.empty());
     EXPECT_EQ(units, player.Candidates());
+    {
+        // A steady frame of the tour (outlines, card, keys) allocates nothing.
+        player.Frame();
+        Testing::AllocationScope scope;
+        player.match.Host().Frame(0.0f);
+        player.match.Host().Frame(0.0f);
+        EXPECT_EQ(0, scope.Close());
+    }
     player.SelectArmy();
     ASSERT_TRUE(player.PlayUntilPast(TutorialStepV3::SelectUnit, 1.0));
 
