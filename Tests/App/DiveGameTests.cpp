@@ -236,6 +236,41 @@ TEST(DiveGame, ARadarTapAtRestJumpsTheVantageBehindAShortFade)
     EXPECT_EQ(2, game.Blink().Requests());
 }
 
+// Until a table is placed there is no viewport: the jump still happens behind its cover and the rig's
+// centre becomes the asked-for point itself.
+TEST(DiveGame, AVantageJumpWithoutAViewportMovesTheRigsCentreToThePoint)
+{
+    TestGame host;
+    App::GameBootstrap& game = host.Game();
+    host.Frame();
+    ASSERT_EQ(nullptr, game.Viewport());
+    game.DebugDiveAmount(1.0f, false);
+    host.Frame();
+    ASSERT_NE(nullptr, game.Rig());
+    ASSERT_TRUE(game.DiveAtRest());
+    const double fromX = game.Rig()->CentreX();
+    const double fromZ = game.Rig()->CentreZ();
+    ASSERT_FALSE(fromX == 7.5 && fromZ == 4.25);
+
+    game.DebugVantageJump(7.5f, 4.25f);
+    EXPECT_EQ(1, game.Blink().Requests());
+    host.RunFor(0.05);
+    EXPECT_EQ(0, game.Blink().Jumps());
+    EXPECT_EQ(fromX, game.Rig()->CentreX()) << "the rig waits for the cover";
+    host.RunFor(0.08);
+    EXPECT_EQ(1, game.Blink().Jumps());
+    EXPECT_EQ(1, game.Rig()->RelatchCount());
+    EXPECT_EQ(7.5, game.Rig()->CentreX());
+    EXPECT_EQ(4.25, game.Rig()->CentreZ());
+    EXPECT_EQ(nullptr, game.Viewport());
+    host.RunFor(0.15);
+    EXPECT_FALSE(game.Blink().IsRunning());
+    EXPECT_EQ(0, game.Blink().Cancels());
+    EXPECT_EQ(7.5, game.Rig()->CentreX()) << "the new vantage stays";
+    game.DebugDiveAmount(-1.0f, false);
+    host.Frame();
+}
+
 // The dive amount decides when DIVE takes the table's views over; the override stands in for the
 // ladder.
 TEST(DiveGame, TheDiveAmountHandsTheTableViewsToDiveAtItsSwitchPoint)

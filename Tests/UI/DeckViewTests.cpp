@@ -20,6 +20,7 @@
 #include "UI/DeckHousing.h"
 #include "UI/ProgressRing.h"
 #include "UI/UiMaterials.h"
+#include "UI/UiPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -429,6 +430,60 @@ TEST_F(DeckViewTest, PowerCooldownsAndHighlightsGlowInTheirWells)
     Run(1);
     EXPECT_EQ(grid->WellGlow(well), 0.0f);
     EXPECT_FALSE(deck->Get(DeckSlot::Cameo3)->Highlighted);
+}
+
+// A power key's ring is its cooldown: empty right after use, filling as the power recharges, and
+// full and bright once it is ready, with its well lit a little; a locked power's ring stays in
+// the key's own fill colour.
+TEST_F(DeckViewTest, APowerKeysRingFollowsItsReadinessFromUseToReady)
+{
+    LayOut(0.886);
+    UI::DeckHousing* powers = deck->HousingOf(static_cast<int32_t>(DeckHousingKind::Powers));
+    ASSERT_NE(nullptr, powers);
+    const auto tint = [](const UI::ProgressRing& ring)
+    {
+        Platform::PropertyBlock block;
+        ring.Renderer()->GetPropertyBlock(block);
+        return block.GetColor(UI::UiMaterials::BaseColorId);
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t power;
+        float ready;
+        bool enabled;
+        float shown;
+        bool bright;
+        float glow;
+    };
+    const Case cases[] = {
+        {"ready at the start", 0, 1.0f, true, 1.0f, true, 0.35f},
+        {"just used", 0, 0.0f, true, 0.0f, false, 0.0f},
+        {"recharging", 0, 0.3f, true, 0.3f, false, 0.0f},
+        {"further on", 0, 0.75f, true, 0.75f, false, 0.0f},
+        {"ready again", 0, 1.0f, true, 1.0f, true, 0.35f},
+        {"NaN is empty", 0, std::nanf(""), true, 0.0f, false, 0.0f},
+        {"above 1 is ready", 0, 1.5f, true, 1.0f, true, 0.35f},
+        {"locked but charged", 1, 1.0f, false, 1.0f, false, 0.0f},
+        {"locked and charging", 1, 0.5f, false, 0.5f, false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const DeckSlot id = c.power == 0 ? DeckSlot::Power0 : DeckSlot::Power1;
+        deck->SetEnabled(id, c.enabled);
+        deck->SetPowerCooldown(c.power, c.ready);
+        Run(1);
+        const DeckView::Slot& slot = *deck->Get(id);
+        const UI::ProgressRing& ring = *slot.Cooldown;
+        EXPECT_FLOAT_EQ(c.shown, ring.Progress());
+        EXPECT_EQ(c.shown > 0.0f, ring.Renderer()->Enabled());
+        if (c.shown > 0.0f)
+        {
+            EXPECT_EQ(c.bright ? UI::UiPalette::TealBright : slot.Look.Fill, tint(ring));
+        }
+        EXPECT_FLOAT_EQ(c.glow, powers->WellGlow(slot.Well));
+    }
 }
 
 TEST_F(DeckViewTest, PanelsShowTheGamesValuesAndAStringUntilTheNextChange)

@@ -6,6 +6,7 @@
 #include "DesktopGameTestSupport.h"
 
 #include "App/AppMath.h"
+#include "Contracts/GameCommand.h"
 #include "Interaction/Calibration/SurfaceCalibration.h"
 #include "Interaction/Deck/DeckLayout.h"
 #include "Interaction/Deck/DeckModel.h"
@@ -142,6 +143,62 @@ TEST_F(DesktopDeckTest, TheDeckIsDrawnUnderTheRailAndACameoClickProducesAUnit)
         }
     }
     EXPECT_TRUE(produced) << "the unit clicked for left its producer";
+}
+
+// The barrage key's ring is its cooldown: partway while the first barrage charges, full and bright
+// once it is ready, and empty again the moment the barrage is called, filling from there.
+TEST_F(DesktopDeckTest, ABarrageCalledEmptiesItsKeysRingWhichFillsAgainAsItRecharges)
+{
+    StartBattle();
+    ASSERT_FALSE(HasFatalFailure());
+    App::GameBootstrap& host = Host();
+    Frames(60);
+    UI::DeckView* view = host.DeckFull();
+    ASSERT_NE(nullptr, view);
+    ASSERT_TRUE(host.DeckState().PowersVisible());
+    const UI::DeckView::Slot* key = view->Get(DeckKey::Power0);
+    ASSERT_NE(nullptr, key);
+    ASSERT_NE(nullptr, key->Cooldown);
+    const auto shown = [&] { return key->Cooldown->Progress(); };
+    const auto ready01 = [&] { return static_cast<float>(host.DeckState().GetPower(0).Ready01); };
+    EXPECT_GT(shown(), 0.1f);
+    EXPECT_LT(shown(), 0.5f);
+    EXPECT_NEAR(ready01(), shown(), 0.001f) << "the ring shows the model's readiness";
+
+    // A quarter of a second a frame brings the first barrage quickly.
+    for (int i = 0; i < 800 && !host.DeckState().GetPower(0).ReadyNow; ++i)
+    {
+        game->Frame(0.25f, input, GameShotWidth, GameShotHeight);
+    }
+    ASSERT_TRUE(host.DeckState().GetPower(0).ReadyNow);
+    Frames(4);
+    EXPECT_EQ(1.0f, shown());
+    const Picture ready = Shoot("deck-power-ready");
+
+    // Called on the middle of the map.
+    const int32_t tick = host.Sim()->Tick();
+    const LogicalPoint middle(static_cast<int32_t>(host.DeckRadarPlot().MapWidthM() * 500.0),
+                              static_cast<int32_t>(host.DeckRadarPlot().MapDepthM() * 500.0));
+    ASSERT_EQ(RejectReason::None, host.Sink().Submit(GameCommand::UsePower(
+                                      "t-barrage", Issuer::Player, 9000, tick, PowerKind::Barrage, middle)));
+    // A tick later the battle has taken it.
+    Frames(12);
+    EXPECT_FALSE(host.DeckState().GetPower(0).ReadyNow);
+    EXPECT_LT(shown(), 0.01f) << "just used, the ring is empty";
+    const Picture used = Shoot("deck-power-used");
+    const Interaction::TableRect r = host.DeckTouchLayout()->Rect(DeckKey::Power0);
+    const Platform::Vector3 centre = DrawnOnTable((r.MinU + r.MaxU) / 2.0, (r.MinV + r.MaxV) / 2.0);
+    EXPECT_GT(Changed(ready, used, centre, 16, 10), 10) << "the key's bright ring is gone";
+
+    for (int i = 0; i < 300; ++i)
+    {
+        game->Frame(0.25f, input, GameShotWidth, GameShotHeight);
+    }
+    Frames(2);
+    EXPECT_GT(shown(), 0.4f);
+    EXPECT_LT(shown(), 1.0f);
+    EXPECT_NEAR(ready01(), shown(), 0.001f);
+    Shoot("deck-power-recharging");
 }
 
 } // namespace
