@@ -4,8 +4,8 @@
 #include "Presentation/BoardPresenter.h"
 
 #include "Platform/Render/MeshRenderer.h"
-#include "Presentation/EntityVisual.h"
 #include "Presentation/Effects/FxRenderer.h"
+#include "Presentation/EntityVisual.h"
 
 #include <algorithm>
 
@@ -24,7 +24,8 @@ int32_t BoardPresenter::PerfPiecesDrawn() const noexcept
     }
     // A wreck keeps the culling of its last live frame: one culled outside the view window is
     // not drawn and must not be counted as drawn.
-    const auto culled = std::count_if(_wrecks.begin(), _wrecks.end(), [](const EntityVisual* w)
+    const auto culled = std::count_if(_wrecks.begin(), _wrecks.end(),
+                                      [](const EntityVisual* w)
                                       { return w->Renderer != nullptr && w->Renderer->ForcedOff(); });
     return static_cast<int32_t>(_visible.size() + _wrecks.size()) - static_cast<int32_t>(culled);
 }

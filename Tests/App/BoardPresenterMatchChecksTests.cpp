@@ -12,20 +12,17 @@
 #include "Platform/Render/MeshRenderer.h"
 #include "Platform/Scene/Time.h"
 #include "Presentation/BoardPresenter.h"
-#include "Presentation/EntityVisual.h"
 #include "Presentation/Effects/FxRenderer.h"
+#include "Presentation/EntityVisual.h"
 #include "Presentation/PresentationMath.h"
 #include "View/ViewLadder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <map>
 #include <set>
-#include <string>
-#include <vector>
 
 namespace Duskvane::Tests
 {
@@ -53,7 +50,10 @@ public:
     }
     App::GameBootstrap& Game() noexcept { return _match.Game(); }
     const BoardPresenter& Presenter() noexcept { return *Game().Presenter(); }
-    bool Running() noexcept { return Game().Sim() != nullptr && Game().Sim()->Phase() == MatchPhase::Running; }
+    bool Running() noexcept
+    {
+        return Game().Sim() != nullptr && Game().Sim()->Phase() == MatchPhase::Running;
+    }
 
     void Frame()
     {
@@ -137,8 +137,9 @@ bool HandlerRan(const BoardPresenter& p, const SimEvent& e, float pulseBefore)
     case SimEventType::Damaged:
         return v != nullptr && v->FlashTimer == BoardPresenter::FlashDuration;
     case SimEventType::RelayContested:
-        return p.Time() - pulseBefore > BoardPresenter::ContestPulseSeconds ? p.LastContestPulse() == p.Time()
-                                                                           : p.LastContestPulse() == pulseBefore;
+        return p.Time() - pulseBefore > BoardPresenter::ContestPulseSeconds
+                   ? p.LastContestPulse() == p.Time()
+                   : p.LastContestPulse() == pulseBefore;
     case SimEventType::RelayCaptured:
         return p.Effects().ActiveOf(EffectsSystem::Kind::Beam) > 0;
     case SimEventType::ObjectiveCaptured:
@@ -282,24 +283,27 @@ TEST(BoardPresenterMatchChecks, EveryFrameCastsTheShadowsTheRulesPredict)
     ASSERT_TRUE(match.Start());
     const BoardPresenter& presenter = match.Presenter();
 
-    // What the rules leave out, counted so that the check is seen to meet each case.
-    int32_t hidden = 0;
+    // The cases the check meets, counted so that each is seen to be met.
     int32_t fadedWrecks = 0;
     int32_t wreckShadows = 0;
     int32_t derrickShadows = 0;
     int32_t wrong = 0;
     for (int32_t frame = 0; frame < 72 * 150 && match.Running() && wrong < 5; ++frame)
     {
+        if (frame == 72 * 100)
+        {
+            // Over to the first derrick, so that the window takes in a derrick.
+            match.Game().Viewport()->JumpTo(24.25, 3.25, 0.5);
+        }
         match.Frame();
         const Presentation::BlobShadowBatch* shadows = presenter.Shadows();
         ASSERT_NE(nullptr, shadows);
         const float spread = Presentation::PresentationMath::MiniatureSpread(presenter.Blend());
         int32_t expected = 0;
-        for (const EntityVisual* v : presenter.FlattenView() ? presenter.VisibleVisuals() : presenter.Active())
+        for (const EntityVisual* v :
+             presenter.FlattenView() ? presenter.VisibleVisuals() : presenter.Active())
         {
-            const bool casts = CastsShadow(*v, spread, 1.0f);
-            expected += casts ? 1 : 0;
-            hidden += casts ? 0 : 1;
+            expected += CastsShadow(*v, spread, 1.0f) ? 1 : 0;
         }
         for (const EntityVisual* w : presenter.Wrecks())
         {
@@ -323,8 +327,8 @@ TEST(BoardPresenterMatchChecks, EveryFrameCastsTheShadowsTheRulesPredict)
         if (shadows->Count() != laid || shadows->Dropped() != expected - laid)
         {
             ++wrong;
-            ADD_FAILURE() << "frame " << frame << ": " << shadows->Count() << " shadows, " << shadows->Dropped()
-                          << " dropped, the rules cast " << expected;
+            ADD_FAILURE() << "frame " << frame << ": " << shadows->Count() << " shadows, "
+                          << shadows->Dropped() << " dropped, the rules cast " << expected;
         }
         // The batch draws every shadow it laid, four corners each, in one draw.
         const Platform::RenderFrame& drawn = Platform::Graphics::LastFrame();
@@ -332,8 +336,7 @@ TEST(BoardPresenterMatchChecks, EveryFrameCastsTheShadowsTheRulesPredict)
     }
     EXPECT_GT(wreckShadows, 0);
     EXPECT_GT(fadedWrecks, 0) << "wrecks sink out of their shadows";
-    printf("hidden %d faded %d wreck %d derrick %d piece %p shown %d\n", hidden, fadedWrecks, wreckShadows, derrickShadows, (void*)presenter.DerrickPiece(), presenter.DerricksShown());
-    for (int32_t i = 0; i < presenter.DerrickCount(); ++i) printf("derrick %p forced %d\n", (void*)presenter.Derrick(i)->Renderer, presenter.Derrick(i)->Renderer ? presenter.Derrick(i)->Renderer->ForcedOff() : -1);
+    EXPECT_GT(derrickShadows, 0);
 }
 
 } // namespace
