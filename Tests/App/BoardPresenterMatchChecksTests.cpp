@@ -222,7 +222,7 @@ TEST(BoardPresenterMatchChecks, EveryEventReachesItsHandlerAndTheCountersReadThe
         {
             ++reached[e.Type];
         }
-        else
+        else if (seen[e.Type] - reached[e.Type] <= 3)
         {
             ADD_FAILURE() << e.ToString();
         }
