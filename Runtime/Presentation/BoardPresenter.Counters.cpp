@@ -3,7 +3,11 @@
 
 #include "Presentation/BoardPresenter.h"
 
+#include "Platform/Render/MeshRenderer.h"
 #include "Presentation/Effects/FxRenderer.h"
+#include "Presentation/EntityVisual.h"
+
+#include <algorithm>
 
 namespace Duskvane::Presentation
 {
@@ -14,8 +18,16 @@ int32_t BoardPresenter::PerfPiecesDrawn() const noexcept
     {
         return 0;
     }
-    const size_t shown = _flattenView ? _visible.size() : _active.size();
-    return static_cast<int32_t>(shown + _wrecks.size());
+    if (!_flattenView)
+    {
+        return static_cast<int32_t>(_active.size() + _wrecks.size());
+    }
+    // A wreck keeps the culling of its last live frame: one culled outside the view window is
+    // not drawn and must not be counted as drawn.
+    const auto culled = std::count_if(_wrecks.begin(), _wrecks.end(),
+                                      [](const EntityVisual* w)
+                                      { return w->Renderer != nullptr && w->Renderer->ForcedOff(); });
+    return static_cast<int32_t>(_visible.size() + _wrecks.size()) - static_cast<int32_t>(culled);
 }
 
 int32_t BoardPresenter::PerfFxVertices() const noexcept
