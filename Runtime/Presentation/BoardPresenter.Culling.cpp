@@ -268,71 +268,81 @@ void BoardPresenter::CullTargetsPass(const Platform::Matrix4x4& w, bool clipOn, 
 void BoardPresenter::CullVisualsPass(const Platform::Matrix4x4& w, bool clipOn, double growth, double reach)
 {
     _culledEntities = 0;
-    const Platform::Bounds tiny({0.0f, 0.0f, 0.0f}, {0.001f, 0.001f, 0.001f});
     for (EntityVisual* v : _active)
     {
-        if (v->IsHeadless())
-        {
-            const Platform::Bounds b({v->X, _reliefLift + v->BaseHeight, v->Z}, {0.001f, 0.001f, 0.001f});
-            if (Classify(b, clipOn, growth) == View::ViewCullState::Outside)
-            {
-                ++_culledEntities;
-                continue;
-            }
-            _visible.push_back(v);
-            continue;
-        }
-        const Platform::Mesh* mesh = v->Filter != nullptr ? v->Filter->SharedMesh() : nullptr;
-        Platform::Bounds b = TransformBounds(w * v->SceneTransform->LocalToWorldMatrix(),
-                                             mesh != nullptr ? mesh->Bounds() : tiny);
-        const Platform::SkinnedMeshRenderer* figure =
-            v->FigureActive && v->Figure != nullptr ? v->Figure->Renderer() : nullptr;
-        if (figure != nullptr)
-        {
-            b.Encapsulate(TransformBounds(w * SkinnedFrame(*figure).LocalToWorldMatrix(), SkinnedBase(*figure)));
-        }
-        const bool off = Classify(b, clipOn, growth) == View::ViewCullState::Outside;
-        const bool change = v->Renderer == nullptr || v->Renderer->ForcedOff() != off;
-        if (v->SceneTransform->ChildCount() > 0)
-        {
-            _entityRenderers.clear();
-            v->SceneTransform->GetComponentsInChildren(_entityRenderers, true);
-            for (Platform::Renderer* r : _entityRenderers)
-            {
-                if (change)
-                {
-                    r->SetForcedOff(off);
-                }
-                if (auto* skinned = dynamic_cast<Platform::SkinnedMeshRenderer*>(r); skinned != nullptr)
-                {
-                    ExpandSkinnedBounds(*skinned, reach, w);
-                    continue;
-                }
-                const Platform::Mesh* own = r == v->Renderer ? mesh : r->DrawnMesh();
-                if (own != nullptr)
-                {
-                    ExpandBounds(*r, own->Bounds(), reach);
-                }
-            }
-        }
-        else if (v->Renderer != nullptr)
-        {
-            if (change)
-            {
-                v->Renderer->SetForcedOff(off);
-            }
-            if (mesh != nullptr)
-            {
-                ExpandBounds(*v->Renderer, mesh->Bounds(), reach);
-            }
-        }
-        if (off)
+        if (CullVisual(*v, w, clipOn, growth, reach))
         {
             ++_culledEntities;
             continue;
         }
         _visible.push_back(v);
     }
+    // A wreck keeps being culled as the window moves: one left outside shows when the player pans
+    // to it, one inside goes when the window leaves it.
+    for (EntityVisual* v : _wrecks)
+    {
+        if (!v->IsHeadless())
+        {
+            CullVisual(*v, w, clipOn, growth, reach);
+        }
+    }
+}
+
+bool BoardPresenter::CullVisual(EntityVisual& visual, const Platform::Matrix4x4& w, bool clipOn, double growth,
+                                double reach)
+{
+    EntityVisual* v = &visual;
+    if (v->IsHeadless())
+    {
+        const Platform::Bounds b({v->X, _reliefLift + v->BaseHeight, v->Z}, {0.001f, 0.001f, 0.001f});
+        return Classify(b, clipOn, growth) == View::ViewCullState::Outside;
+    }
+    const Platform::Bounds tiny({0.0f, 0.0f, 0.0f}, {0.001f, 0.001f, 0.001f});
+    const Platform::Mesh* mesh = v->Filter != nullptr ? v->Filter->SharedMesh() : nullptr;
+    Platform::Bounds b =
+        TransformBounds(w * v->SceneTransform->LocalToWorldMatrix(), mesh != nullptr ? mesh->Bounds() : tiny);
+    const Platform::SkinnedMeshRenderer* figure =
+        v->FigureActive && v->Figure != nullptr ? v->Figure->Renderer() : nullptr;
+    if (figure != nullptr)
+    {
+        b.Encapsulate(TransformBounds(w * SkinnedFrame(*figure).LocalToWorldMatrix(), SkinnedBase(*figure)));
+    }
+    const bool off = Classify(b, clipOn, growth) == View::ViewCullState::Outside;
+    const bool change = v->Renderer == nullptr || v->Renderer->ForcedOff() != off;
+    if (v->SceneTransform->ChildCount() > 0)
+    {
+        _entityRenderers.clear();
+        v->SceneTransform->GetComponentsInChildren(_entityRenderers, true);
+        for (Platform::Renderer* r : _entityRenderers)
+        {
+            if (change)
+            {
+                r->SetForcedOff(off);
+            }
+            if (auto* skinned = dynamic_cast<Platform::SkinnedMeshRenderer*>(r); skinned != nullptr)
+            {
+                ExpandSkinnedBounds(*skinned, reach, w);
+                continue;
+            }
+            const Platform::Mesh* own = r == v->Renderer ? mesh : r->DrawnMesh();
+            if (own != nullptr)
+            {
+                ExpandBounds(*r, own->Bounds(), reach);
+            }
+        }
+    }
+    else if (v->Renderer != nullptr)
+    {
+        if (change)
+        {
+            v->Renderer->SetForcedOff(off);
+        }
+        if (mesh != nullptr)
+        {
+            ExpandBounds(*v->Renderer, mesh->Bounds(), reach);
+        }
+    }
+    return off;
 }
 
 void BoardPresenter::ResetViewCulling()

@@ -844,6 +844,8 @@ private:
     void CullTargetsPass(const Platform::Matrix4x4& w, bool clipOn, double growth, double reach,
                          bool boundsChanged);
     void CullVisualsPass(const Platform::Matrix4x4& w, bool clipOn, double growth, double reach);
+    // Culls one visual's renderers against the window; true when it lies outside.
+    bool CullVisual(EntityVisual& visual, const Platform::Matrix4x4& w, bool clipOn, double growth, double reach);
     // Keyed by the renderer; the reference tells a live entry from one left by a freed renderer.
     struct SkinnedBaseEntry
     {

@@ -1,5 +1,5 @@
 // The pieces-drawn counter of the flattened screen view: pieces and wrecks inside the view
-// window count, a wreck left culled outside it does not.
+// window count, a wreck culled outside it does not; wrecks are culled afresh as the window moves.
 
 #include "BoardPresenterFixture.h"
 
@@ -63,6 +63,14 @@ TEST_F(BoardPresenterCountersTest, AWreckCulledOutsideTheViewWindowIsNotCountedA
     ASSERT_TRUE(presenter->FindWreck(2)->Renderer->ForcedOff()) << "the wreck beyond the window stays culled";
     ASSERT_FALSE(presenter->FindWreck(1)->Renderer->ForcedOff());
     EXPECT_EQ(2, presenter->PerfPiecesDrawn()) << "the live piece and the wreck in the window";
+
+    // The window moves on to the far wreck: it shows, and the near one goes.
+    viewport.JumpTo(30.0, 10.0, 0.0);
+    presenter->SetScreenView(View::ViewFrame::FromViewport(&viewport, 0.0, 0.0, 0.0, -2.0, 12.0, 0.06));
+    presenter->RenderFrame(0.0f, 0.016f);
+    EXPECT_FALSE(presenter->FindWreck(2)->Renderer->ForcedOff());
+    EXPECT_TRUE(presenter->FindWreck(1)->Renderer->ForcedOff());
+    EXPECT_EQ(1, presenter->PerfPiecesDrawn());
 }
 
 } // namespace
