@@ -49,6 +49,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -206,7 +207,6 @@ public:
     {
         Outcome outcome;
         outcome.Planned = plan;
-        Platform::Log::Capture log;
         const int32_t generation = Game().BuiltGeneration();
         _playedGeneration = generation;
         const SessionStage stage = Stage();
@@ -245,10 +245,6 @@ public:
         }
         // A second on the results (or the done prompt), as a player reads them.
         _game.RunFor(1.0);
-        for (const Platform::LogLine& line : log.Lines())
-        {
-            outcome.Warnings += line.Level != Platform::LogLevel::Info ? 1 : 0;
-        }
         return outcome;
     }
 
@@ -404,10 +400,13 @@ int main(int argc, char** argv)
 
     std::vector<Outcome> outcomes;
     std::vector<std::string> failures;
+    std::set<std::string> warnings;
     std::unique_ptr<Session> session;
     for (std::size_t i = 0; i < plans.size(); ++i)
     {
         const Plan& plan = plans[i];
+        // What the battle logs from its building to its results.
+        auto log = std::make_unique<Platform::Log::Capture>();
         if (plan.Tutorial)
         {
             session.reset();
@@ -425,6 +424,15 @@ int main(int argc, char** argv)
             break;
         }
         Outcome outcome = session->Play(plan);
+        for (const Platform::LogLine& line : log->Lines())
+        {
+            if (line.Level != Platform::LogLevel::Info)
+            {
+                ++outcome.Warnings;
+                warnings.insert(line.Text);
+            }
+        }
+        log.reset();
         outcome.RawRssMb = ResidentMb();
         // The allocator keeps the freed pages of earlier battles as it sees fit; handed back
         // first, what stays resident is what the program still holds.
@@ -499,6 +507,10 @@ int main(int argc, char** argv)
         }
     }
 
+    for (const std::string& warning : warnings)
+    {
+        std::printf("logged: %s\n", warning.c_str());
+    }
     std::printf("verdict: %s\n", complete ? "no crash, every battle played to its end" : "INCOMPLETE");
     std::printf(
         "verdict: RSS %s (after malloc_trim; per product and scenario from battle 2 on, growth < %.1f MB)\n",
