@@ -100,15 +100,19 @@ public:
         RunFor(0.3);
     }
     void Tap(LogicalPoint point) { Press(OnTable(point), 0.12); }
-    // Holds the rail's raise/flatten key until its ring has filled, then lets go.
-    void HoldModeKey()
+    // Presses a key of the rail's current page for `seconds`.
+    void PressRailKey(Interaction::RailButtonId id, double seconds)
     {
         const Interaction::RailLayout& rail = *Game().Interpreter()->Rail();
         Interaction::RailButtonLayout key;
-        ASSERT_TRUE(
-            rail.TryGetButton(Game().Interpreter()->Page(), Interaction::RailButtonId::ModeToggle, key));
-        Press(Table().FromTable(key.Center().U, key.Center().V, 0.0),
-              Game().Interpreter()->Tuning().ToggleHoldSeconds + 0.3);
+        ASSERT_TRUE(rail.TryGetButton(Game().Interpreter()->Page(), id, key)) << static_cast<int>(id);
+        Press(Table().FromTable(key.Center().U, key.Center().V, 0.0), seconds);
+    }
+    // Holds the raise/flatten key until its ring has filled, then lets go.
+    void HoldModeKey()
+    {
+        PressRailKey(Interaction::RailButtonId::ModeToggle,
+                     Game().Interpreter()->Tuning().ToggleHoldSeconds + 0.3);
     }
 
     // Where the current view draws a map point on the table.
@@ -195,27 +199,26 @@ TEST(TutorialR2Game, EveryStepIsPlayedAsItsCardAsksUntilThePracticeIsComplete)
     EXPECT_EQ("Same battle, raised. Tap its ring on the table, then the new marked spot.", game.Card());
     EXPECT_TRUE(game.Game().Beacon()->Visible()) << "the second spot";
 
-    // In the raised view the unit is chosen and sent again; the first order no longer counts.
-    if (!game.UnitSelected())
-    {
-        game.Tap(game.UnitPosition());
-    }
+    // Raising keeps the selection, so the new spot alone sends it on; the first order no longer
+    // counts.
     ASSERT_TRUE(game.UnitSelected());
     game.Tap(game.Script().HighlightPoint());
     ASSERT_EQ(TutorialStep::Flatten, game.Script().Step());
     EXPECT_EQ("Hold the button again to flatten the board.", game.Card());
+    EXPECT_FALSE(game.Game().Beacon()->Visible());
 
     game.HoldModeKey();
     ASSERT_TRUE(game.RunUntil([&] { return game.Script().Step() == TutorialStep::CaptureRelay; }, 3.0));
-    EXPECT_EQ(game.UnitSelected() ? "Tap the relay to send it there, and hold it for 3 seconds."
-                                  : "Tap the ring under your Skimmer, then the relay.",
-              game.Card());
+    ASSERT_TRUE(game.UnitSelected());
+    EXPECT_EQ("Tap the relay to send it there, and hold it for 3 seconds.", game.Card());
     EXPECT_TRUE(game.Game().Beacon()->Visible()) << "the relay is marked";
 
-    if (!game.UnitSelected())
-    {
-        game.Tap(game.UnitPosition());
-    }
+    // With the selection cleared the card asks for the unit first.
+    game.PressRailKey(Interaction::RailButtonId::Clear, 0.12);
+    ASSERT_FALSE(game.UnitSelected());
+    EXPECT_EQ("Tap the ring under your Skimmer, then the relay.", game.Card());
+    game.Tap(game.UnitPosition());
+    ASSERT_TRUE(game.UnitSelected());
     EXPECT_EQ("Tap the relay to send it there, and hold it for 3 seconds.", game.Card());
     game.Tap(game.Script().RelayPoint());
     ASSERT_TRUE(
@@ -223,6 +226,7 @@ TEST(TutorialR2Game, EveryStepIsPlayedAsItsCardAsksUntilThePracticeIsComplete)
         << "the Skimmer reaches the relay and holds it";
     game.RunFor(0.1);
 
+    EXPECT_EQ(MatchResult::PlayerWonRelay, game.Game().Sim()->Result());
     EXPECT_TRUE(game.Script().IsComplete());
     EXPECT_FALSE(game.Script().CompletedEarly());
     EXPECT_EQ("Relay captured! Objective complete.", game.Script().Prompt());
@@ -245,6 +249,27 @@ TEST(TutorialR2Game, EveryStepIsPlayedAsItsCardAsksUntilThePracticeIsComplete)
                                         "[Tutorial] step CommandInRaised", "[Tutorial] step Flatten",
                                         "[Tutorial] step CaptureRelay", "[Tutorial] step Complete"}),
               steps);
+}
+
+TEST(TutorialR2Game, SendingTheUnitStraightToTheRelayEndsThePracticeEarly)
+{
+    R2Tutorial game;
+    ASSERT_TRUE(game.Start());
+    game.Tap(game.UnitPosition());
+    ASSERT_EQ(TutorialStep::MoveToBeacon, game.Script().Step());
+    // The relay instead of the marked spot: the order still counts as the first one.
+    game.Tap(game.Script().RelayPoint());
+    ASSERT_EQ(TutorialStep::RaiseWhileMoving, game.Script().Step());
+    ASSERT_TRUE(game.RunUntil([&] { return game.Game().Session().Stage() == SessionStage::TutorialComplete; },
+                              120.0));
+    game.RunFor(0.1);
+
+    EXPECT_TRUE(game.Script().IsComplete());
+    EXPECT_TRUE(game.Script().CompletedEarly());
+    EXPECT_EQ(3, game.Script().StepsSkipped()) << "raise, command raised and flatten";
+    EXPECT_EQ("Relay captured! (You can practise raising any time.)", game.Script().Prompt());
+    EXPECT_EQ("Objective complete!", game.Game().Prompt()->Title());
+    EXPECT_TRUE(game.Game().Session().TutorialDone());
 }
 
 } // namespace
