@@ -199,8 +199,10 @@ TEST(TutorialR2Game, EveryStepIsPlayedAsItsCardAsksUntilThePracticeIsComplete)
     EXPECT_EQ("Same battle, raised. Tap its ring on the table, then the new marked spot.", game.Card());
     EXPECT_TRUE(game.Game().Beacon()->Visible()) << "the second spot";
 
-    // Raising keeps the selection, so the new spot alone sends it on; the first order no longer
-    // counts.
+    // The order still standing from the flat board does not count; raising keeps the selection,
+    // so the new spot alone sends it on.
+    game.RunFor(0.5);
+    ASSERT_EQ(TutorialStep::CommandInRaised, game.Script().Step());
     ASSERT_TRUE(game.UnitSelected());
     game.Tap(game.Script().HighlightPoint());
     ASSERT_EQ(TutorialStep::Flatten, game.Script().Step());
@@ -209,6 +211,7 @@ TEST(TutorialR2Game, EveryStepIsPlayedAsItsCardAsksUntilThePracticeIsComplete)
 
     game.HoldModeKey();
     ASSERT_TRUE(game.RunUntil([&] { return game.Script().Step() == TutorialStep::CaptureRelay; }, 3.0));
+    EXPECT_EQ(View::ViewState::Surface, game.Game().View().State()) << "only a settled flat board counts";
     ASSERT_TRUE(game.UnitSelected());
     EXPECT_EQ("Tap the relay to send it there, and hold it for 3 seconds.", game.Card());
     EXPECT_TRUE(game.Game().Beacon()->Visible()) << "the relay is marked";
