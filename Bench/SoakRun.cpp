@@ -92,6 +92,8 @@ struct Outcome
     double RawRssMb = 0.0;
     double RssMb = 0.0;
     int32_t Warnings = 0;
+    // The battles the host built for this one: one, unless something restarted it.
+    int32_t Builds = 0;
 };
 
 std::string_view ProductName(App::ProductKind product)
@@ -190,8 +192,7 @@ public:
     // From the headset's start into the tutorial's battle on the placed table.
     bool Start()
     {
-        const bool calibrating = FramesUntil([this] { return Stage() == SessionStage::Calibrating; }, 5.0);
-        if (!calibrating)
+        if (!FramesUntil([this] { return Stage() == SessionStage::Calibrating; }, 5.0))
         {
             return false;
         }
@@ -261,6 +262,10 @@ public:
                 return false;
             }
             _playedGeneration = Game().BuiltGeneration();
+            if (CurrentScenario() == plan.Scenario)
+            {
+                return true;
+            }
         }
         if (plan.Scenario != CurrentScenario())
         {
@@ -426,6 +431,7 @@ int main(int argc, char** argv)
         Outcome outcome = session->Play(plan);
         for (const Platform::LogLine& line : log->Lines())
         {
+            outcome.Builds += line.Text.starts_with("[Duskvane] Battle generation ") ? 1 : 0;
             if (line.Level != Platform::LogLevel::Info)
             {
                 ++outcome.Warnings;
@@ -439,6 +445,11 @@ int main(int argc, char** argv)
         malloc_trim(0);
         outcome.RssMb = ResidentMb();
         PrintOutcome(static_cast<int32_t>(i + 1), outcome);
+        if (outcome.Builds != 1)
+        {
+            failures.push_back("battle " + std::to_string(i + 1) + " was built " +
+                               std::to_string(outcome.Builds) + " times");
+        }
         outcomes.push_back(std::move(outcome));
     }
     session.reset();
