@@ -15,7 +15,6 @@
 
 #include <cmath>
 #include <exception>
-#include <limits>
 
 namespace Duskvane::App
 {

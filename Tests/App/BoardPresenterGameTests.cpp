@@ -83,7 +83,7 @@ TEST(BoardPresenterGame, AHarbourDeltaMatchIsDrawnEveryFrameFromTheTutorialToThe
         host.Session().Signal(SessionSignal::CalibrationAccepted);
     };
     ASSERT_TRUE(game.RunUntil(SessionStage::Tutorial, 2.0));
-    ASSERT_NE(nullptr, host.Presenter()) << "the real presenter fills the board seam";
+    ASSERT_NE(nullptr, host.Presenter()) << "the host puts the board presenter on the World node";
     EXPECT_EQ(host.WorldRoot(), &host.Presenter()->Node());
 
     int64_t drawn = 0;
