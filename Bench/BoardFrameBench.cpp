@@ -7,8 +7,9 @@
 // built and drawn from the first battle frame, and the view update
 // composes the view frame, places the world root and publishes the view's globals every frame, as
 // in the game. Reported are the mean (the
-// benchmark's time), the worst frame, the presenter's mean and its share of the frame, the
-// entities on the board and how many of them the window shows and culls.
+// benchmark's time), the worst frame, the presenter's mean (the frame's board drawn again right
+// after the frame, outside the benchmark's time) and its share of the frame, the entities on the
+// board and how many of them the window shows and culls.
 //
 // The packed resources are read from DUSKVANE_RESOURCES when it is set; otherwise from the first
 // "Resources" folder found walking up from the program's own folder.
@@ -157,14 +158,8 @@ void BM_BoardFrameHarbourDeltaPeak(benchmark::State& state)
         state.SkipWithError("the presenter is not in the flattened view");
         return;
     }
+    Presentation::BoardPresenter& presenter = *host.Presenter();
     double presenterSeconds = 0.0;
-    auto inner = host.Seams().Board.Render;
-    host.Seams().Board.Render = [&presenterSeconds, inner](double alpha)
-    {
-        const auto begin = Clock::now();
-        inner(alpha);
-        presenterSeconds += std::chrono::duration<double>(Clock::now() - begin).count();
-    };
     double worst = 0.0;
     double total = 0.0;
     int64_t frames = 0;
@@ -176,6 +171,14 @@ void BM_BoardFrameHarbourDeltaPeak(benchmark::State& state)
         worst = std::max(worst, seconds);
         total += seconds;
         ++frames;
+        // The presenter's share: the frame's board drawn once more, untimed by the benchmark, with
+        // the same tick interpolation and no time passing, so that the redraw does the frame's
+        // work (merge, culling, overlay refill) without moving anything on.
+        state.PauseTiming();
+        const auto drawBegin = Clock::now();
+        presenter.RenderFrame(static_cast<float>(host.Clock().InterpolationAlpha()), 0.0f);
+        presenterSeconds += std::chrono::duration<double>(Clock::now() - drawBegin).count();
+        state.ResumeTiming();
     }
     state.counters["worst_us"] = worst * 1e6;
     state.counters["presenter_us"] = frames > 0 ? presenterSeconds / static_cast<double>(frames) * 1e6 : 0.0;

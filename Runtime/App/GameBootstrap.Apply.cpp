@@ -9,6 +9,7 @@
 #include "Platform/Scene/Application.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Services/Log.h"
+#include "Presentation/BoardPresenter.h"
 #include "View/ViewFeatures.h"
 
 #include <cmath>
@@ -55,7 +56,10 @@ void GameBootstrap::ApplyCalibration(const Interaction::CalibrationResult& resul
         const float scale = static_cast<float>(layout.BoardSizeU() / (_scenario->WidthMm() / 1000.0));
         if (std::fabs(scale - _presenterScale) > 1e-6f)
         {
-            CallSeam(_seams.Board.Initialize, *_sim, scale);
+            if (_presenter != nullptr)
+            {
+                _presenter->Initialize(_sim.get(), scale);
+            }
             _presenterScale = scale;
             SyncSelection();
             Platform::Log::Info("[Duskvane] Board rebuilt at scale " + Duskvane::Fixed(scale, 4) +

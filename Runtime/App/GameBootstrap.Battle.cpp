@@ -15,7 +15,6 @@
 
 #include <cmath>
 #include <exception>
-#include <limits>
 
 namespace Duskvane::App
 {
@@ -118,12 +117,15 @@ void GameBootstrap::EnsureBattle()
         scale = static_cast<float>(_mapping->Layout()->BoardSizeU() / (_scenario->WidthMm() / 1000.0));
         if (_presenterScale < 0.0f || std::fabs(scale - _presenterScale) > 1e-6f)
         {
-            CallSeam(_seams.Board.Initialize, *_sim, scale);
+            if (_presenter != nullptr)
+            {
+                _presenter->Initialize(_sim.get(), scale);
+            }
             _presenterScale = scale;
         }
-        else
+        else if (_presenter != nullptr)
         {
-            CallSeam(_seams.Board.Rebind, *_sim);
+            _presenter->Rebind(_sim.get());
         }
     }
 
@@ -203,7 +205,10 @@ void GameBootstrap::ConsumeTickEvents()
     for (int32_t i = 0; i < count; ++i)
     {
         const SimEvent event = _sim->GetLastTickEvent(i);
-        CallSeam(_seams.Board.ConsumeEvent, event);
+        if (_presenter != nullptr)
+        {
+            _presenter->ConsumeEvent(event);
+        }
         EventCue(event);
         _stats.Consume(event);
         switch (event.Type)
@@ -254,59 +259,7 @@ void GameBootstrap::FinishBattleIfOver()
 
 void GameBootstrap::AttachBoardPresenter()
 {
-    if (_seams.Board.Initialize || _seams.Board.Render)
-    {
-        return;
-    }
     _presenter = _worldRoot->AddComponent<Presentation::BoardPresenter>();
-    Presentation::BoardPresenter* presenter = _presenter;
-    // A member a test filled before start stays its own.
-    const auto Fill = [](auto& member, auto call)
-    {
-        if (!member)
-        {
-            member = std::move(call);
-        }
-    };
-    Fill(_seams.Board.Initialize,
-         [presenter](const ISimulationView& battle, float scale) { presenter->Initialize(&battle, scale); });
-    Fill(_seams.Board.Rebind, [presenter](const ISimulationView& battle) { presenter->Rebind(&battle); });
-    Fill(_seams.Board.ConsumeEvent, [presenter](const SimEvent& event) { presenter->ConsumeEvent(event); });
-    Fill(_seams.Board.SetViewBlend,
-         [presenter](double blend) { presenter->SetViewBlend(static_cast<float>(blend)); });
-    Fill(_seams.Board.Render, [presenter](double alpha) { presenter->Render(static_cast<float>(alpha)); });
-    Fill(_seams.Board.SetSelection,
-         [presenter](std::span<const int32_t> ids) { presenter->SetSelection(ids); });
-    Fill(_seams.Board.SetPathEntity, [presenter](int32_t id) { presenter->SetPathPreview(id); });
-    Fill(_seams.Board.SetCandidates,
-         [presenter](std::span<const int32_t> ids) { presenter->SetCandidates(ids); });
-    Fill(_seams.Board.SetLasso,
-         [presenter](std::span<const LogicalPoint> outline) { presenter->SetLasso(outline); });
-    Fill(_seams.Board.SetBuildPreview,
-         [presenter](bool active, EntityType structure, GridCell cell, bool valid)
-         { presenter->SetBuildPreview(active, structure, cell, valid); });
-    Fill(_seams.Board.SetFingerCursor,
-         [presenter](bool onMap, LogicalPoint point, double heightM, bool contact)
-         { presenter->SetFingerCursor(onMap, point, static_cast<float>(heightM), contact); });
-    Fill(_seams.Board.BuiltForFlatten,
-         [presenter] { return presenter->Initialized() && presenter->BuiltForFlatten(); });
-    Fill(_seams.Board.ClearFingerCursor,
-         [presenter]
-         {
-             presenter->SetFingerCursor(false, LogicalPoint(), std::numeric_limits<float>::quiet_NaN(),
-                                        false);
-             presenter->SetFingerCursorBoard(false, {});
-         });
-    Fill(_seams.Board.SetViewFinger,
-         [presenter](double u, double y, double v)
-         {
-             presenter->SetFingerCursorBoard(
-                 true, {static_cast<float>(u), static_cast<float>(y), static_cast<float>(v)});
-         });
-    Fill(_seams.Board.ViewHeights, [presenter](double& plainL, double& minL, double& maxL, double& tallestM)
-         { return presenter->TryGetViewHeights(plainL, minL, maxL, tallestM); });
-    Fill(_seams.Board.TerrainHeights, [presenter] { return presenter->GroundField(); });
-    Fill(_seams.Board.SetTableRoot, [this, presenter] { presenter->SetTableRoot(_boardRoot); });
 }
 
 void GameBootstrap::RenderBoard()
@@ -315,8 +268,11 @@ void GameBootstrap::RenderBoard()
     {
         return;
     }
-    CallSeam(_seams.Board.SetViewBlend, _view.Blend());
-    CallSeam(_seams.Board.Render, _clock.InterpolationAlpha());
+    if (_presenter != nullptr)
+    {
+        _presenter->SetViewBlend(static_cast<float>(_view.Blend()));
+        _presenter->Render(static_cast<float>(_clock.InterpolationAlpha()));
+    }
 }
 
 } // namespace Duskvane::App

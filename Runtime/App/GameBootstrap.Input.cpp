@@ -23,6 +23,7 @@
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Scene/Time.h"
 #include "Platform/Services/Log.h"
+#include "Presentation/BoardPresenter.h"
 #include "UI/ToastView.h"
 #include "View/ViewFeatures.h"
 
@@ -398,8 +399,11 @@ void GameBootstrap::HandleFeedback(const InteractionFeedback& feedback, double n
     case FeedbackKind::BuildPreviewChanged:
     {
         const Interaction::BuildPreview preview = _interpreter->BuildPreview();
-        CallSeam(_seams.Board.SetBuildPreview, preview.Active && preview.HasCell, preview.Structure,
-                 preview.Cell, preview.Reason == RejectReason::None);
+        if (_presenter != nullptr)
+        {
+            _presenter->SetBuildPreview(preview.Active && preview.HasCell, preview.Structure, preview.Cell,
+                                        preview.Reason == RejectReason::None);
+        }
         return;
     }
     case FeedbackKind::LassoChanged:
@@ -544,8 +548,11 @@ void GameBootstrap::SyncSelection()
         return;
     }
     _interpreter->CopySelection(&_idScratch);
-    CallSeam(_seams.Board.SetSelection, std::span<const int32_t>(_idScratch));
-    CallSeam(_seams.Board.SetPathEntity, _idScratch.size() == 1 ? _idScratch[0] : 0);
+    if (_presenter != nullptr)
+    {
+        _presenter->SetSelection(_idScratch);
+        _presenter->SetPathPreview(_idScratch.size() == 1 ? _idScratch[0] : 0);
+    }
 }
 
 void GameBootstrap::NoteCommandAccepted(const SimEvent& accepted)
@@ -879,7 +886,10 @@ void GameBootstrap::SyncCandidatesAndLasso()
             _idScratch.push_back(_tutorialUnitId);
         }
     }
-    CallSeam(_seams.Board.SetCandidates, std::span<const int32_t>(_idScratch));
+    if (_presenter != nullptr)
+    {
+        _presenter->SetCandidates(_idScratch);
+    }
 
     _lassoScratch.clear();
     if (_interpreter->BoxActive())
@@ -897,7 +907,10 @@ void GameBootstrap::SyncCandidatesAndLasso()
             _lassoScratch.push_back(_interpreter->GetLassoPoint(i));
         }
     }
-    CallSeam(_seams.Board.SetLasso, std::span<const LogicalPoint>(_lassoScratch));
+    if (_presenter != nullptr)
+    {
+        _presenter->SetLasso(_lassoScratch);
+    }
 }
 
 void GameBootstrap::UpdateFingerCursor(const Interaction::HandSample& left,
@@ -906,7 +919,7 @@ void GameBootstrap::UpdateFingerCursor(const Interaction::HandSample& left,
     const Interaction::HandSample& sample = right.Tracked ? right : left;
     if (!sample.Tracked)
     {
-        CallSeam(_seams.Board.ClearFingerCursor);
+        ClearFingerCursor();
         return;
     }
     const Interaction::TableCoord tip = _surface->Frame()->ToTable(sample.TipPosition);
@@ -922,8 +935,11 @@ void GameBootstrap::UpdateFingerCursor(const Interaction::HandSample& left,
     {
         onMap = _mapping->TryTableToSim(point, logical);
     }
-    CallSeam(_seams.Board.SetFingerCursor, onMap, logical, height,
-             _contacts->GetDetector(sample.Hand).InContact());
+    if (_presenter != nullptr)
+    {
+        _presenter->SetFingerCursor(onMap, logical, static_cast<float>(height),
+                                    _contacts->GetDetector(sample.Hand).InContact());
+    }
 }
 
 // --- The r2 tutorial ------------------------------------------------------------------------------------

@@ -479,7 +479,7 @@ void GameBootstrap::HighlightCandidates(EntityType type, bool units)
     }
     if (!_tutIds.empty())
     {
-        CallSeam(_seams.Board.SetCandidates, std::span<const int32_t>(_tutIds));
+        _presenter->SetCandidates(_tutIds);
     }
 }
 

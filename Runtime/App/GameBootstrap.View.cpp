@@ -20,6 +20,7 @@
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Scene/Time.h"
 #include "Platform/Services/Log.h"
+#include "Presentation/BoardPresenter.h"
 #include "Presentation/View/ViewUniforms.h"
 #include "View/ViewCulling.h"
 #include "View/ViewFeatures.h"
@@ -283,8 +284,8 @@ void GameBootstrap::ViewOff()
     Presentation::ViewUniforms::ApplyIdentity();
     _viewFromState = false;
     _viewLambda = std::numeric_limits<double>::quiet_NaN();
-    if (!View::ViewFeatures::ScreenFlatten() && _sim != nullptr && _seams.Board.BuiltForFlatten &&
-        _seams.Board.BuiltForFlatten())
+    if (!View::ViewFeatures::ScreenFlatten() && _sim != nullptr && _presenter != nullptr &&
+        _presenter->BuiltForScreenFlatten())
     {
         RebuildPresenterForView();
     }
@@ -296,7 +297,7 @@ void GameBootstrap::ViewOff()
             _viewRig->Restore();
             _viewRig->RestoreWorld();
         }
-        CallSeam(_seams.Board.ClearFingerCursor);
+        ClearFingerCursor();
     }
 }
 
@@ -306,8 +307,11 @@ void GameBootstrap::RebuildPresenterForView()
     {
         return;
     }
-    CallSeam(_seams.Board.Initialize, *_sim,
-             _presenterScale > 0.0f ? _presenterScale : static_cast<float>(DefaultPresenterScale));
+    if (_presenter != nullptr)
+    {
+        _presenter->Initialize(
+            _sim.get(), _presenterScale > 0.0f ? _presenterScale : static_cast<float>(DefaultPresenterScale));
+    }
     if (_interpreter != nullptr)
     {
         SyncSelection();
@@ -324,17 +328,17 @@ void GameBootstrap::BindViewHeights()
     double low = 0.0;
     double high = 0.0;
     double tallest = 0.0;
-    if (!_seams.Board.ViewHeights || !_seams.Board.ViewHeights(plain, low, high, tallest))
+    if (_presenter == nullptr || !_presenter->TryGetViewHeights(plain, low, high, tallest))
     {
         return;
     }
     _viewTallestModelM = tallest;
-    std::shared_ptr<const Presentation::TerrainField> terrain =
-        _seams.Board.TerrainHeights ? _seams.Board.TerrainHeights() : nullptr;
+    std::shared_ptr<const Presentation::TerrainField> terrain = _presenter->GroundField();
     if (terrain == nullptr)
     {
+        // Nothing is bound by address now, so the next field is bound whatever its address.
         _viewHeights.BindFlat(plain, low, high);
-        _viewHeightsSource = &_seams.Board;
+        _viewHeightsSource = nullptr;
         return;
     }
     // A rebuilt board brings a new field: the view's heights are bound to it anew. The adapter
@@ -350,7 +354,7 @@ void GameBootstrap::UpdateViewFinger()
 {
     if (_hands == nullptr || _surface == nullptr)
     {
-        CallSeam(_seams.Board.ClearFingerCursor);
+        ClearFingerCursor();
         return;
     }
     Interaction::HandPoseSample sample = _hands->Right();
@@ -362,13 +366,27 @@ void GameBootstrap::UpdateViewFinger()
     }
     if (!sample.Tracked)
     {
-        CallSeam(_seams.Board.ClearFingerCursor);
+        ClearFingerCursor();
         return;
     }
     const Interaction::HandSample tip = AppMath::ToHandSample(sample, hand);
     const Interaction::TableCoord table = _surface->Frame()->ToTable(tip.TipPosition);
     const Interaction::BoardLayout& layout = *_surface->Layout();
-    CallSeam(_seams.Board.SetViewFinger, table.U - layout.BoardMinU(), 0.0, table.V - layout.BoardMinV());
+    if (_presenter != nullptr)
+    {
+        _presenter->SetFingerCursorBoard(true, {static_cast<float>(table.U - layout.BoardMinU()), 0.0f,
+                                                static_cast<float>(table.V - layout.BoardMinV())});
+    }
+}
+
+void GameBootstrap::ClearFingerCursor()
+{
+    if (_presenter == nullptr)
+    {
+        return;
+    }
+    _presenter->SetFingerCursor(false, LogicalPoint(), std::numeric_limits<float>::quiet_NaN(), false);
+    _presenter->SetFingerCursorBoard(false, {});
 }
 
 void GameBootstrap::EnsureViewRig()
@@ -406,13 +424,19 @@ void GameBootstrap::ViewReportLambda(double& lambda) const noexcept
 
 void GameBootstrap::ViewOnBattleBuilt()
 {
-    CallSeam(_seams.Board.SetTableRoot);
+    if (_presenter != nullptr)
+    {
+        _presenter->SetTableRoot(_boardRoot);
+    }
     BindViewHeights();
 }
 
 void GameBootstrap::ViewOnBoardPlaced()
 {
-    CallSeam(_seams.Board.SetTableRoot);
+    if (_presenter != nullptr)
+    {
+        _presenter->SetTableRoot(_boardRoot);
+    }
     if (View::ViewFeatures::ScreenFlatten())
     {
         EnsureViewRig();

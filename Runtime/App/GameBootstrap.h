@@ -209,8 +209,7 @@ public:
     const std::shared_ptr<const Interaction::BoardMapping>& Mapping() const noexcept { return _mapping; }
     Platform::SceneNode* BoardRoot() const noexcept { return _boardRoot; }
     Platform::SceneNode* WorldRoot() const noexcept { return _worldRoot; }
-    // The board presenter on the "World" node; null before start or when a test filled the
-    // board seam itself.
+    // The board presenter on the "World" node; null before start.
     Presentation::BoardPresenter* Presenter() const noexcept { return _presenter; }
     // The r2 tutorial's beacon (after the first placement) and the debug tap check (debug builds,
     // after a placement); null before.
@@ -234,7 +233,7 @@ public:
     // before start.
     Audio::AudioCuePlayer* CuePlayer() const noexcept { return _audio; }
     Audio::AmbiencePlayer* Ambience() const noexcept { return _ambience; }
-    // The calls into the pieces not built yet (each does nothing until filled).
+    // The stand-ins a run may put in place of the table placement (each empty until filled).
     GameSeams& Seams() noexcept { return _seams; }
     Interaction::CommandInterpreter* Interpreter() const noexcept { return _interpreter.get(); }
     const Interaction::PalmPanDriver* PalmPan() const noexcept { return _palmDriver.get(); }
@@ -424,6 +423,8 @@ public:
     void RebuildPresenterForView();
     void BindViewHeights();
     void UpdateViewFinger();
+    // The presenter's finger cursor off, on the map and on the flattened picture alike.
+    void ClearFingerCursor();
     void EnsureViewRig();
     void ViewReportSettled(View::ViewTarget& view, bool& settled) const noexcept;
     void ViewReportLambda(double& lambda) const noexcept;
@@ -635,8 +636,7 @@ private:
     void ConsumeTickEvents();
     void FinishBattleIfOver();
     void RenderBoard();
-    // Puts the board presenter on the "World" node and fills the board seam with it, unless the
-    // seam was filled before start.
+    // Puts the board presenter on the "World" node.
     void AttachBoardPresenter();
 
     // --- Battle feedback (GameBootstrap.Alerts.cpp) ------------------------------------------------

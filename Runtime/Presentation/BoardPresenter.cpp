@@ -131,6 +131,7 @@ void BoardPresenter::Initialize(const ISimulationView* sim, float metersPerLogic
     ResetDynamicState();
     SyncBattle();
     _initialized = true;
+    ++_buildCount;
     SetViewBlend(_blend);
 }
 

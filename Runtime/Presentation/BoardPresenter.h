@@ -364,6 +364,8 @@ public:
 
     // --- Reading --------------------------------------------------------------------------------
     bool Initialized() const noexcept { return _initialized; }
+    // Boards built so far: every Initialize that passed its checks, Rebind's fallback included.
+    int32_t BuildCount() const noexcept { return _buildCount; }
     float Blend() const noexcept { return _blend; }
     float HeightScale() const noexcept { return _heightScale; }
     float MetersPerLogicalMeter() const noexcept { return _metersPerLogicalMeter; }
@@ -395,6 +397,9 @@ public:
     float CursorFlash() const noexcept { return _cursorFlash; }
     bool Selected(int32_t id) const noexcept;
     bool Candidate(int32_t id) const noexcept;
+    // The selection and the candidates as last set, each id once, in the order given.
+    std::span<const int32_t> SelectedIds() const noexcept { return _selected; }
+    std::span<const int32_t> CandidateIds() const noexcept { return _candidates; }
     int32_t PathEntityId() const noexcept { return _pathEntityId; }
     float ReliefLift() const noexcept { return _reliefLift; }
     bool GroundSettling() const noexcept { return _groundSettling; }
@@ -739,6 +744,7 @@ private:
     const ISimulationView* _sim = nullptr;
     std::shared_ptr<const ScenarioDef> _scenario;
     bool _initialized = false;
+    int32_t _buildCount = 0;
     float _metersPerLogicalMeter = 0.025f;
     std::unique_ptr<PresentationMaterials> _materials;
     std::unique_ptr<OverlayColors> _colors;

@@ -8,6 +8,9 @@
 #include "Contracts/Text.h"
 #include "Platform/Scene/SceneNode.h"
 #include "Platform/Services/Log.h"
+#include "Presentation/BoardPresenter.h"
+#include "Presentation/PresentationMath.h"
+#include "View/ViewFeatures.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +42,6 @@ TEST(ApplyCalibration, BeforeAnyScenarioPlacesTheBoardForTheDefaultMapAndSignals
 {
     Log::Capture log;
     TestGame game(Waiting());
-    int initialized = 0;
-    game.Game().Seams().Board.Initialize = [&](const ISimulationView&, float) { ++initialized; };
     ASSERT_TRUE(game.RunUntil(SessionStage::Calibrating, 0.5));
 
     const Interaction::CalibrationResult result = SolvedTable(1.0, 0.6);
@@ -52,7 +53,9 @@ TEST(ApplyCalibration, BeforeAnyScenarioPlacesTheBoardForTheDefaultMapAndSignals
     EXPECT_EQ(16000, game.Game().Mapping()->LogicalDepthMm());
     EXPECT_EQ(result.Calibration, game.Game().Surface());
     ASSERT_NE(nullptr, game.Game().Contacts());
-    EXPECT_EQ(0, initialized) << "no battle, no presenter";
+    ASSERT_NE(nullptr, game.Game().Presenter());
+    EXPECT_EQ(0, game.Game().Presenter()->BuildCount()) << "no battle, no board";
+    EXPECT_FALSE(game.Game().Presenter()->Initialized());
     EXPECT_TRUE(game.Game().Ui().IsPlaced());
     EXPECT_TRUE(game.Game().Ui().RailRoot()->ActiveSelf()) << "the table UI is shown on the table";
     EXPECT_FLOAT_EQ(static_cast<float>(result.Layout->RailRect().SizeU()), game.Game().Ui().RailWidth());
@@ -84,34 +87,43 @@ TEST(ApplyCalibration, ADuringABattleRebuildsTheBoardOnlyWhenTheScaleChanges)
 {
     Log::Capture log;
     TestGame game(Waiting());
-    std::vector<float> scales;
-    int synced = 0;
-    game.Game().Seams().Board.Initialize = [&](const ISimulationView&, float scale)
-    { scales.push_back(scale); };
-    game.Game().Seams().Board.SetSelection = [&](std::span<const int32_t>) { ++synced; };
     ASSERT_TRUE(game.RunUntil(SessionStage::Calibrating, 0.5));
+    const Presentation::BoardPresenter& presenter = *game.Game().Presenter();
     const Interaction::CalibrationResult first = SolvedTable(1.0, 0.6);
     game.Game().ApplyCalibration(first);
     game.Frame();
     game.Frame();
     ASSERT_NE(nullptr, game.Game().Sim());
-    ASSERT_EQ(1u, scales.size()) << "the battle's first board";
+    ASSERT_EQ(1, presenter.BuildCount()) << "the battle's first board";
     const Interaction::ContactArbiter* firstArbiter = game.Game().Contacts();
+    // A selection the presenter has not been told of: only a rebuilt board takes it up again.
+    game.Game().Interpreter()->SelectArmy(nullptr);
+    std::vector<int32_t> selection;
+    game.Game().Interpreter()->CopySelection(&selection);
+    ASSERT_FALSE(selection.empty());
+    ASSERT_TRUE(presenter.SelectedIds().empty());
 
     game.Game().ApplyCalibration(first);
-    EXPECT_EQ(1u, scales.size()) << "the same table keeps the board";
+    EXPECT_EQ(1, presenter.BuildCount()) << "the same table keeps the board";
+    EXPECT_TRUE(presenter.SelectedIds().empty()) << "a kept board is not synced again";
     EXPECT_EQ(0, CountStarting(log.Texts(LogLevel::Info), "[Duskvane] Board rebuilt"));
     EXPECT_NE(firstArbiter, game.Game().Contacts()) << "a new arbiter for every applied calibration";
 
     const Interaction::CalibrationResult wider = SolvedTable(1.25, 0.75);
     ASSERT_GT(wider.Layout->BoardSizeU(), first.Layout->BoardSizeU() * 1.05);
     game.Game().ApplyCalibration(wider);
-    ASSERT_EQ(2u, scales.size());
+    ASSERT_EQ(2, presenter.BuildCount());
     const float expected =
         static_cast<float>(wider.Layout->BoardSizeU() / (game.Game().Sim()->Scenario()->WidthMm() / 1000.0));
-    EXPECT_FLOAT_EQ(expected, scales[1]);
+    // The flattened view draws every board at its own default scale.
+    EXPECT_FLOAT_EQ(View::ViewFeatures::ScreenFlatten()
+                        ? Presentation::PresentationMath::DefaultMetersPerLogicalMeter
+                        : expected,
+                    presenter.MetersPerLogicalMeter());
     EXPECT_FLOAT_EQ(expected, game.Game().PresenterScale());
-    EXPECT_EQ(1, synced);
+    EXPECT_EQ(selection, std::vector<int32_t>(presenter.SelectedIds().begin(), presenter.SelectedIds().end()))
+        << "the rebuilt board shows the interpreter's selection";
+    EXPECT_EQ(selection.size() == 1 ? selection[0] : 0, presenter.PathEntityId());
     EXPECT_EQ(1, CountStarting(log.Texts(LogLevel::Info), "[Duskvane] Board rebuilt at scale " +
                                                               Fixed(expected, 4) + " after re-placement"));
     EXPECT_EQ(game.Game().Sim()->Scenario()->WidthMm(), game.Game().Mapping()->LogicalWidthMm());

@@ -76,13 +76,14 @@ TEST(BoardPresenterGame, AHarbourDeltaMatchIsDrawnEveryFrameFromTheTutorialToThe
     options.AcceptCalibration = false;
     TestGame game(options);
     App::GameBootstrap& host = game.Game();
-    host.Seams().Placement.UpdatePlacement = [&host] {
+    host.Seams().Placement.UpdatePlacement = [&host]
+    {
         host.SetSurface(PlacedTable());
         host.BoardRoot()->SetActive(true);
         host.Session().Signal(SessionSignal::CalibrationAccepted);
     };
     ASSERT_TRUE(game.RunUntil(SessionStage::Tutorial, 2.0));
-    ASSERT_NE(nullptr, host.Presenter()) << "the real presenter fills the board seam";
+    ASSERT_NE(nullptr, host.Presenter()) << "the host puts the board presenter on the World node";
     EXPECT_EQ(host.WorldRoot(), &host.Presenter()->Node());
 
     int64_t drawn = 0;
@@ -126,7 +127,8 @@ GameOptions MatchOptions()
 
 void PlaceTableAtOnce(App::GameBootstrap& host)
 {
-    host.Seams().Placement.UpdatePlacement = [&host] {
+    host.Seams().Placement.UpdatePlacement = [&host]
+    {
         host.SetSurface(PlacedTable());
         host.BoardRoot()->SetActive(true);
         host.Session().MarkTutorialDone();
@@ -165,21 +167,12 @@ TEST(BoardPresenterGame, ASteadyFrameCulledAgainstTheViewWindowAllocatesNothing)
     App::GameBootstrap& host = game.Game();
     PlaceTableAtOnce(host);
     ASSERT_TRUE(game.RunUntil(SessionStage::Match, 2.0));
-    // The presenter gets the view state's frame before it draws, as the view update hands it.
-    auto render = host.Seams().Board.Render;
-    host.Seams().Board.Render = [&host, render](double alpha) {
-        View::ViewFrame frame;
-        double lambda = 0.0;
-        if (host.TryGetViewStateFrame(frame, lambda))
-        {
-            frame.SetLambda(lambda > 0.0 ? std::min(lambda, 2.0) : 0.0);
-            host.Presenter()->SetScreenView(frame);
-        }
-        render(alpha);
-    };
     game.RunFor(20.0);
     const Presentation::BoardPresenter& presenter = *host.Presenter();
     ASSERT_TRUE(presenter.FlattenView());
+    // The host's view update hands the presenter the frame it draws with, every frame.
+    ASSERT_TRUE(presenter.HasViewFrame());
+    EXPECT_TRUE(host.RenderedViewFrame().Equals(presenter.StoredViewFrame()));
     ASSERT_GT(presenter.Active().size(), 10u);
     EXPECT_GT(presenter.CulledEntities(), 0) << "the window shows part of the map";
     EXPECT_EQ(presenter.Active().size(), presenter.VisibleVisuals().size() + presenter.CulledEntities());

@@ -15,6 +15,7 @@
 #include "Platform/Scene/Time.h"
 #include "Platform/Services/Log.h"
 #include "Platform/XR/HeadsetRuntime.h"
+#include "Presentation/BoardPresenter.h"
 #include "Simulation/Battle/Simulation.h"
 #include "Support/AllocationScope.h"
 #include "UI/ToastView.h"
@@ -63,8 +64,6 @@ public:
         Game().Seams().Placement.UpdatePlacement = [this] { Place(); };
         Game().Seams().Placement.UpdateCalibration = [this](const Interaction::HandSample&,
                                                             const Interaction::HandSample&) { Place(); };
-        Game().Seams().Board.SetSelection = [this](std::span<const int32_t> ids)
-        { Selection.assign(ids.begin(), ids.end()); };
         Rest();
     }
 
@@ -217,7 +216,12 @@ public:
     void ClearToasts() { _toastLog.Clear(); }
     std::vector<std::string> Cues;
     Audio::CueHandle LastCueHandle;
-    std::vector<int32_t> Selection;
+    // What the board presenter was last told is selected.
+    std::vector<int32_t> Selection()
+    {
+        const std::span<const int32_t> ids = Game().Presenter()->SelectedIds();
+        return {ids.begin(), ids.end()};
+    }
 
     // Player commands the battle executed: (id, action, accepted).
     std::vector<const ExecutedCommandRecord*> PlayerCommands()
@@ -335,7 +339,8 @@ TEST(InputRouting, HandsSelectByTapMoveByTapBoxSelectAndAttackWithLatencyRecorde
     game.Tap(game.WorldOf(unit->Position));
     ASSERT_EQ(1, host.Interpreter()->SelectionCount());
     EXPECT_EQ(unit->Id, host.Interpreter()->GetSelectedId(0));
-    EXPECT_EQ(std::vector<int32_t>{unit->Id}, game.Selection);
+    EXPECT_EQ(std::vector<int32_t>{unit->Id}, game.Selection());
+    EXPECT_EQ(unit->Id, host.Presenter()->PathEntityId()) << "a lone selected unit shows its path";
     EXPECT_NE(game.Cues.end(), std::find(game.Cues.begin(), game.Cues.end(), "ui_select"));
 
     // Tap open ground three metres to the side: a move order, accepted by the battle.
@@ -360,7 +365,8 @@ TEST(InputRouting, HandsSelectByTapMoveByTapBoxSelectAndAttackWithLatencyRecorde
                                  layout.BoardMinV() + layout.BoardSizeV() - 0.01));
     const int32_t boxed = host.Interpreter()->SelectionCount();
     EXPECT_GE(boxed, 2) << "the box holds every visible player unit";
-    EXPECT_EQ(static_cast<std::size_t>(boxed), game.Selection.size());
+    EXPECT_EQ(static_cast<std::size_t>(boxed), game.Selection().size());
+    EXPECT_EQ(0, host.Presenter()->PathEntityId()) << "a group shows no single path";
 
     // Bring an enemy into view and tap it: an attack order with the next player id.
     const ISimulationView& battle = *host.Sim();
@@ -929,11 +935,13 @@ TEST(InputRouting, WithoutTheFlattenedViewTheTickOnlyFollowsTheMapping)
 TEST(InputRouting, TheR2TutorialHighlightsItsUnitAndAdvancesWhenItIsSelectedAndOrdered)
 {
     InputGame game(App::ProductKind::R2, true, false);
-    std::vector<int32_t> candidates;
-    game.Game().Seams().Board.SetCandidates = [&](std::span<const int32_t> ids)
-    { candidates.assign(ids.begin(), ids.end()); };
     ASSERT_TRUE(game.StartTutorial());
     App::GameBootstrap& host = game.Game();
+    const auto candidates = [&host]
+    {
+        const std::span<const int32_t> ids = host.Presenter()->CandidateIds();
+        return std::vector<int32_t>(ids.begin(), ids.end());
+    };
     ASSERT_NE(nullptr, host.Tutorial());
     ASSERT_EQ(TutorialStep::SelectUnit, host.Tutorial()->Step());
 
@@ -950,12 +958,12 @@ TEST(InputRouting, TheR2TutorialHighlightsItsUnitAndAdvancesWhenItIsSelectedAndO
         }
     }
     ASSERT_NE(0, skimmer.Id);
-    EXPECT_EQ(std::vector<int32_t>{skimmer.Id}, candidates);
+    EXPECT_EQ(std::vector<int32_t>{skimmer.Id}, candidates());
 
     Platform::Log::Capture capture;
     game.Tap(game.WorldOf(skimmer.Position));
     EXPECT_EQ(TutorialStep::MoveToBeacon, host.Tutorial()->Step());
-    EXPECT_TRUE(candidates.empty()) << "selected, no longer highlighted";
+    EXPECT_TRUE(candidates().empty()) << "selected, no longer highlighted";
     ASSERT_NE(nullptr, host.Beacon());
     EXPECT_TRUE(host.Beacon()->Visible()) << "the beacon stands at the point to move to";
     double x = 0.0;
