@@ -40,6 +40,15 @@ void BoardPresenter::ConsumeEvent(const SimEvent& e)
     {
         return;
     }
+    HandleEvent(e);
+    if (EventConsumed)
+    {
+        EventConsumed(e);
+    }
+}
+
+void BoardPresenter::HandleEvent(const SimEvent& e)
+{
     RefreshFadeStrength();
     switch (e.Type)
     {

@@ -274,7 +274,6 @@ public:
     static constexpr int32_t SeaGridRows = 24;
     static constexpr float TableTopLassoHeight = 0.0024f;
     static constexpr float TableTopCursorHeight = 0.0025f;
-    // The seam of the chart look's terrain height (does nothing until filled).
     // The scenario draws its map as the layered terrain (false for none).
     static bool UsesV3Terrain(const ScenarioDef* scenario) noexcept;
     bool IsBuilt() const noexcept { return _initialized; }
@@ -453,6 +452,9 @@ public:
     // One event of the last tick: reveals, deaths, shots, flashes, relay pulses, captures, impacts
     // and powers. Nothing before a board is built.
     void ConsumeEvent(const SimEvent& e);
+    // Told of each event once the presenter handled it (development tools and tests watch the
+    // handling through it); empty by default.
+    std::function<void(const SimEvent& e)> EventConsumed;
     // Where an entity stands: from the current tick while the battle knows it, else from its
     // visual (a wreck or a visual not yet released); false with zeroed outputs for neither.
     bool TryAnchor(int32_t entityId, float& x, float& z, float& baseHeight, EntityType& type,
@@ -851,6 +853,8 @@ private:
                          bool boundsChanged);
     void CullVisualsPass(const Platform::Matrix4x4& w, bool clipOn, double growth, double reach);
     // Culls one visual's renderers against the window; true when it lies outside.
+    // One event's handling (ConsumeEvent's body).
+    void HandleEvent(const SimEvent& e);
     bool CullVisual(EntityVisual& visual, const Platform::Matrix4x4& w, bool clipOn, double growth, double reach);
     // Keyed by the renderer; the reference tells a live entry from one left by a freed renderer.
     struct SkinnedBaseEntry
