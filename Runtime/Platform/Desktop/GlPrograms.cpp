@@ -149,7 +149,8 @@ GLuint CompileStage(GLenum stage, const std::string& text, std::string& error)
     glGetShaderiv(id, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE)
     {
-        error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage: " + InfoLog(id, false);
+        error =
+            std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage: " + InfoLog(id, false);
         glDeleteShader(id);
         return 0;
     }
@@ -158,7 +159,9 @@ GLuint CompileStage(GLenum stage, const std::string& text, std::string& error)
 
 } // namespace
 
-GlPrograms::GlPrograms(std::shared_ptr<const Resources> resources) : _resources(std::move(resources)) {}
+GlPrograms::GlPrograms(std::shared_ptr<const Resources> resources) : _resources(std::move(resources))
+{
+}
 
 GlPrograms::~GlPrograms()
 {
@@ -198,14 +201,14 @@ bool GlPrograms::Build(Entry& entry, uint32_t mask, const Shader* shader, Progra
     const std::string head = "#version 330 core\n" + defines;
     std::string error;
     const GLuint vertex = CompileStage(
-        GL_VERTEX_SHADER, head + std::string(VertexPrelude) + std::string(CommonPrelude) + "#line 1\n" + entry.Source,
-        error);
-    const GLuint fragment =
-        vertex == 0 ? 0
-                    : CompileStage(GL_FRAGMENT_SHADER,
-                                   head + std::string(FragmentPrelude) + std::string(CommonPrelude) + "#line 1\n" +
-                                       entry.Source,
-                                   error);
+        GL_VERTEX_SHADER,
+        head + std::string(VertexPrelude) + std::string(CommonPrelude) + "#line 1\n" + entry.Source, error);
+    const GLuint fragment = vertex == 0
+                                ? 0
+                                : CompileStage(GL_FRAGMENT_SHADER,
+                                               head + std::string(FragmentPrelude) +
+                                                   std::string(CommonPrelude) + "#line 1\n" + entry.Source,
+                                               error);
     if (vertex == 0 || fragment == 0)
     {
         glDeleteShader(vertex);
@@ -237,8 +240,8 @@ bool GlPrograms::Build(Entry& entry, uint32_t mask, const Shader* shader, Progra
         std::array<char, 128> name{};
         GLint size = 0;
         GLenum type = 0;
-        glGetActiveUniform(program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), nullptr, &size, &type,
-                           name.data());
+        glGetActiveUniform(program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), nullptr, &size,
+                           &type, name.data());
         if (type == GL_FLOAT_MAT4 && size == 1)
         {
             glUniformMatrix4fv(glGetUniformLocation(program, name.data()), 1, GL_FALSE, identity.m.data());
@@ -291,7 +294,8 @@ GlPrograms::Program* GlPrograms::Variant(Entry& entry, std::string_view shaderNa
     if (!Build(entry, mask, shader, variant) && !entry.Logged)
     {
         entry.Logged = true;
-        Log::Error("[Render] shader '" + std::string(shaderName) + "' failed with its keywords: " + entry.Error);
+        Log::Error("[Render] shader '" + std::string(shaderName) +
+                   "' failed with its keywords: " + entry.Error);
     }
     // A failed variant is kept as an empty program, so it is tried once.
     Program& kept = entry.Variants.emplace(mask, variant).first->second;
@@ -337,6 +341,9 @@ GlPrograms::Program* GlPrograms::Use(const Shader& shader, const Material& mater
     glUseProgram(program->Id);
     glUniformMatrix4fv(program->WorldToClip, 1, GL_FALSE, _worldToClip.m.data());
     glUniform3f(program->CameraPosition, _cameraPosition.x, _cameraPosition.y, _cameraPosition.z);
+    ++_counters.ProgramChanges;
+    _counters.UniformCalls += 2;
+    _counters.UniformBytes += static_cast<int64_t>(sizeof(Matrix4x4) + sizeof(Vector3));
     return program;
 }
 
@@ -350,6 +357,9 @@ GlPrograms::Program* GlPrograms::UseInternal(std::string_view shaderName)
     glUseProgram(program->Id);
     glUniformMatrix4fv(program->WorldToClip, 1, GL_FALSE, _worldToClip.m.data());
     glUniform3f(program->CameraPosition, _cameraPosition.x, _cameraPosition.y, _cameraPosition.z);
+    ++_counters.ProgramChanges;
+    _counters.UniformCalls += 2;
+    _counters.UniformBytes += static_cast<int64_t>(sizeof(Matrix4x4) + sizeof(Vector3));
     return program;
 }
 
@@ -374,9 +384,11 @@ void GlPrograms::BindTexture(Program& program, int32_t id, int location, Texture
         const int next = static_cast<int>(program.Units.size());
         unit = program.Units.emplace(id, next).first;
         glUniform1i(location, next);
+        CountUniform(sizeof(int));
     }
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit->second));
     glBindTexture(GL_TEXTURE_2D, _textures ? _textures(texture, fallback) : 0);
+    ++_counters.TextureBinds;
 }
 
 void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shader& shader)
@@ -397,6 +409,7 @@ void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shade
             float value = 0.0f;
             sheet.TryGetFloat(id, value);
             glUniform1f(location, value);
+            CountUniform(sizeof(float));
             break;
         }
         case PropertyKind::Vector:
@@ -412,6 +425,7 @@ void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shade
                 }
             }
             glUniform4f(location, value.x, value.y, value.z, value.w);
+            CountUniform(sizeof(Vector4));
             break;
         }
         case PropertyKind::Matrix:
@@ -419,6 +433,7 @@ void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shade
             Matrix4x4 value;
             sheet.TryGetMatrix(id, value);
             glUniformMatrix4fv(location, 1, GL_FALSE, value.m.data());
+            CountUniform(sizeof(Matrix4x4));
             break;
         }
         case PropertyKind::Texture:
@@ -436,18 +451,22 @@ void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shade
         {
             const auto values = sheet.FloatArray(id);
             glUniform1fv(location, static_cast<GLsizei>(values.size()), values.data());
+            CountUniform(values.size_bytes());
             break;
         }
         case PropertyKind::VectorArray:
         {
             const auto values = sheet.VectorArray(id);
             glUniform4fv(location, static_cast<GLsizei>(values.size()), &values.data()->x);
+            CountUniform(values.size_bytes());
             break;
         }
         case PropertyKind::MatrixArray:
         {
             const auto values = sheet.MatrixArray(id);
-            glUniformMatrix4fv(location, static_cast<GLsizei>(values.size()), GL_FALSE, values.data()->m.data());
+            glUniformMatrix4fv(location, static_cast<GLsizei>(values.size()), GL_FALSE,
+                               values.data()->m.data());
+            CountUniform(values.size_bytes());
             break;
         }
         }
@@ -461,13 +480,17 @@ void GlPrograms::SetValues(Program& program, const Shader& shader, const Materia
     for (const ShaderPropertyDescription& property : shader.Properties())
     {
         const int location = Location(program, property.Id);
-        if (location < 0 || material.Values().Has(property.Id) || (block != nullptr && block->Has(property.Id)))
+        if (location < 0 || material.Values().Has(property.Id) ||
+            (block != nullptr && block->Has(property.Id)))
         {
             continue;
         }
         switch (property.Type)
         {
-        case ShaderPropertyType::Float: glUniform1f(location, property.DefaultValue.x); break;
+        case ShaderPropertyType::Float:
+            glUniform1f(location, property.DefaultValue.x);
+            CountUniform(sizeof(float));
+            break;
         case ShaderPropertyType::Color:
         case ShaderPropertyType::Vector:
         {
@@ -475,6 +498,7 @@ void GlPrograms::SetValues(Program& program, const Shader& shader, const Materia
                                       ? ToLinear(property.DefaultValue)
                                       : property.DefaultValue;
             glUniform4f(location, value.x, value.y, value.z, value.w);
+            CountUniform(sizeof(Vector4));
             break;
         }
         case ShaderPropertyType::Texture:

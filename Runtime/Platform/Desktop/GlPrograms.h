@@ -5,6 +5,7 @@
 // compile or link, makes the shader unsupported and is logged once with the shader's name and the
 // driver's message. Needs a current GL context.
 
+#include "Platform/Desktop/GlFrameCounters.h"
 #include "Platform/Math/Matrix4x4.h"
 #include "Platform/Math/Vector3.h"
 
@@ -69,7 +70,10 @@ public:
     Program* UseInternal(std::string_view shaderName);
     // Uniforms for one draw: the globals, the shader's declared defaults, the material's values,
     // then the draw's property block (each later one wins).
-    void SetValues(Program& program, const Shader& shader, const Material& material, const PropertySheet* block);
+    void SetValues(Program& program, const Shader& shader, const Material& material,
+                   const PropertySheet* block);
+    // The calls made since the counters were last reset (the backend resets them each frame).
+    GlFrameCounters& Counters() noexcept { return _counters; }
 
 private:
     struct Entry
@@ -87,7 +91,13 @@ private:
     bool Build(Entry& entry, uint32_t mask, const Shader* shader, Program& out);
     int Location(Program& program, int32_t id);
     void Apply(Program& program, const PropertySheet& sheet, const Shader& shader);
-    void BindTexture(Program& program, int32_t id, int location, Texture2D* texture, std::string_view fallback);
+    void CountUniform(std::size_t bytes) noexcept
+    {
+        ++_counters.UniformCalls;
+        _counters.UniformBytes += static_cast<int64_t>(bytes);
+    }
+    void BindTexture(Program& program, int32_t id, int location, Texture2D* texture,
+                     std::string_view fallback);
 
     std::shared_ptr<const Resources> _resources;
     std::map<std::string, Entry, std::less<>> _entries;
@@ -95,6 +105,7 @@ private:
     Matrix4x4 _worldToClip = Matrix4x4::Identity();
     Vector3 _cameraPosition;
     bool _linearColors = false;
+    GlFrameCounters _counters;
 };
 
 } // namespace Duskvane::Platform

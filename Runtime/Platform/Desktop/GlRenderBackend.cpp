@@ -37,8 +37,10 @@ constexpr GLuint NormalSlot = 1;
 constexpr GLuint ColorSlot = 3;
 constexpr GLuint InstanceSlot = 8; // 8..11, the object-to-world matrix by columns
 static_assert(static_cast<GLuint>(VertexChannel::Normal) == NormalSlot &&
-              static_cast<GLuint>(VertexChannel::Tangent) == 2 && static_cast<GLuint>(VertexChannel::Color) == ColorSlot &&
-              static_cast<GLuint>(VertexChannel::TexCoord0) == 4 && static_cast<GLuint>(VertexChannel::TexCoord3) == 7);
+              static_cast<GLuint>(VertexChannel::Tangent) == 2 &&
+              static_cast<GLuint>(VertexChannel::Color) == ColorSlot &&
+              static_cast<GLuint>(VertexChannel::TexCoord0) == 4 &&
+              static_cast<GLuint>(VertexChannel::TexCoord3) == 7);
 
 struct GpuMesh
 {
@@ -76,15 +78,24 @@ GLenum CompareOf(float value) noexcept
 {
     switch (static_cast<int>(value))
     {
-    case 1: return GL_NEVER;
-    case 2: return GL_LESS;
-    case 3: return GL_EQUAL;
-    case 4: return GL_LEQUAL;
-    case 5: return GL_GREATER;
-    case 6: return GL_NOTEQUAL;
-    case 7: return GL_GEQUAL;
-    case 8: return GL_ALWAYS;
-    default: return GL_LEQUAL;
+    case 1:
+        return GL_NEVER;
+    case 2:
+        return GL_LESS;
+    case 3:
+        return GL_EQUAL;
+    case 4:
+        return GL_LEQUAL;
+    case 5:
+        return GL_GREATER;
+    case 6:
+        return GL_NOTEQUAL;
+    case 7:
+        return GL_GEQUAL;
+    case 8:
+        return GL_ALWAYS;
+    default:
+        return GL_LEQUAL;
     }
 }
 
@@ -92,18 +103,30 @@ GLenum BlendOf(float value) noexcept
 {
     switch (static_cast<int>(value))
     {
-    case 0: return GL_ZERO;
-    case 1: return GL_ONE;
-    case 2: return GL_DST_COLOR;
-    case 3: return GL_SRC_COLOR;
-    case 4: return GL_ONE_MINUS_DST_COLOR;
-    case 5: return GL_SRC_ALPHA;
-    case 6: return GL_ONE_MINUS_SRC_COLOR;
-    case 7: return GL_DST_ALPHA;
-    case 8: return GL_ONE_MINUS_DST_ALPHA;
-    case 9: return GL_SRC_ALPHA_SATURATE;
-    case 10: return GL_ONE_MINUS_SRC_ALPHA;
-    default: return GL_ONE;
+    case 0:
+        return GL_ZERO;
+    case 1:
+        return GL_ONE;
+    case 2:
+        return GL_DST_COLOR;
+    case 3:
+        return GL_SRC_COLOR;
+    case 4:
+        return GL_ONE_MINUS_DST_COLOR;
+    case 5:
+        return GL_SRC_ALPHA;
+    case 6:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case 7:
+        return GL_DST_ALPHA;
+    case 8:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case 9:
+        return GL_SRC_ALPHA_SATURATE;
+    case 10:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    default:
+        return GL_ONE;
     }
 }
 
@@ -194,12 +217,12 @@ struct GlRenderBackend::State
 
 void GlRenderBackend::State::CreateDefaults()
 {
-    const std::array<std::array<uint8_t, 4>, 4> texels{{{255, 255, 255, 255}, {0, 0, 0, 255}, {128, 128, 128, 255},
-                                                         {128, 128, 255, 255}}};
+    const std::array<std::array<uint8_t, 4>, 4> texels{
+        {{255, 255, 255, 255}, {0, 0, 0, 255}, {128, 128, 128, 255}, {128, 128, 255, 255}}};
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &MaxTextureSize);
     GLint encoding = GL_LINEAR;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING,
-                                          &encoding);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
     WindowSrgb = glGetError() == GL_NO_ERROR && encoding == GL_SRGB;
     glGenTextures(4, DefaultTextures.data());
     for (std::size_t i = 0; i < 4; ++i)
@@ -439,7 +462,8 @@ void GlRenderBackend::State::UploadVertices(GpuMesh& gpu, const Mesh& mesh, cons
             continue;
         }
         const auto channel = static_cast<VertexChannel>(c);
-        const ChangedRange range = layout || record == nullptr ? ChangedRange{0, n} : Clipped(record->Of(channel), n);
+        const ChangedRange range =
+            layout || record == nullptr ? ChangedRange{0, n} : Clipped(record->Of(channel), n);
         if (range.Empty())
         {
             continue;
@@ -493,7 +517,8 @@ void GlRenderBackend::State::UploadIndices(GpuMesh& gpu, const Mesh& mesh, const
                      mesh.IsDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
         ++Uploads.BufferAllocations;
     }
-    const ChangedRange range = layout || record == nullptr ? ChangedRange{0, count} : Clipped(record->Indices, count);
+    const ChangedRange range =
+        layout || record == nullptr ? ChangedRange{0, count} : Clipped(record->Indices, count);
     if (range.Empty())
     {
         return;
@@ -509,7 +534,8 @@ void GlRenderBackend::State::UploadIndices(GpuMesh& gpu, const Mesh& mesh, const
     else
     {
         Staging16.resize(part.size());
-        std::transform(part.begin(), part.end(), Staging16.begin(), [](uint32_t i) { return static_cast<uint16_t>(i); });
+        std::transform(part.begin(), part.end(), Staging16.begin(),
+                       [](uint32_t i) { return static_cast<uint16_t>(i); });
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, at, bytes, Staging16.data());
     }
     Uploads.IndexBytes += bytes;
@@ -565,7 +591,8 @@ GLuint GlRenderBackend::State::TextureFor(Texture2D* texture, std::string_view d
     std::string refused;
     if (texture->Width() > MaxTextureSize || texture->Height() > MaxTextureSize)
     {
-        refused = "it is larger than the device's largest texture (" + std::to_string(MaxTextureSize) + " texels a side)";
+        refused = "it is larger than the device's largest texture (" + std::to_string(MaxTextureSize) +
+                  " texels a side)";
     }
     else
     {
@@ -595,8 +622,8 @@ GLuint GlRenderBackend::State::TextureFor(Texture2D* texture, std::string_view d
         }
         for (int32_t level = 0; level < texture->MipCount(); ++level)
         {
-            glTexImage2D(GL_TEXTURE_2D, level, internal, texture->MipWidth(level), texture->MipHeight(level), 0,
-                         format, type, texture->UploadBytes(level).data());
+            glTexImage2D(GL_TEXTURE_2D, level, internal, texture->MipWidth(level), texture->MipHeight(level),
+                         0, format, type, texture->UploadBytes(level).data());
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, texture->MipCount() - 1);
         if (const GLenum error = glGetError(); error != GL_NO_ERROR)
@@ -610,8 +637,8 @@ GLuint GlRenderBackend::State::TextureFor(Texture2D* texture, std::string_view d
         if (!gpu.Logged)
         {
             gpu.Logged = true;
-            Log::Warning("[Render] texture '" + texture->Name() + "' (" + std::to_string(texture->Width()) + " x " +
-                         std::to_string(texture->Height()) + ") cannot be drawn: " + refused +
+            Log::Warning("[Render] texture '" + texture->Name() + "' (" + std::to_string(texture->Width()) +
+                         " x " + std::to_string(texture->Height()) + ") cannot be drawn: " + refused +
                          "; its slots read their default texture");
         }
         return DefaultTexture(defaultName);
@@ -637,7 +664,8 @@ GLuint GlRenderBackend::State::TextureFor(Texture2D* texture, std::string_view d
     }
     if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") && texture->Anisotropy() > 1)
     {
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(texture->Anisotropy()));
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                        static_cast<float>(texture->Anisotropy()));
     }
     return gpu.Id;
 }
@@ -654,27 +682,35 @@ void GlRenderBackend::State::ApplyState(const Material& material, const Shader& 
     const std::string_view kind = shader.Tag("RenderType");
     const bool transparent = kind == "Transparent" || kind == "Overlay";
 
+    GlFrameCounters& counters = Programs.Counters();
     const int cull = static_cast<int>(MaterialFloat(material, cullId, transparent ? 0.0f : 2.0f));
     if (cull == 1 || cull == 2)
     {
         glEnable(GL_CULL_FACE);
         glCullFace(cull == 1 ? GL_FRONT : GL_BACK);
+        counters.StateChanges += 2;
     }
     else
     {
         glDisable(GL_CULL_FACE);
+        ++counters.StateChanges;
     }
     const float zTest = MaterialFloat(material, zTestId, 4.0f);
     if (zTest == 0.0f)
     {
         glDisable(GL_DEPTH_TEST);
+        ++counters.StateChanges;
     }
     else
     {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(CompareOf(zTest));
+        counters.StateChanges += 2;
     }
     glDepthMask(MaterialFloat(material, zWriteId, transparent ? 0.0f : 1.0f) != 0.0f ? GL_TRUE : GL_FALSE);
+    ++counters.StateChanges;
+    // Blending: one switch, and the factors when it is on.
+    counters.StateChanges += 2;
 
     if (shader.HasProperty(srcId) && shader.HasProperty(dstId))
     {
@@ -727,6 +763,7 @@ void GlRenderBackend::State::BindMatrix(const Matrix4x4& m) noexcept
         glDisableVertexAttribArray(InstanceSlot + c);
         glVertexAttrib4fv(InstanceSlot + c, &m.m[static_cast<std::size_t>(c * 4)]);
     }
+    Programs.Counters().StateChanges += 8;
 }
 
 void GlRenderBackend::State::BindInstances(std::span<const Matrix4x4> matrices)
@@ -739,6 +776,8 @@ void GlRenderBackend::State::BindInstances(std::span<const Matrix4x4> matrices)
         glBufferData(GL_ARRAY_BUFFER, InstanceCapacity, nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, matrices.data());
+    Programs.Counters().BufferBytes += bytes;
+    Programs.Counters().StateChanges += 12;
     for (GLuint c = 0; c < 4; ++c)
     {
         glEnableVertexAttribArray(InstanceSlot + c);
@@ -773,6 +812,9 @@ void GlRenderBackend::State::DrawLine(const DrawSubmission& draw)
         glBufferData(GL_ARRAY_BUFFER, LineCapacity, nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, LineVertices.data());
+    Programs.Counters().BufferBytes += bytes;
+    Programs.Counters().StateChanges += 2;
+    ++Programs.Counters().DrawCalls;
     BindMatrix(draw.ObjectToWorld);
     glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(count));
     glBindVertexArray(0);
@@ -815,8 +857,8 @@ GlRenderBackend::GlRenderBackend(std::shared_ptr<const Resources> resources)
     _state->CreateDefaults();
     _state->Text = std::make_unique<GlTextRenderer>(_state->Programs);
     State* state = _state.get();
-    _state->Programs.SetTextureResolver(
-        [state](Texture2D* texture, std::string_view fallback) { return state->TextureFor(texture, fallback); });
+    _state->Programs.SetTextureResolver([state](Texture2D* texture, std::string_view fallback)
+                                        { return state->TextureFor(texture, fallback); });
 }
 
 GlRenderBackend::~GlRenderBackend()
@@ -849,6 +891,11 @@ int32_t GlRenderBackend::DrawnTextLabels() const noexcept
 const GlMeshUploads& GlRenderBackend::LastMeshUploads() const noexcept
 {
     return _state->Uploads;
+}
+
+const GlFrameCounters& GlRenderBackend::LastCounters() const noexcept
+{
+    return _state->Programs.Counters();
 }
 
 int64_t GlRenderBackend::IssuedDrawCalls() const noexcept
@@ -895,6 +942,7 @@ void GlRenderBackend::Present(const RenderFrame& frame)
     s.Statistics = frame.Statistics();
     s.Issued = 0;
     s.Uploads = GlMeshUploads{};
+    s.Programs.Counters() = GlFrameCounters{};
     s.BeginOutput();
     glViewport(0, 0, s.Width, s.Height);
     glDepthMask(GL_TRUE);
@@ -919,12 +967,18 @@ void GlRenderBackend::Present(const RenderFrame& frame)
     switch (camera->Clear())
     {
     case CameraClear::Sky:
-    case CameraClear::SolidColor: glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); break;
-    case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
-    case CameraClear::Nothing: break;
+    case CameraClear::SolidColor:
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+    case CameraClear::DepthOnly:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+    case CameraClear::Nothing:
+        break;
     }
     const float aspect = static_cast<float>(s.Width) / static_cast<float>(s.Height);
-    const Matrix4x4 view = Matrix4x4::TRS(camera->Node().Position(), camera->Node().Rotation(), Vector3::One()).Inverse();
+    const Matrix4x4 view =
+        Matrix4x4::TRS(camera->Node().Position(), camera->Node().Rotation(), Vector3::One()).Inverse();
     const Matrix4x4 worldToClip = Projection(*camera, aspect) * view;
     s.Programs.BeginFrame(worldToClip, camera->Node().Position(), s.LinearOutput);
 
@@ -965,16 +1019,20 @@ void GlRenderBackend::Present(const RenderFrame& frame)
             continue;
         }
         glBindVertexArray(gpu->Vao);
+        GlFrameCounters& counters = s.Programs.Counters();
+        ++counters.StateChanges;
         if (!mesh->HasColors())
         {
             glVertexAttrib4f(ColorSlot, 1.0f, 1.0f, 1.0f, 1.0f);
+            ++counters.StateChanges;
         }
         if (!mesh->HasNormals())
         {
             glVertexAttrib3f(NormalSlot, 0.0f, 1.0f, 0.0f);
+            ++counters.StateChanges;
         }
-        const auto* offset =
-            reinterpret_cast<const void*>(static_cast<std::size_t>(range.IndexStart) * static_cast<std::size_t>(gpu->IndexSize));
+        const auto* offset = reinterpret_cast<const void*>(static_cast<std::size_t>(range.IndexStart) *
+                                                           static_cast<std::size_t>(gpu->IndexSize));
         if (draw.Kind == DrawKind::Instanced)
         {
             s.BindInstances(frame.InstanceMatrices(draw));
@@ -985,18 +1043,22 @@ void GlRenderBackend::Present(const RenderFrame& frame)
                 glVertexAttribDivisor(InstanceSlot + c, 0);
                 glDisableVertexAttribArray(InstanceSlot + c);
             }
+            counters.StateChanges += 8;
         }
         else
         {
             s.BindMatrix(draw.ObjectToWorld);
-            glDrawElementsBaseVertex(GL_TRIANGLES, range.IndexCount, gpu->IndexType, offset, range.BaseVertex);
+            glDrawElementsBaseVertex(GL_TRIANGLES, range.IndexCount, gpu->IndexType, offset,
+                                     range.BaseVertex);
         }
         ++s.Issued;
+        ++counters.DrawCalls;
     }
     glBindVertexArray(0);
     // Labels are not submissions (so both backends record the same frame): their glyphs are
     // drawn over the scene's draws.
     s.Text->DrawLabels();
+    s.Programs.Counters().BufferBytes += s.Uploads.VertexBytes() + s.Uploads.IndexBytes;
     s.EndOutput();
     if (frame.Index() % 120 == 0)
     {

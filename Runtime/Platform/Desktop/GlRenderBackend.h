@@ -15,6 +15,7 @@
 // The scene's text labels are drawn over the submissions with distance-field glyphs
 // (GlTextRenderer). Needs a current GL context for its whole life.
 
+#include "Platform/Desktop/GlFrameCounters.h"
 #include "Platform/Render/IRenderBackend.h"
 #include "Platform/Render/MeshTypes.h"
 #include "Platform/Render/RenderFrame.h"
@@ -47,7 +48,10 @@ struct GlMeshUploads
         }
         return total;
     }
-    int64_t Of(VertexChannel channel) const noexcept { return ChannelBytes[static_cast<std::size_t>(channel)]; }
+    int64_t Of(VertexChannel channel) const noexcept
+    {
+        return ChannelBytes[static_cast<std::size_t>(channel)];
+    }
 };
 
 class GlRenderBackend final : public IRenderBackend
@@ -81,6 +85,8 @@ public:
     const GlMeshUploads& LastMeshUploads() const noexcept;
     // GL draw calls issued for the last frame (draws whose shader failed are skipped).
     int64_t IssuedDrawCalls() const noexcept;
+    // The GL calls and bytes the last frame cost the driver (its text labels' included).
+    const GlFrameCounters& LastCounters() const noexcept;
     // Text labels whose glyphs were drawn in the last frame (after its submissions, one draw
     // per font, not counted above).
     int32_t DrawnTextLabels() const noexcept;
