@@ -38,9 +38,21 @@ constexpr std::string_view FragmentPrelude = R"(#define DV_FRAGMENT_STAGE 1
 #define DV_VARYING in
 layout(location = 0) out vec4 dv_Target;
 )";
-constexpr std::string_view CommonPrelude = R"(uniform mat4 dv_WorldToClip;
-uniform vec3 dv_CameraPosition;
+// The frame's camera values: one block for every program, written once per frame.
+constexpr std::string_view CommonPrelude = R"(layout(std140) uniform dv_Frame
+{
+    mat4 dv_WorldToClip;
+    vec3 dv_CameraPosition;
+};
 )";
+constexpr GLuint FrameBlockBinding = 0;
+// The block's std140 layout: the matrix by columns, then the position padded to a vec4.
+struct FrameBlock
+{
+    std::array<float, 16> WorldToClip;
+    std::array<float, 4> CameraPosition;
+};
+static_assert(sizeof(FrameBlock) == 80);
 
 bool ReadFile(const std::filesystem::path& path, std::string& out)
 {
@@ -165,6 +177,7 @@ GlPrograms::GlPrograms(std::shared_ptr<const Resources> resources) : _resources(
 
 GlPrograms::~GlPrograms()
 {
+    glDeleteBuffers(1, &_frameBlock);
     for (auto& [name, entry] : _entries)
     {
         for (auto& [mask, program] : entry.Variants)
@@ -247,8 +260,13 @@ bool GlPrograms::Build(Entry& entry, uint32_t mask, const Shader* shader, Progra
             glUniformMatrix4fv(glGetUniformLocation(program, name.data()), 1, GL_FALSE, identity.m.data());
         }
     }
-    out.WorldToClip = glGetUniformLocation(program, "dv_WorldToClip");
-    out.CameraPosition = glGetUniformLocation(program, "dv_CameraPosition");
+    // Left in use (set up above).
+    _current = program;
+    ++_counters.ProgramChanges;
+    if (const GLuint block = glGetUniformBlockIndex(program, "dv_Frame"); block != GL_INVALID_INDEX)
+    {
+        glUniformBlockBinding(program, block, FrameBlockBinding);
+    }
     return true;
 }
 
@@ -317,9 +335,37 @@ bool GlPrograms::Supports(std::string_view shaderName)
 
 void GlPrograms::BeginFrame(const Matrix4x4& worldToClip, Vector3 cameraPosition, bool linearColors) noexcept
 {
-    _worldToClip = worldToClip;
-    _cameraPosition = cameraPosition;
+    if (_linearColors != linearColors)
+    {
+        // Colour values are sent converted, or not: none held is known any more.
+        for (auto& [name, entry] : _entries)
+        {
+            for (auto& [mask, program] : entry.Variants)
+            {
+                for (HeldValue& held : program.Held)
+                {
+                    held.Kind = HeldValue::Type::None;
+                }
+            }
+        }
+    }
     _linearColors = linearColors;
+    ++_frame;
+    _current = ~0u;
+    _activeUnit = -1;
+    ForgetTextureBindings();
+    FrameBlock block{};
+    std::copy(worldToClip.m.begin(), worldToClip.m.end(), block.WorldToClip.begin());
+    block.CameraPosition = {cameraPosition.x, cameraPosition.y, cameraPosition.z, 0.0f};
+    if (_frameBlock == 0)
+    {
+        glGenBuffers(1, &_frameBlock);
+    }
+    // New storage each frame: the last frame's draws may still read the old.
+    glBindBuffer(GL_UNIFORM_BUFFER, _frameBlock);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), &block, GL_DYNAMIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, FrameBlockBinding, _frameBlock);
+    _counters.BufferBytes += static_cast<int64_t>(sizeof(FrameBlock));
 }
 
 GlPrograms::Program* GlPrograms::Use(const Shader& shader, const Material& material)
@@ -338,12 +384,12 @@ GlPrograms::Program* GlPrograms::Use(const Shader& shader, const Material& mater
     {
         return nullptr;
     }
-    glUseProgram(program->Id);
-    glUniformMatrix4fv(program->WorldToClip, 1, GL_FALSE, _worldToClip.m.data());
-    glUniform3f(program->CameraPosition, _cameraPosition.x, _cameraPosition.y, _cameraPosition.z);
-    ++_counters.ProgramChanges;
-    _counters.UniformCalls += 2;
-    _counters.UniformBytes += static_cast<int64_t>(sizeof(Matrix4x4) + sizeof(Vector3));
+    if (_current != program->Id)
+    {
+        glUseProgram(program->Id);
+        _current = program->Id;
+        ++_counters.ProgramChanges;
+    }
     return program;
 }
 
@@ -354,44 +400,118 @@ GlPrograms::Program* GlPrograms::UseInternal(std::string_view shaderName)
     {
         return nullptr;
     }
-    glUseProgram(program->Id);
-    glUniformMatrix4fv(program->WorldToClip, 1, GL_FALSE, _worldToClip.m.data());
-    glUniform3f(program->CameraPosition, _cameraPosition.x, _cameraPosition.y, _cameraPosition.z);
-    ++_counters.ProgramChanges;
-    _counters.UniformCalls += 2;
-    _counters.UniformBytes += static_cast<int64_t>(sizeof(Matrix4x4) + sizeof(Vector3));
+    if (_current != program->Id)
+    {
+        glUseProgram(program->Id);
+        _current = program->Id;
+        ++_counters.ProgramChanges;
+    }
     return program;
 }
 
 int GlPrograms::Location(Program& program, int32_t id)
 {
-    const auto it = program.Locations.find(id);
-    if (it != program.Locations.end())
+    const auto at = static_cast<std::size_t>(id);
+    if (at < program.Locations.size() && program.Locations[at] != -2)
     {
-        return it->second;
+        return program.Locations[at];
+    }
+    if (at >= program.Locations.size())
+    {
+        program.Locations.resize(at + 1, -2);
     }
     const int location = glGetUniformLocation(program.Id, ShaderProperty::NameOf(id).c_str());
-    program.Locations.emplace(id, location);
+    program.Locations[at] = location;
+    if (location >= 0 && static_cast<std::size_t>(location) >= program.Held.size())
+    {
+        program.Held.resize(static_cast<std::size_t>(location) + 1);
+    }
     return location;
+}
+
+bool GlPrograms::Changed(Program& program, int location, HeldValue::Type kind, const float* values,
+                         std::size_t count, bool global) noexcept
+{
+    HeldValue& held = program.Held[static_cast<std::size_t>(location)];
+    if (!global && held.Global)
+    {
+        // A draw's own value over a global one: the globals go again with the next draw.
+        program.GlobalsCovered = true;
+    }
+    held.Global = global;
+    if (held.Kind == kind && std::equal(values, values + count, held.Values.begin()))
+    {
+        return false;
+    }
+    held.Kind = kind;
+    std::copy_n(values, count, held.Values.begin());
+    return true;
+}
+
+void GlPrograms::SendFloat(Program& program, int location, float value, bool global)
+{
+    if (Changed(program, location, HeldValue::Type::Float, &value, 1, global))
+    {
+        glUniform1f(location, value);
+        CountUniform(sizeof(float));
+    }
+}
+
+void GlPrograms::SendVector(Program& program, int location, const Vector4& value, bool global)
+{
+    const std::array<float, 4> values{value.x, value.y, value.z, value.w};
+    if (Changed(program, location, HeldValue::Type::Vector, values.data(), values.size(), global))
+    {
+        glUniform4f(location, value.x, value.y, value.z, value.w);
+        CountUniform(sizeof(Vector4));
+    }
+}
+
+void GlPrograms::SendMatrix(Program& program, int location, const Matrix4x4& value, bool global)
+{
+    if (Changed(program, location, HeldValue::Type::Matrix, value.m.data(), value.m.size(), global))
+    {
+        glUniformMatrix4fv(location, 1, GL_FALSE, value.m.data());
+        CountUniform(sizeof(Matrix4x4));
+    }
 }
 
 void GlPrograms::BindTexture(Program& program, int32_t id, int location, Texture2D* texture,
                              std::string_view fallback)
 {
-    auto unit = program.Units.find(id);
-    if (unit == program.Units.end())
+    const auto at = static_cast<std::size_t>(id);
+    if (at >= program.Units.size())
     {
-        const int next = static_cast<int>(program.Units.size());
-        unit = program.Units.emplace(id, next).first;
-        glUniform1i(location, next);
+        program.Units.resize(at + 1, -1);
+    }
+    int& unit = program.Units[at];
+    if (unit < 0)
+    {
+        unit = program.UnitCount++;
+        glUniform1i(location, unit);
         CountUniform(sizeof(int));
     }
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit->second));
-    glBindTexture(GL_TEXTURE_2D, _textures ? _textures(texture, fallback) : 0);
+    // Resolved first: an upload binds the texture where it can.
+    const unsigned name = _textures ? _textures(texture, fallback) : 0;
+    const auto slot = static_cast<std::size_t>(unit);
+    if (slot < _boundTextures.size() && _boundTextures[slot] == name)
+    {
+        return;
+    }
+    if (_activeUnit != unit)
+    {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        _activeUnit = unit;
+    }
+    glBindTexture(GL_TEXTURE_2D, name);
+    if (slot < _boundTextures.size())
+    {
+        _boundTextures[slot] = name;
+    }
     ++_counters.TextureBinds;
 }
 
-void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shader& shader)
+void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shader& shader, bool global)
 {
     for (int32_t i = 0; i < sheet.Count(); ++i)
     {
@@ -408,8 +528,7 @@ void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shade
         {
             float value = 0.0f;
             sheet.TryGetFloat(id, value);
-            glUniform1f(location, value);
-            CountUniform(sizeof(float));
+            SendFloat(program, location, value, global);
             break;
         }
         case PropertyKind::Vector:
@@ -424,16 +543,14 @@ void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shade
                     value = ToLinear(value);
                 }
             }
-            glUniform4f(location, value.x, value.y, value.z, value.w);
-            CountUniform(sizeof(Vector4));
+            SendVector(program, location, value, global);
             break;
         }
         case PropertyKind::Matrix:
         {
             Matrix4x4 value;
             sheet.TryGetMatrix(id, value);
-            glUniformMatrix4fv(location, 1, GL_FALSE, value.m.data());
-            CountUniform(sizeof(Matrix4x4));
+            SendMatrix(program, location, value, global);
             break;
         }
         case PropertyKind::Texture:
@@ -450,6 +567,8 @@ void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shade
         case PropertyKind::FloatArray:
         {
             const auto values = sheet.FloatArray(id);
+            // Arrays are sent as they are (their held value is not kept).
+            program.Held[static_cast<std::size_t>(location)] = HeldValue{};
             glUniform1fv(location, static_cast<GLsizei>(values.size()), values.data());
             CountUniform(values.size_bytes());
             break;
@@ -457,6 +576,8 @@ void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shade
         case PropertyKind::VectorArray:
         {
             const auto values = sheet.VectorArray(id);
+            // Arrays are sent as they are (their held value is not kept).
+            program.Held[static_cast<std::size_t>(location)] = HeldValue{};
             glUniform4fv(location, static_cast<GLsizei>(values.size()), &values.data()->x);
             CountUniform(values.size_bytes());
             break;
@@ -464,6 +585,8 @@ void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shade
         case PropertyKind::MatrixArray:
         {
             const auto values = sheet.MatrixArray(id);
+            // Arrays are sent as they are (their held value is not kept).
+            program.Held[static_cast<std::size_t>(location)] = HeldValue{};
             glUniformMatrix4fv(location, static_cast<GLsizei>(values.size()), GL_FALSE,
                                values.data()->m.data());
             CountUniform(values.size_bytes());
@@ -476,7 +599,12 @@ void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shade
 void GlPrograms::SetValues(Program& program, const Shader& shader, const Material& material,
                            const PropertySheet* block)
 {
-    Apply(program, ShaderGlobals::Values(), shader);
+    if (program.GlobalsFrame != _frame || program.GlobalsCovered)
+    {
+        program.GlobalsFrame = _frame;
+        program.GlobalsCovered = false;
+        Apply(program, ShaderGlobals::Values(), shader, true);
+    }
     for (const ShaderPropertyDescription& property : shader.Properties())
     {
         const int location = Location(program, property.Id);
@@ -488,8 +616,7 @@ void GlPrograms::SetValues(Program& program, const Shader& shader, const Materia
         switch (property.Type)
         {
         case ShaderPropertyType::Float:
-            glUniform1f(location, property.DefaultValue.x);
-            CountUniform(sizeof(float));
+            SendFloat(program, location, property.DefaultValue.x, false);
             break;
         case ShaderPropertyType::Color:
         case ShaderPropertyType::Vector:
@@ -497,8 +624,7 @@ void GlPrograms::SetValues(Program& program, const Shader& shader, const Materia
             const Vector4 value = _linearColors && property.Type == ShaderPropertyType::Color
                                       ? ToLinear(property.DefaultValue)
                                       : property.DefaultValue;
-            glUniform4f(location, value.x, value.y, value.z, value.w);
-            CountUniform(sizeof(Vector4));
+            SendVector(program, location, value, false);
             break;
         }
         case ShaderPropertyType::Texture:
@@ -506,10 +632,10 @@ void GlPrograms::SetValues(Program& program, const Shader& shader, const Materia
             break;
         }
     }
-    Apply(program, material.Values(), shader);
+    Apply(program, material.Values(), shader, false);
     if (block != nullptr)
     {
-        Apply(program, *block, shader);
+        Apply(program, *block, shader, false);
     }
 }
 

@@ -61,6 +61,59 @@ struct GpuMesh
     bool Drawable = false;
 };
 
+// A buffer refilled each frame, written at a growing offset so that no draw of the frame that
+// still reads an earlier part makes the driver wait: the first write of a frame gives it new
+// storage, and a write that does not fit grows it (new storage again).
+struct StreamBuffer
+{
+    GLuint Id = 0;
+    GLsizeiptr Capacity = 0;
+    GLsizeiptr Used = 0;
+    bool Fresh = false;
+
+    void BeginFrame() noexcept
+    {
+        Used = 0;
+        Fresh = false;
+    }
+    // Binds the buffer to the array target and writes the bytes at a multiple of align;
+    // answers where they start.
+    GLintptr Write(const void* data, GLsizeiptr bytes, GLsizeiptr align)
+    {
+        Used = (Used + align - 1) / align * align;
+        glBindBuffer(GL_ARRAY_BUFFER, Id);
+        if (Used + bytes > Capacity)
+        {
+            Capacity = std::max(Capacity * 2, Used + bytes);
+            Fresh = false;
+        }
+        if (!Fresh)
+        {
+            glBufferData(GL_ARRAY_BUFFER, Capacity, nullptr, GL_STREAM_DRAW);
+            Used = 0;
+            Fresh = true;
+        }
+        const GLintptr at = Used;
+        glBufferSubData(GL_ARRAY_BUFFER, at, bytes, data);
+        Used += bytes;
+        return at;
+    }
+};
+
+// How a material draws: culling (0 none, 1 front faces, 2 back faces), the depth comparison
+// (0: no depth test), depth writes and the blend factors (none when blending is off).
+struct DrawState
+{
+    int Cull = 2;
+    GLenum DepthFunc = GL_LEQUAL;
+    bool DepthWrite = true;
+    bool Blend = false;
+    GLenum Src = GL_ONE;
+    GLenum Dst = GL_ZERO;
+
+    friend bool operator==(const DrawState&, const DrawState&) noexcept = default;
+};
+
 struct GpuTexture
 {
     RenderRef<Texture2D> Source;
@@ -187,11 +240,20 @@ struct GlRenderBackend::State
     GLuint TargetDepth = 0;
     int32_t TargetWidth = 0;
     int32_t TargetHeight = 0;
-    GLuint InstanceBuffer = 0;
-    GLsizeiptr InstanceCapacity = 0;
+    StreamBuffer Instances;
     GLuint LineVao = 0;
-    GLuint LineBuffer = 0;
-    GLsizeiptr LineCapacity = 0;
+    StreamBuffer Lines;
+    // What the driver holds (valid only when Known; forgotten at each frame's start, since the
+    // text labels and uploads change it behind the draws).
+    bool StateKnown = false;
+    DrawState Held;
+    GLuint BoundVao = ~0u;
+    bool MatrixKnown = false;
+    Matrix4x4 HeldMatrix;
+    // The constant colour (white) and normal (up) of meshes that have none are in place: after
+    // a draw that read the channel from an array the constant is undefined.
+    bool WhiteKnown = false;
+    bool UpKnown = false;
     std::vector<uint16_t> Staging16;
     std::vector<Vector4> StagingUv;
     std::vector<float> LineVertices;
@@ -208,7 +270,8 @@ struct GlRenderBackend::State
     void UploadIndices(GpuMesh& gpu, const Mesh& mesh, const MeshChanges* record);
     GLuint DefaultTexture(std::string_view name) const noexcept;
     GLuint TextureFor(Texture2D* texture, std::string_view defaultName);
-    void ApplyState(const Material& material, const Shader& shader);
+    void ApplyState(const DrawState& state);
+    void BindVao(GLuint vao) noexcept;
     void BindMatrix(const Matrix4x4& m) noexcept;
     void BindInstances(std::span<const Matrix4x4> matrices);
     void DrawLine(const DrawSubmission& draw);
@@ -232,11 +295,11 @@ void GlRenderBackend::State::CreateDefaults()
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
-    glGenBuffers(1, &InstanceBuffer);
+    glGenBuffers(1, &Instances.Id);
     glGenVertexArrays(1, &LineVao);
-    glGenBuffers(1, &LineBuffer);
+    glGenBuffers(1, &Lines.Id);
     glBindVertexArray(LineVao);
-    glBindBuffer(GL_ARRAY_BUFFER, LineBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, Lines.Id);
     glEnableVertexAttribArray(PositionSlot);
     glVertexAttribPointer(PositionSlot, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
     glEnableVertexAttribArray(ColorSlot);
@@ -329,8 +392,8 @@ void GlRenderBackend::State::Release() noexcept
     }
     Textures.clear();
     glDeleteTextures(4, DefaultTextures.data());
-    glDeleteBuffers(1, &InstanceBuffer);
-    glDeleteBuffers(1, &LineBuffer);
+    glDeleteBuffers(1, &Instances.Id);
+    glDeleteBuffers(1, &Lines.Id);
     glDeleteVertexArrays(1, &LineVao);
 }
 
@@ -414,10 +477,10 @@ GpuMesh* GlRenderBackend::State::Upload(const DrawSubmission& draw)
     gpu.Version = mesh->Version();
     const MeshChanges changes = mesh->TakeChanges();
     const MeshChanges* record = known && changes.Since == kept ? &changes : nullptr;
-    glBindVertexArray(gpu.Vao);
+    // Left bound: the draw that asked for the upload uses it next.
+    BindVao(gpu.Vao);
     UploadVertices(gpu, *mesh, record);
     UploadIndices(gpu, *mesh, record);
-    glBindVertexArray(0);
     gpu.Drawable = true;
     return &gpu;
 }
@@ -588,6 +651,7 @@ GLuint GlRenderBackend::State::TextureFor(Texture2D* texture, std::string_view d
     gpu.ApplyCount = texture->ApplyCount();
     gpu.Decoded = decode;
     glBindTexture(GL_TEXTURE_2D, gpu.Id);
+    Programs.ForgetTextureBindings();
     std::string refused;
     if (texture->Width() > MaxTextureSize || texture->Height() > MaxTextureSize)
     {
@@ -672,7 +736,7 @@ GLuint GlRenderBackend::State::TextureFor(Texture2D* texture, std::string_view d
 
 // Culling, depth and blending from the material's switches where its shader declares them,
 // else from the shader's kind: transparent kinds blend and leave depth alone.
-void GlRenderBackend::State::ApplyState(const Material& material, const Shader& shader)
+DrawState ResolveState(const Material& material, const Shader& shader)
 {
     static const int32_t cullId = ShaderProperty::ToId("_Cull");
     static const int32_t zTestId = ShaderProperty::ToId("_ZTest");
@@ -682,107 +746,147 @@ void GlRenderBackend::State::ApplyState(const Material& material, const Shader& 
     const std::string_view kind = shader.Tag("RenderType");
     const bool transparent = kind == "Transparent" || kind == "Overlay";
 
-    GlFrameCounters& counters = Programs.Counters();
+    DrawState state;
     const int cull = static_cast<int>(MaterialFloat(material, cullId, transparent ? 0.0f : 2.0f));
-    if (cull == 1 || cull == 2)
-    {
-        glEnable(GL_CULL_FACE);
-        glCullFace(cull == 1 ? GL_FRONT : GL_BACK);
-        counters.StateChanges += 2;
-    }
-    else
-    {
-        glDisable(GL_CULL_FACE);
-        ++counters.StateChanges;
-    }
+    state.Cull = cull == 1 || cull == 2 ? cull : 0;
     const float zTest = MaterialFloat(material, zTestId, 4.0f);
-    if (zTest == 0.0f)
-    {
-        glDisable(GL_DEPTH_TEST);
-        ++counters.StateChanges;
-    }
-    else
-    {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(CompareOf(zTest));
-        counters.StateChanges += 2;
-    }
-    glDepthMask(MaterialFloat(material, zWriteId, transparent ? 0.0f : 1.0f) != 0.0f ? GL_TRUE : GL_FALSE);
-    ++counters.StateChanges;
-    // Blending: one switch, and the factors when it is on.
-    counters.StateChanges += 2;
+    state.DepthFunc = zTest == 0.0f ? 0 : CompareOf(zTest);
+    state.DepthWrite = MaterialFloat(material, zWriteId, transparent ? 0.0f : 1.0f) != 0.0f;
 
+    const auto blend = [&state](GLenum src, GLenum dst)
+    {
+        state.Blend = !(src == GL_ONE && dst == GL_ZERO);
+        state.Src = src;
+        state.Dst = dst;
+    };
     if (shader.HasProperty(srcId) && shader.HasProperty(dstId))
     {
-        const GLenum src = BlendOf(material.GetFloat(srcId));
-        const GLenum dst = BlendOf(material.GetFloat(dstId));
-        if (src == GL_ONE && dst == GL_ZERO)
-        {
-            glDisable(GL_BLEND);
-        }
-        else
-        {
-            glEnable(GL_BLEND);
-            glBlendFunc(src, dst);
-        }
-        return;
+        blend(BlendOf(material.GetFloat(srcId)), BlendOf(material.GetFloat(dstId)));
     }
-    if (shader.Name() == "Duskvane/PassthroughMask")
+    else if (shader.Name() == "Duskvane/PassthroughMask")
     {
         // Depth only: the room drawn beneath is the passthrough on the desktop.
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ZERO, GL_ONE);
-        return;
+        blend(GL_ZERO, GL_ONE);
     }
-    if (!transparent)
+    else if (!transparent)
     {
-        glDisable(GL_BLEND);
-        return;
+        blend(GL_ONE, GL_ZERO);
     }
-    glEnable(GL_BLEND);
-    if (shader.Name() == "Duskvane/FxAdditive")
+    else if (shader.Name() == "Duskvane/FxAdditive")
     {
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        blend(GL_SRC_ALPHA, GL_ONE);
     }
     else if (shader.Name() == "Duskvane/FxMultiply")
     {
-        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+        blend(GL_DST_COLOR, GL_ZERO);
     }
     else
     {
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        blend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    return state;
+}
+
+// Only what differs from the state the driver holds is sent.
+void GlRenderBackend::State::ApplyState(const DrawState& state)
+{
+    GlFrameCounters& counters = Programs.Counters();
+    const DrawState& held = Held;
+    const bool known = StateKnown;
+    if (!known || held.Cull != state.Cull)
+    {
+        if (state.Cull != 0)
+        {
+            glEnable(GL_CULL_FACE);
+            glCullFace(state.Cull == 1 ? GL_FRONT : GL_BACK);
+            counters.StateChanges += 2;
+        }
+        else
+        {
+            glDisable(GL_CULL_FACE);
+            ++counters.StateChanges;
+        }
+    }
+    if (!known || held.DepthFunc != state.DepthFunc)
+    {
+        if (state.DepthFunc == 0)
+        {
+            glDisable(GL_DEPTH_TEST);
+            ++counters.StateChanges;
+        }
+        else
+        {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(state.DepthFunc);
+            counters.StateChanges += 2;
+        }
+    }
+    if (!known || held.DepthWrite != state.DepthWrite)
+    {
+        glDepthMask(state.DepthWrite ? GL_TRUE : GL_FALSE);
+        ++counters.StateChanges;
+    }
+    if (!known || held.Blend != state.Blend)
+    {
+        if (state.Blend)
+        {
+            glEnable(GL_BLEND);
+        }
+        else
+        {
+            glDisable(GL_BLEND);
+        }
+        ++counters.StateChanges;
+    }
+    if (state.Blend && (!known || !held.Blend || held.Src != state.Src || held.Dst != state.Dst))
+    {
+        glBlendFunc(state.Src, state.Dst);
+        ++counters.StateChanges;
+    }
+    Held = state;
+    StateKnown = true;
+}
+
+void GlRenderBackend::State::BindVao(GLuint vao) noexcept
+{
+    if (BoundVao != vao)
+    {
+        glBindVertexArray(vao);
+        BoundVao = vao;
+        ++Programs.Counters().StateChanges;
     }
 }
 
 // A draw without instances reads its object matrix from the constant value of the instance
-// attribute, so one shader source serves both.
+// attribute, so one shader source serves both. The instance slots' arrays are enabled only
+// for the instanced draw itself. The value is sent only when it changed.
 void GlRenderBackend::State::BindMatrix(const Matrix4x4& m) noexcept
 {
+    if (MatrixKnown && HeldMatrix.m == m.m)
+    {
+        return;
+    }
     for (GLuint c = 0; c < 4; ++c)
     {
-        glDisableVertexAttribArray(InstanceSlot + c);
         glVertexAttrib4fv(InstanceSlot + c, &m.m[static_cast<std::size_t>(c * 4)]);
     }
-    Programs.Counters().StateChanges += 8;
+    HeldMatrix = m;
+    MatrixKnown = true;
+    Programs.Counters().StateChanges += 4;
 }
 
 void GlRenderBackend::State::BindInstances(std::span<const Matrix4x4> matrices)
 {
     const auto bytes = static_cast<GLsizeiptr>(matrices.size_bytes());
-    glBindBuffer(GL_ARRAY_BUFFER, InstanceBuffer);
-    if (bytes > InstanceCapacity)
-    {
-        InstanceCapacity = bytes + bytes / 2;
-        glBufferData(GL_ARRAY_BUFFER, InstanceCapacity, nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, matrices.data());
+    const auto at = static_cast<std::size_t>(Instances.Write(matrices.data(), bytes, sizeof(Matrix4x4)));
     Programs.Counters().BufferBytes += bytes;
     Programs.Counters().StateChanges += 12;
     for (GLuint c = 0; c < 4; ++c)
     {
         glEnableVertexAttribArray(InstanceSlot + c);
-        glVertexAttribPointer(InstanceSlot + c, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4x4),
-                              reinterpret_cast<const void*>(static_cast<std::size_t>(c) * 4 * sizeof(float)));
+        glVertexAttribPointer(
+            InstanceSlot + c, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4x4),
+            reinterpret_cast<const void*>(at + static_cast<std::size_t>(c) * 4 * sizeof(float)));
         glVertexAttribDivisor(InstanceSlot + c, 1);
     }
 }
@@ -803,21 +907,16 @@ void GlRenderBackend::State::DrawLine(const DrawSubmission& draw)
         const Color c = strip->ColorAt(static_cast<float>(i) / static_cast<float>(count - 1));
         LineVertices.insert(LineVertices.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a});
     }
-    glBindVertexArray(LineVao);
-    glBindBuffer(GL_ARRAY_BUFFER, LineBuffer);
+    BindVao(LineVao);
+    constexpr GLsizeiptr stride = 7 * sizeof(float);
     const auto bytes = static_cast<GLsizeiptr>(LineVertices.size() * sizeof(float));
-    if (bytes > LineCapacity)
-    {
-        LineCapacity = bytes + bytes / 2;
-        glBufferData(GL_ARRAY_BUFFER, LineCapacity, nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, LineVertices.data());
+    const GLintptr at = Lines.Write(LineVertices.data(), bytes, stride);
     Programs.Counters().BufferBytes += bytes;
-    Programs.Counters().StateChanges += 2;
     ++Programs.Counters().DrawCalls;
     BindMatrix(draw.ObjectToWorld);
-    glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(count));
-    glBindVertexArray(0);
+    glDrawArrays(GL_LINE_STRIP, static_cast<GLint>(at / stride), static_cast<GLsizei>(count));
+    // Its colours came from the array.
+    WhiteKnown = false;
 }
 
 // Forgets the uploads of meshes and textures that were destroyed.
@@ -981,7 +1080,19 @@ void GlRenderBackend::Present(const RenderFrame& frame)
         Matrix4x4::TRS(camera->Node().Position(), camera->Node().Rotation(), Vector3::One()).Inverse();
     const Matrix4x4 worldToClip = Projection(*camera, aspect) * view;
     s.Programs.BeginFrame(worldToClip, camera->Node().Position(), s.LinearOutput);
+    s.StateKnown = false;
+    s.MatrixKnown = false;
+    s.WhiteKnown = false;
+    s.UpKnown = false;
+    s.BoundVao = ~0u;
+    s.Instances.BeginFrame();
+    s.Lines.BeginFrame();
 
+    // Consecutive draws of one material share its program, state and values: only a draw's
+    // property block (and the one after it) sends values again.
+    const Material* current = nullptr;
+    GlPrograms::Program* program = nullptr;
+    bool blockSent = false;
     for (const DrawSubmission& draw : frame.Submissions())
     {
         if (draw.Camera != nullptr && draw.Camera != camera)
@@ -994,13 +1105,23 @@ void GlRenderBackend::Present(const RenderFrame& frame)
             continue;
         }
         const Shader& shader = *material->Shader();
-        GlPrograms::Program* program = s.Programs.Use(shader, *material);
-        if (program == nullptr)
+        const PropertyBlock* block = frame.PropertiesOf(draw);
+        if (material != current)
         {
-            continue;
+            program = s.Programs.Use(shader, *material);
+            if (program == nullptr)
+            {
+                current = nullptr;
+                continue;
+            }
+            s.ApplyState(ResolveState(*material, shader));
         }
-        s.ApplyState(*material, shader);
-        s.Programs.SetValues(*program, shader, *material, frame.PropertiesOf(draw));
+        if (material != current || block != nullptr || blockSent)
+        {
+            s.Programs.SetValues(*program, shader, *material, block);
+            blockSent = block != nullptr;
+        }
+        current = material;
         if (draw.Kind == DrawKind::Line)
         {
             s.DrawLine(draw);
@@ -1018,19 +1139,22 @@ void GlRenderBackend::Present(const RenderFrame& frame)
         {
             continue;
         }
-        glBindVertexArray(gpu->Vao);
+        s.BindVao(gpu->Vao);
         GlFrameCounters& counters = s.Programs.Counters();
-        ++counters.StateChanges;
-        if (!mesh->HasColors())
+        // Meshes without colours draw white, without normals face up: constant values of the
+        // attributes their vertex arrays leave off.
+        if (!mesh->HasColors() && !s.WhiteKnown)
         {
             glVertexAttrib4f(ColorSlot, 1.0f, 1.0f, 1.0f, 1.0f);
             ++counters.StateChanges;
         }
-        if (!mesh->HasNormals())
+        if (!mesh->HasNormals() && !s.UpKnown)
         {
             glVertexAttrib3f(NormalSlot, 0.0f, 1.0f, 0.0f);
             ++counters.StateChanges;
         }
+        s.WhiteKnown = !mesh->HasColors();
+        s.UpKnown = !mesh->HasNormals();
         const auto* offset = reinterpret_cast<const void*>(static_cast<std::size_t>(range.IndexStart) *
                                                            static_cast<std::size_t>(gpu->IndexSize));
         if (draw.Kind == DrawKind::Instanced)
@@ -1044,6 +1168,8 @@ void GlRenderBackend::Present(const RenderFrame& frame)
                 glDisableVertexAttribArray(InstanceSlot + c);
             }
             counters.StateChanges += 8;
+            // The disabled slots read their constant value again, whatever it was.
+            s.MatrixKnown = false;
         }
         else
         {
