@@ -254,6 +254,10 @@ struct GlRenderBackend::State
     // a draw that read the channel from an array the constant is undefined.
     bool WhiteKnown = false;
     bool UpKnown = false;
+    // The frame's drawing order (indices of its submissions) and the sort keys of one run.
+    std::vector<int32_t> Order;
+    std::vector<uint64_t> Keys;
+    std::vector<const void*> Seen;
     std::vector<uint16_t> Staging16;
     std::vector<Vector4> StagingUv;
     std::vector<float> LineVertices;
@@ -276,6 +280,7 @@ struct GlRenderBackend::State
     void BindInstances(std::span<const Matrix4x4> matrices);
     void DrawLine(const DrawSubmission& draw);
     void Purge();
+    void SortOpaqueRuns(const RenderFrame& frame);
 };
 
 void GlRenderBackend::State::CreateDefaults()
@@ -919,6 +924,96 @@ void GlRenderBackend::State::DrawLine(const DrawSubmission& draw)
     WhiteKnown = false;
 }
 
+namespace
+{
+
+// Opaque draws (before the alpha-tested queue) that write depth and do not blend give the same
+// picture in any order, up to exactly equal depths.
+constexpr int32_t LastOpaqueQueue = 2449;
+
+bool Reorderable(const DrawSubmission& draw, const DrawState& state) noexcept
+{
+    return draw.Kind != DrawKind::Line && draw.RenderQueue <= LastOpaqueQueue && !state.Blend &&
+           state.DepthWrite && (state.DepthFunc == GL_LESS || state.DepthFunc == GL_LEQUAL);
+}
+
+} // namespace
+
+// The frame's order with each run of reorderable draws of one queue and sorting order grouped
+// by shader, then by material, in the order each was first met; everything else (every
+// transparent draw, and any draw whose order shows) stays where the frame put it.
+void GlRenderBackend::State::SortOpaqueRuns(const RenderFrame& frame)
+{
+    const std::span<const DrawSubmission> draws = frame.Submissions();
+    Order.clear();
+    const Material* resolved = nullptr;
+    DrawState state;
+    const auto reorderable = [&](const DrawSubmission& draw)
+    {
+        const Material* material = draw.Material.Get();
+        if (material == nullptr || material->Shader() == nullptr)
+        {
+            return false;
+        }
+        if (material != resolved)
+        {
+            resolved = material;
+            state = ResolveState(*material, *material->Shader());
+        }
+        return Reorderable(draw, state);
+    };
+    constexpr uint64_t RankBits = 20;
+    std::size_t i = 0;
+    while (i < draws.size())
+    {
+        std::size_t end = i + 1;
+        if (reorderable(draws[i]))
+        {
+            while (end < draws.size() && end - i < (1u << RankBits) &&
+                   draws[end].RenderQueue == draws[i].RenderQueue &&
+                   draws[end].SortingOrder == draws[i].SortingOrder && reorderable(draws[end]))
+            {
+                ++end;
+            }
+        }
+        if (end - i < 3)
+        {
+            for (; i < end; ++i)
+            {
+                Order.push_back(static_cast<int32_t>(i));
+            }
+            continue;
+        }
+        const auto rank = [this](const void* key)
+        {
+            const auto found = std::find(Seen.begin(), Seen.end(), key);
+            if (found != Seen.end())
+            {
+                return static_cast<uint64_t>(found - Seen.begin());
+            }
+            Seen.push_back(key);
+            return static_cast<uint64_t>(Seen.size() - 1);
+        };
+        Keys.clear();
+        Seen.clear();
+        for (std::size_t k = i; k < end; ++k)
+        {
+            Keys.push_back(rank(draws[k].Material->Shader()) << (2 * RankBits));
+        }
+        Seen.clear();
+        for (std::size_t k = i; k < end; ++k)
+        {
+            Keys[k - i] |= rank(draws[k].Material.Get()) << RankBits | static_cast<uint64_t>(k - i);
+        }
+        std::sort(Keys.begin(), Keys.end());
+        for (const uint64_t key : Keys)
+        {
+            Order.push_back(static_cast<int32_t>(i + (key & ((1u << RankBits) - 1))));
+        }
+        i = end;
+    }
+}
+
 // Forgets the uploads of meshes and textures that were destroyed.
 void GlRenderBackend::State::Purge()
 {
@@ -953,6 +1048,9 @@ void GlRenderBackend::State::Purge()
 GlRenderBackend::GlRenderBackend(std::shared_ptr<const Resources> resources)
     : _state(std::make_unique<State>(std::move(resources)))
 {
+    _state->Order.reserve(RenderFrame::ReservedDraws);
+    _state->Keys.reserve(RenderFrame::ReservedDraws);
+    _state->Seen.reserve(RenderFrame::ReservedDraws);
     _state->CreateDefaults();
     _state->Text = std::make_unique<GlTextRenderer>(_state->Programs);
     State* state = _state.get();
@@ -1093,8 +1191,10 @@ void GlRenderBackend::Present(const RenderFrame& frame)
     const Material* current = nullptr;
     GlPrograms::Program* program = nullptr;
     bool blockSent = false;
-    for (const DrawSubmission& draw : frame.Submissions())
+    s.SortOpaqueRuns(frame);
+    for (const int32_t index : s.Order)
     {
+        const DrawSubmission& draw = frame.Submissions()[static_cast<std::size_t>(index)];
         if (draw.Camera != nullptr && draw.Camera != camera)
         {
             continue;

@@ -561,5 +561,46 @@ TEST_F(GlDrawTest, DrawsOfOneMaterialShareTheirSettingsButKeepTheirOwnPlacesAndB
     EXPECT_TRUE(Near(Pixel(RightX, CentreY), 0, 255, 0));
 }
 
+// Opaque draws of one queue are grouped by shader (one program switch each), each still where
+// it belongs; blended draws keep the frame's order, which their picture shows: black then red
+// over white is not red then black.
+TEST_F(GlDrawTest, OpaqueDrawsAreGroupedByShaderAndBlendedOnesKeepTheirOrder)
+{
+    Platform::Graphics::SetActiveColorSpace(Platform::ColorSpace::Gamma); // bytes shown as written
+    auto red = Unlit(Color(1.0f, 0.0f, 0.0f, 1.0f));
+    auto green = std::make_unique<Material>(Platform::ShaderLibrary::Find("Builtin/StandardUnlit"));
+    green->SetColor(Platform::ShaderProperty::ToId("_Color"), Color(0.0f, 1.0f, 0.0f, 1.0f));
+    for (const float x : {-0.9f, -0.3f, 0.3f, 0.9f})
+    {
+        Draw(x < -0.5f || (x > 0.0f && x < 0.5f) ? *red : *green, Quad(), At(x, 0.4f, 0.0f, 0.25f));
+    }
+    const auto veil = [&](Color color)
+    {
+        auto material = Unlit(color);
+        material->EnableKeyword("_SURFACE_TYPE_TRANSPARENT");
+        material->SetFloat(Platform::ShaderProperty::ToId("_SrcBlend"), 5.0f);
+        material->SetFloat(Platform::ShaderProperty::ToId("_DstBlend"), 10.0f);
+        material->SetFloat(Platform::ShaderProperty::ToId("_ZWrite"), 0.0f);
+        material->SetRenderQueue(3000);
+        return material;
+    };
+    auto white = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    auto black = veil(Color(0.0f, 0.0f, 0.0f, 0.5f));
+    auto redVeil = veil(Color(1.0f, 0.0f, 0.0f, 0.5f));
+    Draw(*white, Quad(), At(0.0f, -0.5f, 0.0f, 0.5f));
+    Draw(*black, Quad(), At(0.0f, -0.5f, -0.2f, 0.5f));
+    Draw(*redVeil, Quad(), At(0.0f, -0.5f, -0.4f, 0.5f));
+    Platform::Graphics::EndFrame();
+
+    const int32_t top = CentreY - 24;
+    EXPECT_TRUE(Near(Pixel(LeftX, top), 255, 0, 0));
+    EXPECT_TRUE(Near(Pixel(CentreX - 15, top), 0, 255, 0));
+    EXPECT_TRUE(Near(Pixel(CentreX + 15, top), 255, 0, 0));
+    EXPECT_TRUE(Near(Pixel(RightX, top), 0, 255, 0));
+    // Two shaders among the opaque draws, the veils' program (Unlit's transparent variant).
+    EXPECT_EQ(backend->LastCounters().ProgramChanges, 3);
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY + 30), 191, 64, 64, 4)) << "black, then red over it";
+}
+
 } // namespace
 } // namespace Duskvane::Tests
