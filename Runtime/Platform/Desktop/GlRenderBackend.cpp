@@ -739,6 +739,9 @@ GLuint GlRenderBackend::State::TextureFor(Texture2D* texture, std::string_view d
     return gpu.Id;
 }
 
+namespace
+{
+
 // Culling, depth and blending from the material's switches where its shader declares them,
 // else from the shader's kind: transparent kinds blend and leave depth alone.
 DrawState ResolveState(const Material& material, const Shader& shader)
@@ -791,6 +794,8 @@ DrawState ResolveState(const Material& material, const Shader& shader)
     }
     return state;
 }
+
+} // namespace
 
 // Only what differs from the state the driver holds is sent.
 void GlRenderBackend::State::ApplyState(const DrawState& state)

@@ -3,12 +3,14 @@
 // context. Meshes and textures are uploaded when their change counter moves (a mesh only the
 // channels and ranges its change record names, into buffers kept from frame to frame and grown
 // when they no longer fit; a texture the device cannot hold is replaced by its slot's default,
-// said once in the log); every submission is drawn in the frame's order with its material's
-// blend, depth test and write, culling and keywords, instanced draws in one call, line strips as
-// lines; the global values and keywords and each draw's property block reach the shaders as
-// uniforms. In the linear colour space the shaders work in linear light (colours authored in
-// sRGB, sRGB textures decoded) and the framebuffer encodes to sRGB; in the gamma space values
-// are stored as written. Shaders are our GLSL sources found by shader name under
+// said once in the log); every submission is drawn with its material's blend, depth test and
+// write, culling and keywords, instanced draws in one call, line strips as lines, in the frame's
+// order except that a run of opaque depth-writing draws of one queue and sorting order is
+// grouped by shader and material (blended draws keep their order); the global values and
+// keywords and each draw's property block reach the shaders as uniforms, and only what changed
+// since the previous draw is sent to the driver (see GlPrograms). In the linear colour space the shaders work
+// in linear light (colours authored in sRGB, sRGB textures decoded) and the framebuffer encodes to sRGB; in
+// the gamma space values are stored as written. Shaders are our GLSL sources found by shader name under
 // "Shaders/GLSL/<name>.glsl" of the resources; a shader answers supported only once its program
 // compiled and linked, and a failure is logged once with the shader's name and the driver's
 // message. The frame statistics are counted from the frame as the headless backend counts them.
