@@ -243,6 +243,7 @@ bool GlPrograms::Build(Entry& entry, uint32_t mask, const Shader* shader, Progra
         return false;
     }
     out.Id = program;
+    out.ReadsInstanceId = entry.Source.find("gl_InstanceID") != std::string::npos;
     // Matrices nobody set read as identity, as the global values do; GL would start them at 0.
     glUseProgram(program);
     GLint count = 0;

@@ -54,6 +54,8 @@ public:
     struct Program
     {
         unsigned Id = 0;
+        // The source reads gl_InstanceID: its draws are not merged into instanced ones.
+        bool ReadsInstanceId = false;
         // Uniform location by property id (-2: not asked yet, -1: the program has no such
         // uniform).
         std::vector<int> Locations;

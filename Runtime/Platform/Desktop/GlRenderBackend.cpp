@@ -258,6 +258,7 @@ struct GlRenderBackend::State
     std::vector<int32_t> Order;
     std::vector<uint64_t> Keys;
     std::vector<const void*> Seen;
+    std::vector<Matrix4x4> StagingMatrices;
     std::vector<uint16_t> Staging16;
     std::vector<Vector4> StagingUv;
     std::vector<float> LineVertices;
@@ -278,6 +279,8 @@ struct GlRenderBackend::State
     void BindVao(GLuint vao) noexcept;
     void BindMatrix(const Matrix4x4& m) noexcept;
     void BindInstances(std::span<const Matrix4x4> matrices);
+    void EndInstances() noexcept;
+    int32_t RepeatsAfter(const RenderFrame& frame, std::size_t at, const Camera* camera) const;
     void DrawLine(const DrawSubmission& draw);
     void Purge();
     void SortOpaqueRuns(const RenderFrame& frame);
@@ -901,6 +904,49 @@ void GlRenderBackend::State::BindInstances(std::span<const Matrix4x4> matrices)
     }
 }
 
+void GlRenderBackend::State::EndInstances() noexcept
+{
+    for (GLuint c = 0; c < 4; ++c)
+    {
+        glVertexAttribDivisor(InstanceSlot + c, 0);
+        glDisableVertexAttribArray(InstanceSlot + c);
+    }
+    Programs.Counters().StateChanges += 8;
+    // The disabled slots read their constant value again, whatever it was.
+    MatrixKnown = false;
+}
+
+// How many draws after the one at Order[at] draw the same sub-mesh with the same material and
+// no property block, so that they can be one instanced call with it (0 when the draw has a
+// block or is not a plain mesh draw).
+int32_t GlRenderBackend::State::RepeatsAfter(const RenderFrame& frame, std::size_t at,
+                                             const Camera* camera) const
+{
+    const std::span<const DrawSubmission> draws = frame.Submissions();
+    const auto plain = [&](const DrawSubmission& d)
+    {
+        return (d.Kind == DrawKind::Renderer || d.Kind == DrawKind::Mesh) && d.PropertyBlockIndex < 0 &&
+               (d.Camera == nullptr || d.Camera == camera);
+    };
+    const DrawSubmission& first = draws[static_cast<std::size_t>(Order[at])];
+    if (!plain(first))
+    {
+        return 0;
+    }
+    int32_t repeats = 0;
+    for (std::size_t k = at + 1; k < Order.size(); ++k)
+    {
+        const DrawSubmission& next = draws[static_cast<std::size_t>(Order[k])];
+        if (!plain(next) || next.Mesh.Get() != first.Mesh.Get() || next.SubMesh != first.SubMesh ||
+            next.Material.Get() != first.Material.Get())
+        {
+            break;
+        }
+        ++repeats;
+    }
+    return repeats;
+}
+
 void GlRenderBackend::State::DrawLine(const DrawSubmission& draw)
 {
     const auto* strip = static_cast<const LineStrip*>(draw.Source);
@@ -945,7 +991,7 @@ bool Reorderable(const DrawSubmission& draw, const DrawState& state) noexcept
 } // namespace
 
 // The frame's order with each run of reorderable draws of one queue and sorting order grouped
-// by shader, then by material, in the order each was first met; everything else (every
+// by shader, then by material, then by mesh, in the order each was first met; everything else (every
 // transparent draw, and any draw whose order shows) stays where the frame put it.
 void GlRenderBackend::State::SortOpaqueRuns(const RenderFrame& frame)
 {
@@ -967,7 +1013,7 @@ void GlRenderBackend::State::SortOpaqueRuns(const RenderFrame& frame)
         }
         return Reorderable(draw, state);
     };
-    constexpr uint64_t RankBits = 20;
+    constexpr uint64_t RankBits = 16;
     std::size_t i = 0;
     while (i < draws.size())
     {
@@ -1003,12 +1049,19 @@ void GlRenderBackend::State::SortOpaqueRuns(const RenderFrame& frame)
         Seen.clear();
         for (std::size_t k = i; k < end; ++k)
         {
-            Keys.push_back(rank(draws[k].Material->Shader()) << (2 * RankBits));
+            Keys.push_back(rank(draws[k].Material->Shader()) << (3 * RankBits) |
+                           static_cast<uint64_t>(k - i));
         }
         Seen.clear();
         for (std::size_t k = i; k < end; ++k)
         {
-            Keys[k - i] |= rank(draws[k].Material.Get()) << RankBits | static_cast<uint64_t>(k - i);
+            Keys[k - i] |= rank(draws[k].Material.Get()) << (2 * RankBits);
+        }
+        // Within a material, the draws of one mesh together: repeated pieces draw as one.
+        Seen.clear();
+        for (std::size_t k = i; k < end; ++k)
+        {
+            Keys[k - i] |= rank(draws[k].Mesh.Get()) << RankBits;
         }
         std::sort(Keys.begin(), Keys.end());
         for (const uint64_t key : Keys)
@@ -1056,6 +1109,7 @@ GlRenderBackend::GlRenderBackend(std::shared_ptr<const Resources> resources)
     _state->Order.reserve(RenderFrame::ReservedDraws);
     _state->Keys.reserve(RenderFrame::ReservedDraws);
     _state->Seen.reserve(RenderFrame::ReservedDraws);
+    _state->StagingMatrices.reserve(RenderFrame::ReservedDraws);
     _state->CreateDefaults();
     _state->Text = std::make_unique<GlTextRenderer>(_state->Programs);
     State* state = _state.get();
@@ -1197,9 +1251,10 @@ void GlRenderBackend::Present(const RenderFrame& frame)
     GlPrograms::Program* program = nullptr;
     bool blockSent = false;
     s.SortOpaqueRuns(frame);
-    for (const int32_t index : s.Order)
+    const std::span<const DrawSubmission> draws = frame.Submissions();
+    for (std::size_t at = 0; at < s.Order.size(); ++at)
     {
-        const DrawSubmission& draw = frame.Submissions()[static_cast<std::size_t>(index)];
+        const DrawSubmission& draw = draws[static_cast<std::size_t>(s.Order[at])];
         if (draw.Camera != nullptr && draw.Camera != camera)
         {
             continue;
@@ -1267,14 +1322,24 @@ void GlRenderBackend::Present(const RenderFrame& frame)
             s.BindInstances(frame.InstanceMatrices(draw));
             glDrawElementsInstancedBaseVertex(GL_TRIANGLES, range.IndexCount, gpu->IndexType, offset,
                                               draw.InstanceCount, range.BaseVertex);
-            for (GLuint c = 0; c < 4; ++c)
+            s.EndInstances();
+        }
+        else if (const int32_t repeats = program->ReadsInstanceId ? 0 : s.RepeatsAfter(frame, at, camera);
+                 repeats > 0)
+        {
+            // The same piece again and again: one instanced call, the draws' matrices as its
+            // instances, drawn in their order.
+            s.StagingMatrices.clear();
+            for (std::size_t k = at; k <= at + static_cast<std::size_t>(repeats); ++k)
             {
-                glVertexAttribDivisor(InstanceSlot + c, 0);
-                glDisableVertexAttribArray(InstanceSlot + c);
+                s.StagingMatrices.push_back(draws[static_cast<std::size_t>(s.Order[k])].ObjectToWorld);
             }
-            counters.StateChanges += 8;
-            // The disabled slots read their constant value again, whatever it was.
-            s.MatrixKnown = false;
+            s.BindInstances(s.StagingMatrices);
+            glDrawElementsInstancedBaseVertex(GL_TRIANGLES, range.IndexCount, gpu->IndexType, offset,
+                                              repeats + 1, range.BaseVertex);
+            s.EndInstances();
+            s.Issued += repeats;
+            at += static_cast<std::size_t>(repeats);
         }
         else
         {

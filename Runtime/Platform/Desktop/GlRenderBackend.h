@@ -85,7 +85,8 @@ public:
 
     // The mesh data the last frame sent.
     const GlMeshUploads& LastMeshUploads() const noexcept;
-    // GL draw calls issued for the last frame (draws whose shader failed are skipped).
+    // Submissions of the last frame that were drawn (draws whose shader failed are skipped);
+    // repeats of one piece drawn as one instanced call count each (LastCounters has the calls).
     int64_t IssuedDrawCalls() const noexcept;
     // The GL calls and bytes the last frame cost the driver (its text labels' included).
     const GlFrameCounters& LastCounters() const noexcept;

@@ -602,5 +602,31 @@ TEST_F(GlDrawTest, OpaqueDrawsAreGroupedByShaderAndBlendedOnesKeepTheirOrder)
     EXPECT_TRUE(Near(Pixel(CentreX, CentreY + 30), 191, 64, 64, 4)) << "black, then red over it";
 }
 
+// Repeats of one piece (same mesh and material, no property block) become one instanced call,
+// each still drawn where its own matrix puts it, even with another material submitted between
+// them; a repeat with a block of its own is drawn apart, in its colour.
+TEST_F(GlDrawTest, RepeatedPiecesAreDrawnInOneCallEachInItsPlace)
+{
+    Platform::Graphics::SetActiveColorSpace(Platform::ColorSpace::Gamma); // bytes shown as written
+    auto red = Unlit(Color(1.0f, 0.0f, 0.0f, 1.0f));
+    auto green = Unlit(Color(0.0f, 1.0f, 0.0f, 1.0f));
+    Platform::PropertyBlock blue;
+    blue.SetColor(BaseColor, Color(0.0f, 0.0f, 1.0f, 1.0f));
+    Draw(*red, Quad(), At(-0.9f, 0.0f, 0.0f, 0.5f));
+    Draw(*green, Quad(), At(0.0f, 0.6f, 0.0f, 0.5f));
+    Draw(*red, Quad(), At(0.0f, 0.0f, 0.0f, 0.5f));
+    Draw(*red, Quad(), At(0.9f, 0.0f, 0.0f, 0.5f));
+    Draw(*red, Quad(), At(0.0f, -0.6f, 0.0f, 0.5f), &blue);
+    Platform::Graphics::EndFrame();
+
+    EXPECT_TRUE(Near(Pixel(LeftX, CentreY), 255, 0, 0));
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 255, 0, 0));
+    EXPECT_TRUE(Near(Pixel(RightX, CentreY), 255, 0, 0));
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY - 36), 0, 255, 0));
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY + 36), 0, 0, 255));
+    EXPECT_EQ(backend->IssuedDrawCalls(), 5);
+    EXPECT_EQ(backend->LastCounters().DrawCalls, 3) << "the three plain reds, the blue one, the green";
+}
+
 } // namespace
 } // namespace Duskvane::Tests
