@@ -612,12 +612,16 @@ TEST_F(GlDrawTest, RepeatedPiecesAreDrawnInOneCallEachInItsPlace)
     auto green = Unlit(Color(0.0f, 1.0f, 0.0f, 1.0f));
     Platform::PropertyBlock blue;
     blue.SetColor(BaseColor, Color(0.0f, 0.0f, 1.0f, 1.0f));
-    Draw(*red, Quad(), At(-0.9f, 0.0f, 0.0f, 0.5f));
-    Draw(*green, Quad(), At(0.0f, 0.6f, 0.0f, 0.5f));
-    Draw(*red, Quad(), At(0.0f, 0.0f, 0.0f, 0.5f));
-    Draw(*red, Quad(), At(0.9f, 0.0f, 0.0f, 0.5f));
-    Draw(*red, Quad(), At(0.0f, -0.6f, 0.0f, 0.5f), &blue);
-    Platform::Graphics::EndFrame();
+    const auto frame = [&]
+    {
+        Draw(*red, Quad(), At(-0.9f, 0.0f, 0.0f, 0.5f));
+        Draw(*green, Quad(), At(0.0f, 0.6f, 0.0f, 0.5f));
+        Draw(*red, Quad(), At(0.0f, 0.0f, 0.0f, 0.5f));
+        Draw(*red, Quad(), At(0.9f, 0.0f, 0.0f, 0.5f));
+        Draw(*red, Quad(), At(0.0f, -0.6f, 0.0f, 0.5f), &blue);
+        Platform::Graphics::EndFrame();
+    };
+    frame();
 
     EXPECT_TRUE(Near(Pixel(LeftX, CentreY), 255, 0, 0));
     EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 255, 0, 0));
@@ -626,6 +630,17 @@ TEST_F(GlDrawTest, RepeatedPiecesAreDrawnInOneCallEachInItsPlace)
     EXPECT_TRUE(Near(Pixel(CentreX, CentreY + 36), 0, 0, 255));
     EXPECT_EQ(backend->IssuedDrawCalls(), 5);
     EXPECT_EQ(backend->LastCounters().DrawCalls, 3) << "the three plain reds, the blue one, the green";
+
+    // Steady frames allocate nothing, the merged calls' matrices included.
+    frame();
+    frame();
+    Testing::AllocationScope scope;
+    for (int n = 0; n < 3; ++n)
+    {
+        frame();
+    }
+    EXPECT_EQ(scope.Close(), 0);
+    EXPECT_TRUE(Near(Pixel(RightX, CentreY), 255, 0, 0));
 }
 
 } // namespace
