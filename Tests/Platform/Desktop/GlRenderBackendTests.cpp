@@ -53,7 +53,20 @@ protected:
         return Matrix4x4::TRS({x, y, z}, Quaternion::Identity(), {scale, scale, scale});
     }
 
+    // Red and green unlit materials and a block that colours its draw blue, drawn in the gamma
+    // space (bytes shown as written).
+    void UsePaints()
+    {
+        Platform::Graphics::SetActiveColorSpace(Platform::ColorSpace::Gamma);
+        redPaint = Unlit(Color(1.0f, 0.0f, 0.0f, 1.0f));
+        greenPaint = Unlit(Color(0.0f, 1.0f, 0.0f, 1.0f));
+        bluePaint.SetColor(BaseColor, Color(0.0f, 0.0f, 1.0f, 1.0f));
+    }
+
     const int32_t BaseColor = Platform::ShaderProperty::ToId("_BaseColor");
+    std::unique_ptr<Material> redPaint;
+    std::unique_ptr<Material> greenPaint;
+    Platform::PropertyBlock bluePaint;
     // The picture's centre, and points left and right of it at x = -0.9 and +0.9 on the plane.
     static constexpr int32_t CentreX = Width / 2;
     static constexpr int32_t CentreY = Height / 2;
@@ -524,17 +537,13 @@ TEST_F(GlDrawTest, ALineStripIsDrawnAlongItsPoints)
 // nothing the program already holds and allocates nothing.
 TEST_F(GlDrawTest, DrawsOfOneMaterialShareTheirSettingsButKeepTheirOwnPlacesAndBlocks)
 {
-    Platform::Graphics::SetActiveColorSpace(Platform::ColorSpace::Gamma); // bytes shown as written
-    auto red = Unlit(Color(1.0f, 0.0f, 0.0f, 1.0f));
-    auto green = Unlit(Color(0.0f, 1.0f, 0.0f, 1.0f));
-    Platform::PropertyBlock blue;
-    blue.SetColor(BaseColor, Color(0.0f, 0.0f, 1.0f, 1.0f));
+    UsePaints();
     const auto frame = [&]
     {
-        Draw(*red, Quad(), At(-0.9f, 0.0f, 0.0f, 0.5f));
-        Draw(*red, Quad(), At(0.0f, 0.6f, 0.0f, 0.5f), &blue);
-        Draw(*red, Quad(), At(0.0f, 0.0f, 0.0f, 0.5f));
-        Draw(*green, Quad(), At(0.9f, 0.0f, 0.0f, 0.5f));
+        Draw(*redPaint, Quad(), At(-0.9f, 0.0f, 0.0f, 0.5f));
+        Draw(*redPaint, Quad(), At(0.0f, 0.6f, 0.0f, 0.5f), &bluePaint);
+        Draw(*redPaint, Quad(), At(0.0f, 0.0f, 0.0f, 0.5f));
+        Draw(*greenPaint, Quad(), At(0.9f, 0.0f, 0.0f, 0.5f));
         Platform::Graphics::EndFrame();
     };
     frame();
@@ -607,18 +616,14 @@ TEST_F(GlDrawTest, OpaqueDrawsAreGroupedByShaderAndBlendedOnesKeepTheirOrder)
 // them; a repeat with a block of its own is drawn apart, in its colour.
 TEST_F(GlDrawTest, RepeatedPiecesAreDrawnInOneCallEachInItsPlace)
 {
-    Platform::Graphics::SetActiveColorSpace(Platform::ColorSpace::Gamma); // bytes shown as written
-    auto red = Unlit(Color(1.0f, 0.0f, 0.0f, 1.0f));
-    auto green = Unlit(Color(0.0f, 1.0f, 0.0f, 1.0f));
-    Platform::PropertyBlock blue;
-    blue.SetColor(BaseColor, Color(0.0f, 0.0f, 1.0f, 1.0f));
+    UsePaints();
     const auto frame = [&]
     {
-        Draw(*red, Quad(), At(-0.9f, 0.0f, 0.0f, 0.5f));
-        Draw(*green, Quad(), At(0.0f, 0.6f, 0.0f, 0.5f));
-        Draw(*red, Quad(), At(0.0f, 0.0f, 0.0f, 0.5f));
-        Draw(*red, Quad(), At(0.9f, 0.0f, 0.0f, 0.5f));
-        Draw(*red, Quad(), At(0.0f, -0.6f, 0.0f, 0.5f), &blue);
+        Draw(*redPaint, Quad(), At(-0.9f, 0.0f, 0.0f, 0.5f));
+        Draw(*greenPaint, Quad(), At(0.0f, 0.6f, 0.0f, 0.5f));
+        Draw(*redPaint, Quad(), At(0.0f, 0.0f, 0.0f, 0.5f));
+        Draw(*redPaint, Quad(), At(0.9f, 0.0f, 0.0f, 0.5f));
+        Draw(*redPaint, Quad(), At(0.0f, -0.6f, 0.0f, 0.5f), &bluePaint);
         Platform::Graphics::EndFrame();
     };
     frame();
