@@ -38,9 +38,21 @@ constexpr std::string_view FragmentPrelude = R"(#define DV_FRAGMENT_STAGE 1
 #define DV_VARYING in
 layout(location = 0) out vec4 dv_Target;
 )";
-constexpr std::string_view CommonPrelude = R"(uniform mat4 dv_WorldToClip;
-uniform vec3 dv_CameraPosition;
+// The frame's camera values: one block for every program, written once per frame.
+constexpr std::string_view CommonPrelude = R"(layout(std140) uniform dv_Frame
+{
+    mat4 dv_WorldToClip;
+    vec3 dv_CameraPosition;
+};
 )";
+constexpr GLuint FrameBlockBinding = 0;
+// The block's std140 layout: the matrix by columns, then the position padded to a vec4.
+struct FrameBlock
+{
+    std::array<float, 16> WorldToClip;
+    std::array<float, 4> CameraPosition;
+};
+static_assert(sizeof(FrameBlock) == 80);
 
 bool ReadFile(const std::filesystem::path& path, std::string& out)
 {
@@ -149,7 +161,8 @@ GLuint CompileStage(GLenum stage, const std::string& text, std::string& error)
     glGetShaderiv(id, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE)
     {
-        error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage: " + InfoLog(id, false);
+        error =
+            std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage: " + InfoLog(id, false);
         glDeleteShader(id);
         return 0;
     }
@@ -158,10 +171,13 @@ GLuint CompileStage(GLenum stage, const std::string& text, std::string& error)
 
 } // namespace
 
-GlPrograms::GlPrograms(std::shared_ptr<const Resources> resources) : _resources(std::move(resources)) {}
+GlPrograms::GlPrograms(std::shared_ptr<const Resources> resources) : _resources(std::move(resources))
+{
+}
 
 GlPrograms::~GlPrograms()
 {
+    glDeleteBuffers(1, &_frameBlock);
     for (auto& [name, entry] : _entries)
     {
         for (auto& [mask, program] : entry.Variants)
@@ -198,14 +214,14 @@ bool GlPrograms::Build(Entry& entry, uint32_t mask, const Shader* shader, Progra
     const std::string head = "#version 330 core\n" + defines;
     std::string error;
     const GLuint vertex = CompileStage(
-        GL_VERTEX_SHADER, head + std::string(VertexPrelude) + std::string(CommonPrelude) + "#line 1\n" + entry.Source,
-        error);
-    const GLuint fragment =
-        vertex == 0 ? 0
-                    : CompileStage(GL_FRAGMENT_SHADER,
-                                   head + std::string(FragmentPrelude) + std::string(CommonPrelude) + "#line 1\n" +
-                                       entry.Source,
-                                   error);
+        GL_VERTEX_SHADER,
+        head + std::string(VertexPrelude) + std::string(CommonPrelude) + "#line 1\n" + entry.Source, error);
+    const GLuint fragment = vertex == 0
+                                ? 0
+                                : CompileStage(GL_FRAGMENT_SHADER,
+                                               head + std::string(FragmentPrelude) +
+                                                   std::string(CommonPrelude) + "#line 1\n" + entry.Source,
+                                               error);
     if (vertex == 0 || fragment == 0)
     {
         glDeleteShader(vertex);
@@ -227,6 +243,7 @@ bool GlPrograms::Build(Entry& entry, uint32_t mask, const Shader* shader, Progra
         return false;
     }
     out.Id = program;
+    out.ReadsInstanceId = entry.Source.find("gl_InstanceID") != std::string::npos;
     // Matrices nobody set read as identity, as the global values do; GL would start them at 0.
     glUseProgram(program);
     GLint count = 0;
@@ -237,15 +254,20 @@ bool GlPrograms::Build(Entry& entry, uint32_t mask, const Shader* shader, Progra
         std::array<char, 128> name{};
         GLint size = 0;
         GLenum type = 0;
-        glGetActiveUniform(program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), nullptr, &size, &type,
-                           name.data());
+        glGetActiveUniform(program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), nullptr, &size,
+                           &type, name.data());
         if (type == GL_FLOAT_MAT4 && size == 1)
         {
             glUniformMatrix4fv(glGetUniformLocation(program, name.data()), 1, GL_FALSE, identity.m.data());
         }
     }
-    out.WorldToClip = glGetUniformLocation(program, "dv_WorldToClip");
-    out.CameraPosition = glGetUniformLocation(program, "dv_CameraPosition");
+    // Left in use (set up above).
+    _current = program;
+    ++_counters.ProgramChanges;
+    if (const GLuint block = glGetUniformBlockIndex(program, "dv_Frame"); block != GL_INVALID_INDEX)
+    {
+        glUniformBlockBinding(program, block, FrameBlockBinding);
+    }
     return true;
 }
 
@@ -291,7 +313,8 @@ GlPrograms::Program* GlPrograms::Variant(Entry& entry, std::string_view shaderNa
     if (!Build(entry, mask, shader, variant) && !entry.Logged)
     {
         entry.Logged = true;
-        Log::Error("[Render] shader '" + std::string(shaderName) + "' failed with its keywords: " + entry.Error);
+        Log::Error("[Render] shader '" + std::string(shaderName) +
+                   "' failed with its keywords: " + entry.Error);
     }
     // A failed variant is kept as an empty program, so it is tried once.
     Program& kept = entry.Variants.emplace(mask, variant).first->second;
@@ -313,9 +336,37 @@ bool GlPrograms::Supports(std::string_view shaderName)
 
 void GlPrograms::BeginFrame(const Matrix4x4& worldToClip, Vector3 cameraPosition, bool linearColors) noexcept
 {
-    _worldToClip = worldToClip;
-    _cameraPosition = cameraPosition;
+    if (_linearColors != linearColors)
+    {
+        // Colour values are sent converted, or not: none held is known any more.
+        for (auto& [name, entry] : _entries)
+        {
+            for (auto& [mask, program] : entry.Variants)
+            {
+                for (HeldValue& held : program.Held)
+                {
+                    held.Kind = HeldValue::Type::None;
+                }
+            }
+        }
+    }
     _linearColors = linearColors;
+    ++_frame;
+    _current = ~0u;
+    _activeUnit = -1;
+    ForgetTextureBindings();
+    FrameBlock block{};
+    std::copy(worldToClip.m.begin(), worldToClip.m.end(), block.WorldToClip.begin());
+    block.CameraPosition = {cameraPosition.x, cameraPosition.y, cameraPosition.z, 0.0f};
+    if (_frameBlock == 0)
+    {
+        glGenBuffers(1, &_frameBlock);
+    }
+    // New storage each frame: the last frame's draws may still read the old.
+    glBindBuffer(GL_UNIFORM_BUFFER, _frameBlock);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), &block, GL_DYNAMIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, FrameBlockBinding, _frameBlock);
+    _counters.BufferBytes += static_cast<int64_t>(sizeof(FrameBlock));
 }
 
 GlPrograms::Program* GlPrograms::Use(const Shader& shader, const Material& material)
@@ -334,9 +385,12 @@ GlPrograms::Program* GlPrograms::Use(const Shader& shader, const Material& mater
     {
         return nullptr;
     }
-    glUseProgram(program->Id);
-    glUniformMatrix4fv(program->WorldToClip, 1, GL_FALSE, _worldToClip.m.data());
-    glUniform3f(program->CameraPosition, _cameraPosition.x, _cameraPosition.y, _cameraPosition.z);
+    if (_current != program->Id)
+    {
+        glUseProgram(program->Id);
+        _current = program->Id;
+        ++_counters.ProgramChanges;
+    }
     return program;
 }
 
@@ -347,39 +401,118 @@ GlPrograms::Program* GlPrograms::UseInternal(std::string_view shaderName)
     {
         return nullptr;
     }
-    glUseProgram(program->Id);
-    glUniformMatrix4fv(program->WorldToClip, 1, GL_FALSE, _worldToClip.m.data());
-    glUniform3f(program->CameraPosition, _cameraPosition.x, _cameraPosition.y, _cameraPosition.z);
+    if (_current != program->Id)
+    {
+        glUseProgram(program->Id);
+        _current = program->Id;
+        ++_counters.ProgramChanges;
+    }
     return program;
 }
 
 int GlPrograms::Location(Program& program, int32_t id)
 {
-    const auto it = program.Locations.find(id);
-    if (it != program.Locations.end())
+    const auto at = static_cast<std::size_t>(id);
+    if (at < program.Locations.size() && program.Locations[at] != -2)
     {
-        return it->second;
+        return program.Locations[at];
+    }
+    if (at >= program.Locations.size())
+    {
+        program.Locations.resize(at + 1, -2);
     }
     const int location = glGetUniformLocation(program.Id, ShaderProperty::NameOf(id).c_str());
-    program.Locations.emplace(id, location);
+    program.Locations[at] = location;
+    if (location >= 0 && static_cast<std::size_t>(location) >= program.Held.size())
+    {
+        program.Held.resize(static_cast<std::size_t>(location) + 1);
+    }
     return location;
+}
+
+bool GlPrograms::Changed(Program& program, int location, HeldValue::Type kind, const float* values,
+                         std::size_t count, bool global) noexcept
+{
+    HeldValue& held = program.Held[static_cast<std::size_t>(location)];
+    if (!global && held.Global)
+    {
+        // A draw's own value over a global one: the globals go again with the next draw.
+        program.GlobalsCovered = true;
+    }
+    held.Global = global;
+    if (held.Kind == kind && std::equal(values, values + count, held.Values.begin()))
+    {
+        return false;
+    }
+    held.Kind = kind;
+    std::copy_n(values, count, held.Values.begin());
+    return true;
+}
+
+void GlPrograms::SendFloat(Program& program, int location, float value, bool global)
+{
+    if (Changed(program, location, HeldValue::Type::Float, &value, 1, global))
+    {
+        glUniform1f(location, value);
+        CountUniform(sizeof(float));
+    }
+}
+
+void GlPrograms::SendVector(Program& program, int location, const Vector4& value, bool global)
+{
+    const std::array<float, 4> values{value.x, value.y, value.z, value.w};
+    if (Changed(program, location, HeldValue::Type::Vector, values.data(), values.size(), global))
+    {
+        glUniform4f(location, value.x, value.y, value.z, value.w);
+        CountUniform(sizeof(Vector4));
+    }
+}
+
+void GlPrograms::SendMatrix(Program& program, int location, const Matrix4x4& value, bool global)
+{
+    if (Changed(program, location, HeldValue::Type::Matrix, value.m.data(), value.m.size(), global))
+    {
+        glUniformMatrix4fv(location, 1, GL_FALSE, value.m.data());
+        CountUniform(sizeof(Matrix4x4));
+    }
 }
 
 void GlPrograms::BindTexture(Program& program, int32_t id, int location, Texture2D* texture,
                              std::string_view fallback)
 {
-    auto unit = program.Units.find(id);
-    if (unit == program.Units.end())
+    const auto at = static_cast<std::size_t>(id);
+    if (at >= program.Units.size())
     {
-        const int next = static_cast<int>(program.Units.size());
-        unit = program.Units.emplace(id, next).first;
-        glUniform1i(location, next);
+        program.Units.resize(at + 1, -1);
     }
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit->second));
-    glBindTexture(GL_TEXTURE_2D, _textures ? _textures(texture, fallback) : 0);
+    int& unit = program.Units[at];
+    if (unit < 0)
+    {
+        unit = program.UnitCount++;
+        glUniform1i(location, unit);
+        CountUniform(sizeof(int));
+    }
+    // Resolved first: an upload binds the texture where it can.
+    const unsigned name = _textures ? _textures(texture, fallback) : 0;
+    const auto slot = static_cast<std::size_t>(unit);
+    if (slot < _boundTextures.size() && _boundTextures[slot] == name)
+    {
+        return;
+    }
+    if (_activeUnit != unit)
+    {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        _activeUnit = unit;
+    }
+    glBindTexture(GL_TEXTURE_2D, name);
+    if (slot < _boundTextures.size())
+    {
+        _boundTextures[slot] = name;
+    }
+    ++_counters.TextureBinds;
 }
 
-void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shader& shader)
+void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shader& shader, bool global)
 {
     for (int32_t i = 0; i < sheet.Count(); ++i)
     {
@@ -396,7 +529,7 @@ void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shade
         {
             float value = 0.0f;
             sheet.TryGetFloat(id, value);
-            glUniform1f(location, value);
+            SendFloat(program, location, value, global);
             break;
         }
         case PropertyKind::Vector:
@@ -411,14 +544,14 @@ void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shade
                     value = ToLinear(value);
                 }
             }
-            glUniform4f(location, value.x, value.y, value.z, value.w);
+            SendVector(program, location, value, global);
             break;
         }
         case PropertyKind::Matrix:
         {
             Matrix4x4 value;
             sheet.TryGetMatrix(id, value);
-            glUniformMatrix4fv(location, 1, GL_FALSE, value.m.data());
+            SendMatrix(program, location, value, global);
             break;
         }
         case PropertyKind::Texture:
@@ -435,19 +568,29 @@ void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shade
         case PropertyKind::FloatArray:
         {
             const auto values = sheet.FloatArray(id);
+            // Arrays are sent as they are (their held value is not kept).
+            program.Held[static_cast<std::size_t>(location)] = HeldValue{};
             glUniform1fv(location, static_cast<GLsizei>(values.size()), values.data());
+            CountUniform(values.size_bytes());
             break;
         }
         case PropertyKind::VectorArray:
         {
             const auto values = sheet.VectorArray(id);
+            // Arrays are sent as they are (their held value is not kept).
+            program.Held[static_cast<std::size_t>(location)] = HeldValue{};
             glUniform4fv(location, static_cast<GLsizei>(values.size()), &values.data()->x);
+            CountUniform(values.size_bytes());
             break;
         }
         case PropertyKind::MatrixArray:
         {
             const auto values = sheet.MatrixArray(id);
-            glUniformMatrix4fv(location, static_cast<GLsizei>(values.size()), GL_FALSE, values.data()->m.data());
+            // Arrays are sent as they are (their held value is not kept).
+            program.Held[static_cast<std::size_t>(location)] = HeldValue{};
+            glUniformMatrix4fv(location, static_cast<GLsizei>(values.size()), GL_FALSE,
+                               values.data()->m.data());
+            CountUniform(values.size_bytes());
             break;
         }
         }
@@ -457,24 +600,32 @@ void GlPrograms::Apply(Program& program, const PropertySheet& sheet, const Shade
 void GlPrograms::SetValues(Program& program, const Shader& shader, const Material& material,
                            const PropertySheet* block)
 {
-    Apply(program, ShaderGlobals::Values(), shader);
+    if (program.GlobalsFrame != _frame || program.GlobalsCovered)
+    {
+        program.GlobalsFrame = _frame;
+        program.GlobalsCovered = false;
+        Apply(program, ShaderGlobals::Values(), shader, true);
+    }
     for (const ShaderPropertyDescription& property : shader.Properties())
     {
         const int location = Location(program, property.Id);
-        if (location < 0 || material.Values().Has(property.Id) || (block != nullptr && block->Has(property.Id)))
+        if (location < 0 || material.Values().Has(property.Id) ||
+            (block != nullptr && block->Has(property.Id)))
         {
             continue;
         }
         switch (property.Type)
         {
-        case ShaderPropertyType::Float: glUniform1f(location, property.DefaultValue.x); break;
+        case ShaderPropertyType::Float:
+            SendFloat(program, location, property.DefaultValue.x, false);
+            break;
         case ShaderPropertyType::Color:
         case ShaderPropertyType::Vector:
         {
             const Vector4 value = _linearColors && property.Type == ShaderPropertyType::Color
                                       ? ToLinear(property.DefaultValue)
                                       : property.DefaultValue;
-            glUniform4f(location, value.x, value.y, value.z, value.w);
+            SendVector(program, location, value, false);
             break;
         }
         case ShaderPropertyType::Texture:
@@ -482,10 +633,10 @@ void GlPrograms::SetValues(Program& program, const Shader& shader, const Materia
             break;
         }
     }
-    Apply(program, material.Values(), shader);
+    Apply(program, material.Values(), shader, false);
     if (block != nullptr)
     {
-        Apply(program, *block, shader);
+        Apply(program, *block, shader, false);
     }
 }
 

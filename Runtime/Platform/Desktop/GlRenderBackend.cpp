@@ -37,8 +37,10 @@ constexpr GLuint NormalSlot = 1;
 constexpr GLuint ColorSlot = 3;
 constexpr GLuint InstanceSlot = 8; // 8..11, the object-to-world matrix by columns
 static_assert(static_cast<GLuint>(VertexChannel::Normal) == NormalSlot &&
-              static_cast<GLuint>(VertexChannel::Tangent) == 2 && static_cast<GLuint>(VertexChannel::Color) == ColorSlot &&
-              static_cast<GLuint>(VertexChannel::TexCoord0) == 4 && static_cast<GLuint>(VertexChannel::TexCoord3) == 7);
+              static_cast<GLuint>(VertexChannel::Tangent) == 2 &&
+              static_cast<GLuint>(VertexChannel::Color) == ColorSlot &&
+              static_cast<GLuint>(VertexChannel::TexCoord0) == 4 &&
+              static_cast<GLuint>(VertexChannel::TexCoord3) == 7);
 
 struct GpuMesh
 {
@@ -59,6 +61,59 @@ struct GpuMesh
     bool Drawable = false;
 };
 
+// A buffer refilled each frame, written at a growing offset so that no draw of the frame that
+// still reads an earlier part makes the driver wait: the first write of a frame gives it new
+// storage, and a write that does not fit grows it (new storage again).
+struct StreamBuffer
+{
+    GLuint Id = 0;
+    GLsizeiptr Capacity = 0;
+    GLsizeiptr Used = 0;
+    bool Fresh = false;
+
+    void BeginFrame() noexcept
+    {
+        Used = 0;
+        Fresh = false;
+    }
+    // Binds the buffer to the array target and writes the bytes at a multiple of align;
+    // answers where they start.
+    GLintptr Write(const void* data, GLsizeiptr bytes, GLsizeiptr align)
+    {
+        Used = (Used + align - 1) / align * align;
+        glBindBuffer(GL_ARRAY_BUFFER, Id);
+        if (Used + bytes > Capacity)
+        {
+            Capacity = std::max(Capacity * 2, Used + bytes);
+            Fresh = false;
+        }
+        if (!Fresh)
+        {
+            glBufferData(GL_ARRAY_BUFFER, Capacity, nullptr, GL_STREAM_DRAW);
+            Used = 0;
+            Fresh = true;
+        }
+        const GLintptr at = Used;
+        glBufferSubData(GL_ARRAY_BUFFER, at, bytes, data);
+        Used += bytes;
+        return at;
+    }
+};
+
+// How a material draws: culling (0 none, 1 front faces, 2 back faces), the depth comparison
+// (0: no depth test), depth writes and the blend factors (none when blending is off).
+struct DrawState
+{
+    int Cull = 2;
+    GLenum DepthFunc = GL_LEQUAL;
+    bool DepthWrite = true;
+    bool Blend = false;
+    GLenum Src = GL_ONE;
+    GLenum Dst = GL_ZERO;
+
+    friend bool operator==(const DrawState&, const DrawState&) noexcept = default;
+};
+
 struct GpuTexture
 {
     RenderRef<Texture2D> Source;
@@ -76,15 +131,24 @@ GLenum CompareOf(float value) noexcept
 {
     switch (static_cast<int>(value))
     {
-    case 1: return GL_NEVER;
-    case 2: return GL_LESS;
-    case 3: return GL_EQUAL;
-    case 4: return GL_LEQUAL;
-    case 5: return GL_GREATER;
-    case 6: return GL_NOTEQUAL;
-    case 7: return GL_GEQUAL;
-    case 8: return GL_ALWAYS;
-    default: return GL_LEQUAL;
+    case 1:
+        return GL_NEVER;
+    case 2:
+        return GL_LESS;
+    case 3:
+        return GL_EQUAL;
+    case 4:
+        return GL_LEQUAL;
+    case 5:
+        return GL_GREATER;
+    case 6:
+        return GL_NOTEQUAL;
+    case 7:
+        return GL_GEQUAL;
+    case 8:
+        return GL_ALWAYS;
+    default:
+        return GL_LEQUAL;
     }
 }
 
@@ -92,18 +156,30 @@ GLenum BlendOf(float value) noexcept
 {
     switch (static_cast<int>(value))
     {
-    case 0: return GL_ZERO;
-    case 1: return GL_ONE;
-    case 2: return GL_DST_COLOR;
-    case 3: return GL_SRC_COLOR;
-    case 4: return GL_ONE_MINUS_DST_COLOR;
-    case 5: return GL_SRC_ALPHA;
-    case 6: return GL_ONE_MINUS_SRC_COLOR;
-    case 7: return GL_DST_ALPHA;
-    case 8: return GL_ONE_MINUS_DST_ALPHA;
-    case 9: return GL_SRC_ALPHA_SATURATE;
-    case 10: return GL_ONE_MINUS_SRC_ALPHA;
-    default: return GL_ONE;
+    case 0:
+        return GL_ZERO;
+    case 1:
+        return GL_ONE;
+    case 2:
+        return GL_DST_COLOR;
+    case 3:
+        return GL_SRC_COLOR;
+    case 4:
+        return GL_ONE_MINUS_DST_COLOR;
+    case 5:
+        return GL_SRC_ALPHA;
+    case 6:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case 7:
+        return GL_DST_ALPHA;
+    case 8:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case 9:
+        return GL_SRC_ALPHA_SATURATE;
+    case 10:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    default:
+        return GL_ONE;
     }
 }
 
@@ -164,11 +240,25 @@ struct GlRenderBackend::State
     GLuint TargetDepth = 0;
     int32_t TargetWidth = 0;
     int32_t TargetHeight = 0;
-    GLuint InstanceBuffer = 0;
-    GLsizeiptr InstanceCapacity = 0;
+    StreamBuffer Instances;
     GLuint LineVao = 0;
-    GLuint LineBuffer = 0;
-    GLsizeiptr LineCapacity = 0;
+    StreamBuffer Lines;
+    // What the driver holds (valid only when Known; forgotten at each frame's start, since the
+    // text labels and uploads change it behind the draws).
+    bool StateKnown = false;
+    DrawState Held;
+    GLuint BoundVao = ~0u;
+    bool MatrixKnown = false;
+    Matrix4x4 HeldMatrix;
+    // The constant colour (white) and normal (up) of meshes that have none are in place: after
+    // a draw that read the channel from an array the constant is undefined.
+    bool WhiteKnown = false;
+    bool UpKnown = false;
+    // The frame's drawing order (indices of its submissions) and the sort keys of one run.
+    std::vector<int32_t> Order;
+    std::vector<uint64_t> Keys;
+    std::vector<const void*> Seen;
+    std::vector<Matrix4x4> StagingMatrices;
     std::vector<uint16_t> Staging16;
     std::vector<Vector4> StagingUv;
     std::vector<float> LineVertices;
@@ -185,21 +275,25 @@ struct GlRenderBackend::State
     void UploadIndices(GpuMesh& gpu, const Mesh& mesh, const MeshChanges* record);
     GLuint DefaultTexture(std::string_view name) const noexcept;
     GLuint TextureFor(Texture2D* texture, std::string_view defaultName);
-    void ApplyState(const Material& material, const Shader& shader);
+    void ApplyState(const DrawState& state);
+    void BindVao(GLuint vao) noexcept;
     void BindMatrix(const Matrix4x4& m) noexcept;
     void BindInstances(std::span<const Matrix4x4> matrices);
+    void EndInstances() noexcept;
+    int32_t RepeatsAfter(const RenderFrame& frame, std::size_t at, const Camera* camera) const;
     void DrawLine(const DrawSubmission& draw);
     void Purge();
+    void SortOpaqueRuns(const RenderFrame& frame);
 };
 
 void GlRenderBackend::State::CreateDefaults()
 {
-    const std::array<std::array<uint8_t, 4>, 4> texels{{{255, 255, 255, 255}, {0, 0, 0, 255}, {128, 128, 128, 255},
-                                                         {128, 128, 255, 255}}};
+    const std::array<std::array<uint8_t, 4>, 4> texels{
+        {{255, 255, 255, 255}, {0, 0, 0, 255}, {128, 128, 128, 255}, {128, 128, 255, 255}}};
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &MaxTextureSize);
     GLint encoding = GL_LINEAR;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING,
-                                          &encoding);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
     WindowSrgb = glGetError() == GL_NO_ERROR && encoding == GL_SRGB;
     glGenTextures(4, DefaultTextures.data());
     for (std::size_t i = 0; i < 4; ++i)
@@ -209,11 +303,11 @@ void GlRenderBackend::State::CreateDefaults()
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
-    glGenBuffers(1, &InstanceBuffer);
+    glGenBuffers(1, &Instances.Id);
     glGenVertexArrays(1, &LineVao);
-    glGenBuffers(1, &LineBuffer);
+    glGenBuffers(1, &Lines.Id);
     glBindVertexArray(LineVao);
-    glBindBuffer(GL_ARRAY_BUFFER, LineBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, Lines.Id);
     glEnableVertexAttribArray(PositionSlot);
     glVertexAttribPointer(PositionSlot, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
     glEnableVertexAttribArray(ColorSlot);
@@ -306,8 +400,8 @@ void GlRenderBackend::State::Release() noexcept
     }
     Textures.clear();
     glDeleteTextures(4, DefaultTextures.data());
-    glDeleteBuffers(1, &InstanceBuffer);
-    glDeleteBuffers(1, &LineBuffer);
+    glDeleteBuffers(1, &Instances.Id);
+    glDeleteBuffers(1, &Lines.Id);
     glDeleteVertexArrays(1, &LineVao);
 }
 
@@ -391,10 +485,10 @@ GpuMesh* GlRenderBackend::State::Upload(const DrawSubmission& draw)
     gpu.Version = mesh->Version();
     const MeshChanges changes = mesh->TakeChanges();
     const MeshChanges* record = known && changes.Since == kept ? &changes : nullptr;
-    glBindVertexArray(gpu.Vao);
+    // Left bound: the draw that asked for the upload uses it next.
+    BindVao(gpu.Vao);
     UploadVertices(gpu, *mesh, record);
     UploadIndices(gpu, *mesh, record);
-    glBindVertexArray(0);
     gpu.Drawable = true;
     return &gpu;
 }
@@ -439,7 +533,8 @@ void GlRenderBackend::State::UploadVertices(GpuMesh& gpu, const Mesh& mesh, cons
             continue;
         }
         const auto channel = static_cast<VertexChannel>(c);
-        const ChangedRange range = layout || record == nullptr ? ChangedRange{0, n} : Clipped(record->Of(channel), n);
+        const ChangedRange range =
+            layout || record == nullptr ? ChangedRange{0, n} : Clipped(record->Of(channel), n);
         if (range.Empty())
         {
             continue;
@@ -493,7 +588,8 @@ void GlRenderBackend::State::UploadIndices(GpuMesh& gpu, const Mesh& mesh, const
                      mesh.IsDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
         ++Uploads.BufferAllocations;
     }
-    const ChangedRange range = layout || record == nullptr ? ChangedRange{0, count} : Clipped(record->Indices, count);
+    const ChangedRange range =
+        layout || record == nullptr ? ChangedRange{0, count} : Clipped(record->Indices, count);
     if (range.Empty())
     {
         return;
@@ -509,7 +605,8 @@ void GlRenderBackend::State::UploadIndices(GpuMesh& gpu, const Mesh& mesh, const
     else
     {
         Staging16.resize(part.size());
-        std::transform(part.begin(), part.end(), Staging16.begin(), [](uint32_t i) { return static_cast<uint16_t>(i); });
+        std::transform(part.begin(), part.end(), Staging16.begin(),
+                       [](uint32_t i) { return static_cast<uint16_t>(i); });
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, at, bytes, Staging16.data());
     }
     Uploads.IndexBytes += bytes;
@@ -562,10 +659,12 @@ GLuint GlRenderBackend::State::TextureFor(Texture2D* texture, std::string_view d
     gpu.ApplyCount = texture->ApplyCount();
     gpu.Decoded = decode;
     glBindTexture(GL_TEXTURE_2D, gpu.Id);
+    Programs.ForgetTextureBindings();
     std::string refused;
     if (texture->Width() > MaxTextureSize || texture->Height() > MaxTextureSize)
     {
-        refused = "it is larger than the device's largest texture (" + std::to_string(MaxTextureSize) + " texels a side)";
+        refused = "it is larger than the device's largest texture (" + std::to_string(MaxTextureSize) +
+                  " texels a side)";
     }
     else
     {
@@ -595,8 +694,8 @@ GLuint GlRenderBackend::State::TextureFor(Texture2D* texture, std::string_view d
         }
         for (int32_t level = 0; level < texture->MipCount(); ++level)
         {
-            glTexImage2D(GL_TEXTURE_2D, level, internal, texture->MipWidth(level), texture->MipHeight(level), 0,
-                         format, type, texture->UploadBytes(level).data());
+            glTexImage2D(GL_TEXTURE_2D, level, internal, texture->MipWidth(level), texture->MipHeight(level),
+                         0, format, type, texture->UploadBytes(level).data());
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, texture->MipCount() - 1);
         if (const GLenum error = glGetError(); error != GL_NO_ERROR)
@@ -610,8 +709,8 @@ GLuint GlRenderBackend::State::TextureFor(Texture2D* texture, std::string_view d
         if (!gpu.Logged)
         {
             gpu.Logged = true;
-            Log::Warning("[Render] texture '" + texture->Name() + "' (" + std::to_string(texture->Width()) + " x " +
-                         std::to_string(texture->Height()) + ") cannot be drawn: " + refused +
+            Log::Warning("[Render] texture '" + texture->Name() + "' (" + std::to_string(texture->Width()) +
+                         " x " + std::to_string(texture->Height()) + ") cannot be drawn: " + refused +
                          "; its slots read their default texture");
         }
         return DefaultTexture(defaultName);
@@ -637,14 +736,18 @@ GLuint GlRenderBackend::State::TextureFor(Texture2D* texture, std::string_view d
     }
     if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") && texture->Anisotropy() > 1)
     {
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(texture->Anisotropy()));
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                        static_cast<float>(texture->Anisotropy()));
     }
     return gpu.Id;
 }
 
+namespace
+{
+
 // Culling, depth and blending from the material's switches where its shader declares them,
 // else from the shader's kind: transparent kinds blend and leave depth alone.
-void GlRenderBackend::State::ApplyState(const Material& material, const Shader& shader)
+DrawState ResolveState(const Material& material, const Shader& shader)
 {
     static const int32_t cullId = ShaderProperty::ToId("_Cull");
     static const int32_t zTestId = ShaderProperty::ToId("_ZTest");
@@ -654,98 +757,194 @@ void GlRenderBackend::State::ApplyState(const Material& material, const Shader& 
     const std::string_view kind = shader.Tag("RenderType");
     const bool transparent = kind == "Transparent" || kind == "Overlay";
 
+    DrawState state;
     const int cull = static_cast<int>(MaterialFloat(material, cullId, transparent ? 0.0f : 2.0f));
-    if (cull == 1 || cull == 2)
-    {
-        glEnable(GL_CULL_FACE);
-        glCullFace(cull == 1 ? GL_FRONT : GL_BACK);
-    }
-    else
-    {
-        glDisable(GL_CULL_FACE);
-    }
+    state.Cull = cull == 1 || cull == 2 ? cull : 0;
     const float zTest = MaterialFloat(material, zTestId, 4.0f);
-    if (zTest == 0.0f)
-    {
-        glDisable(GL_DEPTH_TEST);
-    }
-    else
-    {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(CompareOf(zTest));
-    }
-    glDepthMask(MaterialFloat(material, zWriteId, transparent ? 0.0f : 1.0f) != 0.0f ? GL_TRUE : GL_FALSE);
+    state.DepthFunc = zTest == 0.0f ? 0 : CompareOf(zTest);
+    state.DepthWrite = MaterialFloat(material, zWriteId, transparent ? 0.0f : 1.0f) != 0.0f;
 
+    const auto blend = [&state](GLenum src, GLenum dst)
+    {
+        state.Blend = !(src == GL_ONE && dst == GL_ZERO);
+        state.Src = src;
+        state.Dst = dst;
+    };
     if (shader.HasProperty(srcId) && shader.HasProperty(dstId))
     {
-        const GLenum src = BlendOf(material.GetFloat(srcId));
-        const GLenum dst = BlendOf(material.GetFloat(dstId));
-        if (src == GL_ONE && dst == GL_ZERO)
-        {
-            glDisable(GL_BLEND);
-        }
-        else
-        {
-            glEnable(GL_BLEND);
-            glBlendFunc(src, dst);
-        }
-        return;
+        blend(BlendOf(material.GetFloat(srcId)), BlendOf(material.GetFloat(dstId)));
     }
-    if (shader.Name() == "Duskvane/PassthroughMask")
+    else if (shader.Name() == "Duskvane/PassthroughMask")
     {
         // Depth only: the room drawn beneath is the passthrough on the desktop.
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ZERO, GL_ONE);
-        return;
+        blend(GL_ZERO, GL_ONE);
     }
-    if (!transparent)
+    else if (!transparent)
     {
-        glDisable(GL_BLEND);
-        return;
+        blend(GL_ONE, GL_ZERO);
     }
-    glEnable(GL_BLEND);
-    if (shader.Name() == "Duskvane/FxAdditive")
+    else if (shader.Name() == "Duskvane/FxAdditive")
     {
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        blend(GL_SRC_ALPHA, GL_ONE);
     }
     else if (shader.Name() == "Duskvane/FxMultiply")
     {
-        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+        blend(GL_DST_COLOR, GL_ZERO);
     }
     else
     {
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        blend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    return state;
+}
+
+} // namespace
+
+// Only what differs from the state the driver holds is sent.
+void GlRenderBackend::State::ApplyState(const DrawState& state)
+{
+    GlFrameCounters& counters = Programs.Counters();
+    const DrawState& held = Held;
+    const bool known = StateKnown;
+    if (!known || held.Cull != state.Cull)
+    {
+        if (state.Cull != 0)
+        {
+            glEnable(GL_CULL_FACE);
+            glCullFace(state.Cull == 1 ? GL_FRONT : GL_BACK);
+            counters.StateChanges += 2;
+        }
+        else
+        {
+            glDisable(GL_CULL_FACE);
+            ++counters.StateChanges;
+        }
+    }
+    if (!known || held.DepthFunc != state.DepthFunc)
+    {
+        if (state.DepthFunc == 0)
+        {
+            glDisable(GL_DEPTH_TEST);
+            ++counters.StateChanges;
+        }
+        else
+        {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(state.DepthFunc);
+            counters.StateChanges += 2;
+        }
+    }
+    if (!known || held.DepthWrite != state.DepthWrite)
+    {
+        glDepthMask(state.DepthWrite ? GL_TRUE : GL_FALSE);
+        ++counters.StateChanges;
+    }
+    if (!known || held.Blend != state.Blend)
+    {
+        if (state.Blend)
+        {
+            glEnable(GL_BLEND);
+        }
+        else
+        {
+            glDisable(GL_BLEND);
+        }
+        ++counters.StateChanges;
+    }
+    if (state.Blend && (!known || !held.Blend || held.Src != state.Src || held.Dst != state.Dst))
+    {
+        glBlendFunc(state.Src, state.Dst);
+        ++counters.StateChanges;
+    }
+    Held = state;
+    StateKnown = true;
+}
+
+void GlRenderBackend::State::BindVao(GLuint vao) noexcept
+{
+    if (BoundVao != vao)
+    {
+        glBindVertexArray(vao);
+        BoundVao = vao;
+        ++Programs.Counters().StateChanges;
     }
 }
 
 // A draw without instances reads its object matrix from the constant value of the instance
-// attribute, so one shader source serves both.
+// attribute, so one shader source serves both. The instance slots' arrays are enabled only
+// for the instanced draw itself. The value is sent only when it changed.
 void GlRenderBackend::State::BindMatrix(const Matrix4x4& m) noexcept
 {
+    if (MatrixKnown && HeldMatrix.m == m.m)
+    {
+        return;
+    }
     for (GLuint c = 0; c < 4; ++c)
     {
-        glDisableVertexAttribArray(InstanceSlot + c);
         glVertexAttrib4fv(InstanceSlot + c, &m.m[static_cast<std::size_t>(c * 4)]);
     }
+    HeldMatrix = m;
+    MatrixKnown = true;
+    Programs.Counters().StateChanges += 4;
 }
 
 void GlRenderBackend::State::BindInstances(std::span<const Matrix4x4> matrices)
 {
     const auto bytes = static_cast<GLsizeiptr>(matrices.size_bytes());
-    glBindBuffer(GL_ARRAY_BUFFER, InstanceBuffer);
-    if (bytes > InstanceCapacity)
-    {
-        InstanceCapacity = bytes + bytes / 2;
-        glBufferData(GL_ARRAY_BUFFER, InstanceCapacity, nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, matrices.data());
+    const auto at = static_cast<std::size_t>(Instances.Write(matrices.data(), bytes, sizeof(Matrix4x4)));
+    Programs.Counters().BufferBytes += bytes;
+    Programs.Counters().StateChanges += 12;
     for (GLuint c = 0; c < 4; ++c)
     {
         glEnableVertexAttribArray(InstanceSlot + c);
-        glVertexAttribPointer(InstanceSlot + c, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4x4),
-                              reinterpret_cast<const void*>(static_cast<std::size_t>(c) * 4 * sizeof(float)));
+        glVertexAttribPointer(
+            InstanceSlot + c, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4x4),
+            reinterpret_cast<const void*>(at + static_cast<std::size_t>(c) * 4 * sizeof(float)));
         glVertexAttribDivisor(InstanceSlot + c, 1);
     }
+}
+
+void GlRenderBackend::State::EndInstances() noexcept
+{
+    for (GLuint c = 0; c < 4; ++c)
+    {
+        glVertexAttribDivisor(InstanceSlot + c, 0);
+        glDisableVertexAttribArray(InstanceSlot + c);
+    }
+    Programs.Counters().StateChanges += 8;
+    // The disabled slots read their constant value again, whatever it was.
+    MatrixKnown = false;
+}
+
+// How many draws after the one at Order[at] draw the same sub-mesh with the same material and
+// no property block, so that they can be one instanced call with it (0 when the draw has a
+// block or is not a plain mesh draw).
+int32_t GlRenderBackend::State::RepeatsAfter(const RenderFrame& frame, std::size_t at,
+                                             const Camera* camera) const
+{
+    const std::span<const DrawSubmission> draws = frame.Submissions();
+    const auto plain = [&](const DrawSubmission& d)
+    {
+        return (d.Kind == DrawKind::Renderer || d.Kind == DrawKind::Mesh) && d.PropertyBlockIndex < 0 &&
+               (d.Camera == nullptr || d.Camera == camera);
+    };
+    const DrawSubmission& first = draws[static_cast<std::size_t>(Order[at])];
+    if (!plain(first))
+    {
+        return 0;
+    }
+    int32_t repeats = 0;
+    for (std::size_t k = at + 1; k < Order.size(); ++k)
+    {
+        const DrawSubmission& next = draws[static_cast<std::size_t>(Order[k])];
+        if (!plain(next) || next.Mesh.Get() != first.Mesh.Get() || next.SubMesh != first.SubMesh ||
+            next.Material.Get() != first.Material.Get())
+        {
+            break;
+        }
+        ++repeats;
+    }
+    return repeats;
 }
 
 void GlRenderBackend::State::DrawLine(const DrawSubmission& draw)
@@ -764,18 +963,113 @@ void GlRenderBackend::State::DrawLine(const DrawSubmission& draw)
         const Color c = strip->ColorAt(static_cast<float>(i) / static_cast<float>(count - 1));
         LineVertices.insert(LineVertices.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a});
     }
-    glBindVertexArray(LineVao);
-    glBindBuffer(GL_ARRAY_BUFFER, LineBuffer);
+    BindVao(LineVao);
+    constexpr GLsizeiptr stride = 7 * sizeof(float);
     const auto bytes = static_cast<GLsizeiptr>(LineVertices.size() * sizeof(float));
-    if (bytes > LineCapacity)
-    {
-        LineCapacity = bytes + bytes / 2;
-        glBufferData(GL_ARRAY_BUFFER, LineCapacity, nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, LineVertices.data());
+    const GLintptr at = Lines.Write(LineVertices.data(), bytes, stride);
+    Programs.Counters().BufferBytes += bytes;
+    ++Programs.Counters().DrawCalls;
     BindMatrix(draw.ObjectToWorld);
-    glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(count));
-    glBindVertexArray(0);
+    glDrawArrays(GL_LINE_STRIP, static_cast<GLint>(at / stride), static_cast<GLsizei>(count));
+    // Its colours came from the array.
+    WhiteKnown = false;
+}
+
+namespace
+{
+
+// Opaque draws (before the alpha-tested queue) that write depth and do not blend give the same
+// picture in any order, up to exactly equal depths.
+constexpr int32_t LastOpaqueQueue = 2449;
+
+bool Reorderable(const DrawSubmission& draw, const DrawState& state) noexcept
+{
+    return draw.Kind != DrawKind::Line && draw.RenderQueue <= LastOpaqueQueue && !state.Blend &&
+           state.DepthWrite && (state.DepthFunc == GL_LESS || state.DepthFunc == GL_LEQUAL);
+}
+
+} // namespace
+
+// The frame's order with each run of reorderable draws of one queue and sorting order grouped
+// by shader, then by material, then by mesh, in the order each was first met; everything else (every
+// transparent draw, and any draw whose order shows) stays where the frame put it.
+void GlRenderBackend::State::SortOpaqueRuns(const RenderFrame& frame)
+{
+    const std::span<const DrawSubmission> draws = frame.Submissions();
+    Order.clear();
+    const Material* resolved = nullptr;
+    DrawState state;
+    const auto reorderable = [&](const DrawSubmission& draw)
+    {
+        const Material* material = draw.Material.Get();
+        if (material == nullptr || material->Shader() == nullptr)
+        {
+            return false;
+        }
+        if (material != resolved)
+        {
+            resolved = material;
+            state = ResolveState(*material, *material->Shader());
+        }
+        return Reorderable(draw, state);
+    };
+    constexpr uint64_t RankBits = 16;
+    std::size_t i = 0;
+    while (i < draws.size())
+    {
+        std::size_t end = i + 1;
+        if (reorderable(draws[i]))
+        {
+            while (end < draws.size() && end - i < (1u << RankBits) &&
+                   draws[end].RenderQueue == draws[i].RenderQueue &&
+                   draws[end].SortingOrder == draws[i].SortingOrder && reorderable(draws[end]))
+            {
+                ++end;
+            }
+        }
+        if (end - i < 3)
+        {
+            for (; i < end; ++i)
+            {
+                Order.push_back(static_cast<int32_t>(i));
+            }
+            continue;
+        }
+        const auto rank = [this](const void* key)
+        {
+            const auto found = std::find(Seen.begin(), Seen.end(), key);
+            if (found != Seen.end())
+            {
+                return static_cast<uint64_t>(found - Seen.begin());
+            }
+            Seen.push_back(key);
+            return static_cast<uint64_t>(Seen.size() - 1);
+        };
+        Keys.clear();
+        Seen.clear();
+        for (std::size_t k = i; k < end; ++k)
+        {
+            Keys.push_back(rank(draws[k].Material->Shader()) << (3 * RankBits) |
+                           static_cast<uint64_t>(k - i));
+        }
+        Seen.clear();
+        for (std::size_t k = i; k < end; ++k)
+        {
+            Keys[k - i] |= rank(draws[k].Material.Get()) << (2 * RankBits);
+        }
+        // Within a material, the draws of one mesh together: repeated pieces draw as one.
+        Seen.clear();
+        for (std::size_t k = i; k < end; ++k)
+        {
+            Keys[k - i] |= rank(draws[k].Mesh.Get()) << RankBits;
+        }
+        std::sort(Keys.begin(), Keys.end());
+        for (const uint64_t key : Keys)
+        {
+            Order.push_back(static_cast<int32_t>(i + (key & ((1u << RankBits) - 1))));
+        }
+        i = end;
+    }
 }
 
 // Forgets the uploads of meshes and textures that were destroyed.
@@ -812,11 +1106,15 @@ void GlRenderBackend::State::Purge()
 GlRenderBackend::GlRenderBackend(std::shared_ptr<const Resources> resources)
     : _state(std::make_unique<State>(std::move(resources)))
 {
+    _state->Order.reserve(RenderFrame::ReservedDraws);
+    _state->Keys.reserve(RenderFrame::ReservedDraws);
+    _state->Seen.reserve(RenderFrame::ReservedDraws);
+    _state->StagingMatrices.reserve(RenderFrame::ReservedDraws);
     _state->CreateDefaults();
     _state->Text = std::make_unique<GlTextRenderer>(_state->Programs);
     State* state = _state.get();
-    _state->Programs.SetTextureResolver(
-        [state](Texture2D* texture, std::string_view fallback) { return state->TextureFor(texture, fallback); });
+    _state->Programs.SetTextureResolver([state](Texture2D* texture, std::string_view fallback)
+                                        { return state->TextureFor(texture, fallback); });
 }
 
 GlRenderBackend::~GlRenderBackend()
@@ -849,6 +1147,11 @@ int32_t GlRenderBackend::DrawnTextLabels() const noexcept
 const GlMeshUploads& GlRenderBackend::LastMeshUploads() const noexcept
 {
     return _state->Uploads;
+}
+
+const GlFrameCounters& GlRenderBackend::LastCounters() const noexcept
+{
+    return _state->Programs.Counters();
 }
 
 int64_t GlRenderBackend::IssuedDrawCalls() const noexcept
@@ -895,6 +1198,7 @@ void GlRenderBackend::Present(const RenderFrame& frame)
     s.Statistics = frame.Statistics();
     s.Issued = 0;
     s.Uploads = GlMeshUploads{};
+    s.Programs.Counters() = GlFrameCounters{};
     s.BeginOutput();
     glViewport(0, 0, s.Width, s.Height);
     glDepthMask(GL_TRUE);
@@ -919,17 +1223,38 @@ void GlRenderBackend::Present(const RenderFrame& frame)
     switch (camera->Clear())
     {
     case CameraClear::Sky:
-    case CameraClear::SolidColor: glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); break;
-    case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
-    case CameraClear::Nothing: break;
+    case CameraClear::SolidColor:
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+    case CameraClear::DepthOnly:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+    case CameraClear::Nothing:
+        break;
     }
     const float aspect = static_cast<float>(s.Width) / static_cast<float>(s.Height);
-    const Matrix4x4 view = Matrix4x4::TRS(camera->Node().Position(), camera->Node().Rotation(), Vector3::One()).Inverse();
+    const Matrix4x4 view =
+        Matrix4x4::TRS(camera->Node().Position(), camera->Node().Rotation(), Vector3::One()).Inverse();
     const Matrix4x4 worldToClip = Projection(*camera, aspect) * view;
     s.Programs.BeginFrame(worldToClip, camera->Node().Position(), s.LinearOutput);
+    s.StateKnown = false;
+    s.MatrixKnown = false;
+    s.WhiteKnown = false;
+    s.UpKnown = false;
+    s.BoundVao = ~0u;
+    s.Instances.BeginFrame();
+    s.Lines.BeginFrame();
 
-    for (const DrawSubmission& draw : frame.Submissions())
+    // Consecutive draws of one material share its program, state and values: only a draw's
+    // property block (and the one after it) sends values again.
+    const Material* current = nullptr;
+    GlPrograms::Program* program = nullptr;
+    bool blockSent = false;
+    s.SortOpaqueRuns(frame);
+    const std::span<const DrawSubmission> draws = frame.Submissions();
+    for (std::size_t at = 0; at < s.Order.size(); ++at)
     {
+        const DrawSubmission& draw = draws[static_cast<std::size_t>(s.Order[at])];
         if (draw.Camera != nullptr && draw.Camera != camera)
         {
             continue;
@@ -940,13 +1265,23 @@ void GlRenderBackend::Present(const RenderFrame& frame)
             continue;
         }
         const Shader& shader = *material->Shader();
-        GlPrograms::Program* program = s.Programs.Use(shader, *material);
-        if (program == nullptr)
+        const PropertyBlock* block = frame.PropertiesOf(draw);
+        if (material != current)
         {
-            continue;
+            program = s.Programs.Use(shader, *material);
+            if (program == nullptr)
+            {
+                current = nullptr;
+                continue;
+            }
+            s.ApplyState(ResolveState(*material, shader));
         }
-        s.ApplyState(*material, shader);
-        s.Programs.SetValues(*program, shader, *material, frame.PropertiesOf(draw));
+        if (material != current || block != nullptr || blockSent)
+        {
+            s.Programs.SetValues(*program, shader, *material, block);
+            blockSent = block != nullptr;
+        }
+        current = material;
         if (draw.Kind == DrawKind::Line)
         {
             s.DrawLine(draw);
@@ -964,39 +1299,62 @@ void GlRenderBackend::Present(const RenderFrame& frame)
         {
             continue;
         }
-        glBindVertexArray(gpu->Vao);
-        if (!mesh->HasColors())
+        s.BindVao(gpu->Vao);
+        GlFrameCounters& counters = s.Programs.Counters();
+        // Meshes without colours draw white, without normals face up: constant values of the
+        // attributes their vertex arrays leave off.
+        if (!mesh->HasColors() && !s.WhiteKnown)
         {
             glVertexAttrib4f(ColorSlot, 1.0f, 1.0f, 1.0f, 1.0f);
+            ++counters.StateChanges;
         }
-        if (!mesh->HasNormals())
+        if (!mesh->HasNormals() && !s.UpKnown)
         {
             glVertexAttrib3f(NormalSlot, 0.0f, 1.0f, 0.0f);
+            ++counters.StateChanges;
         }
-        const auto* offset =
-            reinterpret_cast<const void*>(static_cast<std::size_t>(range.IndexStart) * static_cast<std::size_t>(gpu->IndexSize));
+        s.WhiteKnown = !mesh->HasColors();
+        s.UpKnown = !mesh->HasNormals();
+        const auto* offset = reinterpret_cast<const void*>(static_cast<std::size_t>(range.IndexStart) *
+                                                           static_cast<std::size_t>(gpu->IndexSize));
         if (draw.Kind == DrawKind::Instanced)
         {
             s.BindInstances(frame.InstanceMatrices(draw));
             glDrawElementsInstancedBaseVertex(GL_TRIANGLES, range.IndexCount, gpu->IndexType, offset,
                                               draw.InstanceCount, range.BaseVertex);
-            for (GLuint c = 0; c < 4; ++c)
+            s.EndInstances();
+        }
+        else if (const int32_t repeats = program->ReadsInstanceId ? 0 : s.RepeatsAfter(frame, at, camera);
+                 repeats > 0)
+        {
+            // The same piece again and again: one instanced call, the draws' matrices as its
+            // instances, drawn in their order.
+            s.StagingMatrices.clear();
+            for (std::size_t k = at; k <= at + static_cast<std::size_t>(repeats); ++k)
             {
-                glVertexAttribDivisor(InstanceSlot + c, 0);
-                glDisableVertexAttribArray(InstanceSlot + c);
+                s.StagingMatrices.push_back(draws[static_cast<std::size_t>(s.Order[k])].ObjectToWorld);
             }
+            s.BindInstances(s.StagingMatrices);
+            glDrawElementsInstancedBaseVertex(GL_TRIANGLES, range.IndexCount, gpu->IndexType, offset,
+                                              repeats + 1, range.BaseVertex);
+            s.EndInstances();
+            s.Issued += repeats;
+            at += static_cast<std::size_t>(repeats);
         }
         else
         {
             s.BindMatrix(draw.ObjectToWorld);
-            glDrawElementsBaseVertex(GL_TRIANGLES, range.IndexCount, gpu->IndexType, offset, range.BaseVertex);
+            glDrawElementsBaseVertex(GL_TRIANGLES, range.IndexCount, gpu->IndexType, offset,
+                                     range.BaseVertex);
         }
         ++s.Issued;
+        ++counters.DrawCalls;
     }
     glBindVertexArray(0);
     // Labels are not submissions (so both backends record the same frame): their glyphs are
     // drawn over the scene's draws.
     s.Text->DrawLabels();
+    s.Programs.Counters().BufferBytes += s.Uploads.VertexBytes() + s.Uploads.IndexBytes;
     s.EndOutput();
     if (frame.Index() % 120 == 0)
     {

@@ -3,18 +3,21 @@
 // context. Meshes and textures are uploaded when their change counter moves (a mesh only the
 // channels and ranges its change record names, into buffers kept from frame to frame and grown
 // when they no longer fit; a texture the device cannot hold is replaced by its slot's default,
-// said once in the log); every submission is drawn in the frame's order with its material's
-// blend, depth test and write, culling and keywords, instanced draws in one call, line strips as
-// lines; the global values and keywords and each draw's property block reach the shaders as
-// uniforms. In the linear colour space the shaders work in linear light (colours authored in
-// sRGB, sRGB textures decoded) and the framebuffer encodes to sRGB; in the gamma space values
-// are stored as written. Shaders are our GLSL sources found by shader name under
+// said once in the log); every submission is drawn with its material's blend, depth test and
+// write, culling and keywords, instanced draws in one call, line strips as lines, in the frame's
+// order except that a run of opaque depth-writing draws of one queue and sorting order is
+// grouped by shader and material (blended draws keep their order); the global values and
+// keywords and each draw's property block reach the shaders as uniforms, and only what changed
+// since the previous draw is sent to the driver (see GlPrograms). In the linear colour space the shaders work
+// in linear light (colours authored in sRGB, sRGB textures decoded) and the framebuffer encodes to sRGB; in
+// the gamma space values are stored as written. Shaders are our GLSL sources found by shader name under
 // "Shaders/GLSL/<name>.glsl" of the resources; a shader answers supported only once its program
 // compiled and linked, and a failure is logged once with the shader's name and the driver's
 // message. The frame statistics are counted from the frame as the headless backend counts them.
 // The scene's text labels are drawn over the submissions with distance-field glyphs
 // (GlTextRenderer). Needs a current GL context for its whole life.
 
+#include "Platform/Desktop/GlFrameCounters.h"
 #include "Platform/Render/IRenderBackend.h"
 #include "Platform/Render/MeshTypes.h"
 #include "Platform/Render/RenderFrame.h"
@@ -47,7 +50,10 @@ struct GlMeshUploads
         }
         return total;
     }
-    int64_t Of(VertexChannel channel) const noexcept { return ChannelBytes[static_cast<std::size_t>(channel)]; }
+    int64_t Of(VertexChannel channel) const noexcept
+    {
+        return ChannelBytes[static_cast<std::size_t>(channel)];
+    }
 };
 
 class GlRenderBackend final : public IRenderBackend
@@ -79,8 +85,11 @@ public:
 
     // The mesh data the last frame sent.
     const GlMeshUploads& LastMeshUploads() const noexcept;
-    // GL draw calls issued for the last frame (draws whose shader failed are skipped).
+    // Submissions of the last frame that were drawn (draws whose shader failed are skipped);
+    // repeats of one piece drawn as one instanced call count each (LastCounters has the calls).
     int64_t IssuedDrawCalls() const noexcept;
+    // The GL calls and bytes the last frame cost the driver (its text labels' included).
+    const GlFrameCounters& LastCounters() const noexcept;
     // Text labels whose glyphs were drawn in the last frame (after its submissions, one draw
     // per font, not counted above).
     int32_t DrawnTextLabels() const noexcept;

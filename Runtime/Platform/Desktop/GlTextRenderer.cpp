@@ -49,8 +49,10 @@ bool InAtlas(char32_t code) noexcept
     case U'\u2022':
     case U'\u2026':
     case U'\u2212':
-    case U'\uFFFD': return true;
-    default: return false;
+    case U'\uFFFD':
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -129,7 +131,8 @@ public:
         }
     }
 
-    bool Build(const Font& font, Atlas& atlas, std::vector<uint8_t>& texels, int32_t& height, std::string& error)
+    bool Build(const Font& font, Atlas& atlas, std::vector<uint8_t>& texels, int32_t& height,
+               std::string& error)
     {
         if (FT_Init_FreeType(&_library) != 0 || FT_New_Face(_library, font.Path().c_str(), 0, &_face) != 0 ||
             !FT_IS_SCALABLE(_face) || _face->units_per_EM == 0)
@@ -142,7 +145,8 @@ public:
             error = "cannot size the face";
             return false;
         }
-        _unitsPerPixel = static_cast<float>(_face->units_per_EM) / static_cast<float>(GlTextRenderer::PixelsPerEm);
+        _unitsPerPixel =
+            static_cast<float>(_face->units_per_EM) / static_cast<float>(GlTextRenderer::PixelsPerEm);
         Add(0, atlas.Missing);
         for (const FontCharacter& c : font.Characters())
         {
@@ -164,11 +168,13 @@ public:
             for (int32_t row = 0; row < cell.Rows; ++row)
             {
                 std::copy_n(cell.Pixels.begin() + static_cast<std::ptrdiff_t>(row) * cell.Width, cell.Width,
-                            texels.begin() + (static_cast<std::ptrdiff_t>(cell.Y + row) * AtlasWidth + cell.X));
+                            texels.begin() +
+                                (static_cast<std::ptrdiff_t>(cell.Y + row) * AtlasWidth + cell.X));
             }
         }
         const auto h = static_cast<float>(height);
-        const auto fix = [h](AtlasGlyph& g) {
+        const auto fix = [h](AtlasGlyph& g)
+        {
             g.V0 /= h;
             g.V1 /= h;
         };
@@ -193,8 +199,9 @@ private:
         // The outline is rendered to coverage first and the distance field computed from that
         // bitmap: many times quicker than the field from the outline itself, which would keep the
         // first frame that shows text (and the window, black) waiting for seconds.
-        if (FT_Load_Glyph(_face, index, FT_LOAD_DEFAULT) != 0 || _face->glyph->format != FT_GLYPH_FORMAT_OUTLINE ||
-            _face->glyph->outline.n_points == 0 || FT_Render_Glyph(_face->glyph, FT_RENDER_MODE_NORMAL) != 0 ||
+        if (FT_Load_Glyph(_face, index, FT_LOAD_DEFAULT) != 0 ||
+            _face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || _face->glyph->outline.n_points == 0 ||
+            FT_Render_Glyph(_face->glyph, FT_RENDER_MODE_NORMAL) != 0 ||
             FT_Render_Glyph(_face->glyph, FT_RENDER_MODE_SDF) != 0)
         {
             return; // a blank glyph (a space) or one FreeType cannot render: drawn as nothing
@@ -202,7 +209,8 @@ private:
         const FT_Bitmap& bitmap = _face->glyph->bitmap;
         const auto width = static_cast<int32_t>(bitmap.width);
         const auto rows = static_cast<int32_t>(bitmap.rows);
-        if (width <= 0 || rows <= 0 || width + Padding > AtlasWidth || bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+        if (width <= 0 || rows <= 0 || width + Padding > AtlasWidth ||
+            bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
         {
             return;
         }
@@ -212,12 +220,14 @@ private:
             _y += _rowHeight + Padding;
             _rowHeight = 0;
         }
-        Cell cell{_x, _y, width, rows, std::vector<uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows))};
+        Cell cell{_x, _y, width, rows,
+                  std::vector<uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows))};
         for (int32_t row = 0; row < rows; ++row)
         {
-            const unsigned char* source = bitmap.pitch >= 0
-                                              ? bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch
-                                              : bitmap.buffer + static_cast<std::ptrdiff_t>(rows - 1 - row) * -bitmap.pitch;
+            const unsigned char* source =
+                bitmap.pitch >= 0
+                    ? bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch
+                    : bitmap.buffer + static_cast<std::ptrdiff_t>(rows - 1 - row) * -bitmap.pitch;
             std::copy_n(source, width, cell.Pixels.begin() + static_cast<std::ptrdiff_t>(row) * width);
         }
         out.U0 = static_cast<float>(_x) / static_cast<float>(AtlasWidth);
@@ -320,14 +330,17 @@ void GlTextRenderer::State::Append(const TextLabel& label, Atlas& atlas)
                 const float x1 = x0 + glyph.Width * scale;
                 const float y0 = line.Baseline + glyph.Top * scale;
                 const float y1 = y0 - glyph.Height * scale;
-                const Vector3 corners[4] = {toWorld.TransformPoint({x0, y0, 0.0f}), toWorld.TransformPoint({x1, y0, 0.0f}),
-                                            toWorld.TransformPoint({x1, y1, 0.0f}), toWorld.TransformPoint({x0, y1, 0.0f})};
-                const float uvs[4][2] = {{glyph.U0, glyph.V0}, {glyph.U1, glyph.V0}, {glyph.U1, glyph.V1}, {glyph.U0, glyph.V1}};
+                const Vector3 corners[4] = {
+                    toWorld.TransformPoint({x0, y0, 0.0f}), toWorld.TransformPoint({x1, y0, 0.0f}),
+                    toWorld.TransformPoint({x1, y1, 0.0f}), toWorld.TransformPoint({x0, y1, 0.0f})};
+                const float uvs[4][2] = {
+                    {glyph.U0, glyph.V0}, {glyph.U1, glyph.V0}, {glyph.U1, glyph.V1}, {glyph.U0, glyph.V1}};
                 for (const int corner : {0, 1, 2, 0, 2, 3})
                 {
                     const Vector3& p = corners[corner];
-                    atlas.Vertices.insert(atlas.Vertices.end(), {p.x, p.y, p.z, uvs[corner][0], uvs[corner][1], thicken,
-                                                                 0.0f, color.r, color.g, color.b, color.a});
+                    atlas.Vertices.insert(atlas.Vertices.end(),
+                                          {p.x, p.y, p.z, uvs[corner][0], uvs[corner][1], thicken, 0.0f,
+                                           color.r, color.g, color.b, color.a});
                 }
             }
             pen += TextLayout::Advance(face, code) + gap;
@@ -411,12 +424,17 @@ void GlTextRenderer::DrawLabels()
     glDisable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE0);
     glUniform1i(glGetUniformLocation(program->Id, "dv_GlyphAtlas"), 0);
+    GlFrameCounters& counters = s.Programs.Counters();
+    counters.StateChanges += 12;
+    ++counters.UniformCalls;
+    counters.UniformBytes += static_cast<int64_t>(sizeof(GLint));
     glBindVertexArray(s.Vao);
     glBindBuffer(GL_ARRAY_BUFFER, s.Buffer);
     // Every glyph is already in world space.
     for (GLuint c = 0; c < 4; ++c)
     {
-        glVertexAttrib4f(8 + c, c == 0 ? 1.0f : 0.0f, c == 1 ? 1.0f : 0.0f, c == 2 ? 1.0f : 0.0f, c == 3 ? 1.0f : 0.0f);
+        glVertexAttrib4f(8 + c, c == 0 ? 1.0f : 0.0f, c == 1 ? 1.0f : 0.0f, c == 2 ? 1.0f : 0.0f,
+                         c == 3 ? 1.0f : 0.0f);
     }
     for (auto& [font, atlas] : s.Atlases)
     {
@@ -434,6 +452,9 @@ void GlTextRenderer::DrawLabels()
         glBindTexture(GL_TEXTURE_2D, atlas.Texture);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(atlas.Vertices.size() / FloatsPerVertex));
         ++s.Issued;
+        counters.BufferBytes += bytes;
+        ++counters.TextureBinds;
+        ++counters.DrawCalls;
     }
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);

@@ -28,12 +28,14 @@ using Rgba = std::array<uint8_t, 4>;
 // Near enough for a software rasteriser's rounding.
 ::testing::AssertionResult Near(const Rgba& actual, int r, int g, int b, int slack = 3)
 {
-    if (std::abs(actual[0] - r) <= slack && std::abs(actual[1] - g) <= slack && std::abs(actual[2] - b) <= slack)
+    if (std::abs(actual[0] - r) <= slack && std::abs(actual[1] - g) <= slack &&
+        std::abs(actual[2] - b) <= slack)
     {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "pixel (" << int(actual[0]) << ", " << int(actual[1]) << ", "
-                                         << int(actual[2]) << ") is not (" << r << ", " << g << ", " << b << ")";
+    return ::testing::AssertionFailure()
+           << "pixel (" << int(actual[0]) << ", " << int(actual[1]) << ", " << int(actual[2]) << ") is not ("
+           << r << ", " << g << ", " << b << ")";
 }
 
 class GlDrawTest : public DesktopTest
@@ -51,7 +53,20 @@ protected:
         return Matrix4x4::TRS({x, y, z}, Quaternion::Identity(), {scale, scale, scale});
     }
 
+    // Red and green unlit materials and a block that colours its draw blue, drawn in the gamma
+    // space (bytes shown as written).
+    void UsePaints()
+    {
+        Platform::Graphics::SetActiveColorSpace(Platform::ColorSpace::Gamma);
+        redPaint = Unlit(Color(1.0f, 0.0f, 0.0f, 1.0f));
+        greenPaint = Unlit(Color(0.0f, 1.0f, 0.0f, 1.0f));
+        bluePaint.SetColor(BaseColor, Color(0.0f, 0.0f, 1.0f, 1.0f));
+    }
+
     const int32_t BaseColor = Platform::ShaderProperty::ToId("_BaseColor");
+    std::unique_ptr<Material> redPaint;
+    std::unique_ptr<Material> greenPaint;
+    Platform::PropertyBlock bluePaint;
     // The picture's centre, and points left and right of it at x = -0.9 and +0.9 on the plane.
     static constexpr int32_t CentreX = Width / 2;
     static constexpr int32_t CentreY = Height / 2;
@@ -118,23 +133,24 @@ TEST_F(GlDrawTest, TheNearerSurfaceWinsWhicheverIsDrawnFirst)
 // space encodes as 188.
 TEST_F(GlDrawTest, TheTransparentKeywordBlendsOverWhatIsBehindInEitherColourSpace)
 {
-    for (const auto& [space, half] : {std::pair{Platform::ColorSpace::Gamma, 128}, std::pair{Platform::ColorSpace::Linear, 188}})
+    for (const auto& [space, half] :
+         {std::pair{Platform::ColorSpace::Gamma, 128}, std::pair{Platform::ColorSpace::Linear, 188}})
     {
-    Platform::Graphics::SetActiveColorSpace(space);
-    auto white = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
-    auto veil = Unlit(Color(0.0f, 0.0f, 0.0f, 0.5f));
-    veil->EnableKeyword("_SURFACE_TYPE_TRANSPARENT");
-    veil->SetFloat(Platform::ShaderProperty::ToId("_SrcBlend"), 5.0f);
-    veil->SetFloat(Platform::ShaderProperty::ToId("_DstBlend"), 10.0f);
-    veil->SetFloat(Platform::ShaderProperty::ToId("_ZWrite"), 0.0f);
-    veil->SetRenderQueue(3000);
-    // Submitted first, drawn second: the frame orders by queue.
-    Draw(*veil, Quad(), At(0.0f, 0.0f, -0.5f, 0.5f));
-    Draw(*white, Quad(), At(0.0f, 0.0f, 0.0f, 2.0f));
-    Platform::Graphics::EndFrame();
+        Platform::Graphics::SetActiveColorSpace(space);
+        auto white = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
+        auto veil = Unlit(Color(0.0f, 0.0f, 0.0f, 0.5f));
+        veil->EnableKeyword("_SURFACE_TYPE_TRANSPARENT");
+        veil->SetFloat(Platform::ShaderProperty::ToId("_SrcBlend"), 5.0f);
+        veil->SetFloat(Platform::ShaderProperty::ToId("_DstBlend"), 10.0f);
+        veil->SetFloat(Platform::ShaderProperty::ToId("_ZWrite"), 0.0f);
+        veil->SetRenderQueue(3000);
+        // Submitted first, drawn second: the frame orders by queue.
+        Draw(*veil, Quad(), At(0.0f, 0.0f, -0.5f, 0.5f));
+        Draw(*white, Quad(), At(0.0f, 0.0f, 0.0f, 2.0f));
+        Platform::Graphics::EndFrame();
 
-    EXPECT_TRUE(Near(Pixel(CentreX, CentreY), half, half, half, 4)) << Platform::ToString(space);
-    EXPECT_TRUE(Near(Pixel(CentreX - 32, CentreY), 255, 255, 255)) << Platform::ToString(space);
+        EXPECT_TRUE(Near(Pixel(CentreX, CentreY), half, half, half, 4)) << Platform::ToString(space);
+        EXPECT_TRUE(Near(Pixel(CentreX - 32, CentreY), 255, 255, 255)) << Platform::ToString(space);
     }
 }
 
@@ -150,7 +166,8 @@ TEST_F(GlDrawTest, ADynamicMeshShowsItsLatestSubRangeUploadInEitherIndexWidth)
         auto yellow = Unlit(Color(1.0f, 1.0f, 0.0f, 1.0f));
         std::array<Vector3, 8> positions{};
         const std::array<int32_t, 6> triangles{0, 3, 2, 0, 2, 1};
-        const auto fill = [&](float x) {
+        const auto fill = [&](float x)
+        {
             positions[0] = {x - 0.25f, -0.25f, 0.0f};
             positions[1] = {x + 0.25f, -0.25f, 0.0f};
             positions[2] = {x + 0.25f, 0.25f, 0.0f};
@@ -263,7 +280,8 @@ TEST_F(GlDrawTest, ADynamicMeshGrowsItsBuffersAndSendsOnlyNewRangesInEitherIndex
         PutSquare(positions, 4, 0.0f);
         PutSquare(positions, 8, 0.9f);
         PutSquare(positions, 12, -0.9f);
-        const auto frame = [&](int32_t vertices, const std::vector<int32_t>& indices) {
+        const auto frame = [&](int32_t vertices, const std::vector<int32_t>& indices)
+        {
             // Refilled each frame: the indices of the new fill follow the vertices.
             mesh.SetVertices(positions, 0, vertices, Platform::MeshUploadFlags::SkipIndexCheck);
             mesh.SetIndices(indices, 0, static_cast<int32_t>(indices.size()), 0);
@@ -314,7 +332,8 @@ TEST_F(GlDrawTest, ARefilledMeshAllocatesNothingPerFrameAndAReleasedOneStillDraw
     std::array<Platform::Vector2, 8> uvs{};
     const std::vector<int32_t> indices = SquareIndices({0, 4});
     auto white = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
-    const auto frame = [&](int32_t n) {
+    const auto frame = [&](int32_t n)
+    {
         PutSquare(positions, 0, -0.9f + 0.01f * static_cast<float>(n % 3));
         PutSquare(positions, 4, 0.9f);
         colors.fill(Platform::Color32(static_cast<uint8_t>(100 + n), 0, 0, 255));
@@ -440,7 +459,8 @@ TEST_F(GlDrawTest, MidGreyShowsHalfBrightInEitherColourSpace)
 TEST_F(GlDrawTest, ATextureThatIsGoneOrBrokenDegradesToTheSlotsDefault)
 {
     const int32_t baseMap = Platform::ShaderProperty::ToId("_BaseMap");
-    auto released = std::make_unique<Platform::Texture2D>(1, 1, Platform::TextureFormat::RGBA32, false, true, "Released");
+    auto released =
+        std::make_unique<Platform::Texture2D>(1, 1, Platform::TextureFormat::RGBA32, false, true, "Released");
     const std::array<Platform::Color32, 1> green{Platform::Color32(0, 255, 0, 255)};
     released->SetPixelData(std::span<const Platform::Color32>(green));
     released->Apply(false, true);
@@ -486,7 +506,8 @@ TEST_F(GlDrawTest, ATextureThatIsGoneOrBrokenDegradesToTheSlotsDefault)
     EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 255, 0, 255));
     const std::vector<std::string> warnings = capture.Texts(Platform::LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("[Render] texture 'Textures/Broken' is unreadable"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("[Render] texture 'Textures/Broken' is unreadable"), std::string::npos)
+        << warnings[0];
     EXPECT_TRUE(capture.Texts(Platform::LogLevel::Error).empty());
     std::filesystem::remove_all(folder);
 }
@@ -508,6 +529,123 @@ TEST_F(GlDrawTest, ALineStripIsDrawnAlongItsPoints)
     }
     EXPECT_GE(lit, 1);
     EXPECT_TRUE(Near(Pixel(CentreX, CentreY - 20), 0, 0, 0));
+}
+
+// Draws of one material share the program, state and values the first of them sent, yet each
+// lands where its own matrix puts it; a property block colours only its own draw, and a second
+// material of the same shader changes the values, not the program. A steady frame resends
+// nothing the program already holds and allocates nothing.
+TEST_F(GlDrawTest, DrawsOfOneMaterialShareTheirSettingsButKeepTheirOwnPlacesAndBlocks)
+{
+    UsePaints();
+    const auto frame = [&]
+    {
+        Draw(*redPaint, Quad(), At(-0.9f, 0.0f, 0.0f, 0.5f));
+        Draw(*redPaint, Quad(), At(0.0f, 0.6f, 0.0f, 0.5f), &bluePaint);
+        Draw(*redPaint, Quad(), At(0.0f, 0.0f, 0.0f, 0.5f));
+        Draw(*greenPaint, Quad(), At(0.9f, 0.0f, 0.0f, 0.5f));
+        Platform::Graphics::EndFrame();
+    };
+    frame();
+    EXPECT_TRUE(Near(Pixel(LeftX, CentreY), 255, 0, 0));
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY - 36), 0, 0, 255)) << "the block's draw";
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 255, 0, 0)) << "the draw after the block's";
+    EXPECT_TRUE(Near(Pixel(RightX, CentreY), 0, 255, 0));
+    const Platform::GlFrameCounters& sent = backend->LastCounters();
+    EXPECT_EQ(sent.DrawCalls, 4);
+    EXPECT_EQ(sent.ProgramChanges, 1);
+    EXPECT_EQ(backend->IssuedDrawCalls(), 4);
+
+    frame();
+    {
+        Testing::AllocationScope scope;
+        frame();
+        EXPECT_EQ(scope.Close(), 0);
+    }
+    // Only the colours that differ from the one held go: blue, red again, green, red again (the
+    // first draw of the next frame).
+    EXPECT_LE(backend->LastCounters().UniformCalls, 4);
+    EXPECT_EQ(backend->LastCounters().ProgramChanges, 1);
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 255, 0, 0));
+    EXPECT_TRUE(Near(Pixel(RightX, CentreY), 0, 255, 0));
+}
+
+// Opaque draws of one queue are grouped by shader (one program switch each), each still where
+// it belongs; blended draws keep the frame's order, which their picture shows: black then red
+// over white is not red then black.
+TEST_F(GlDrawTest, OpaqueDrawsAreGroupedByShaderAndBlendedOnesKeepTheirOrder)
+{
+    Platform::Graphics::SetActiveColorSpace(Platform::ColorSpace::Gamma); // bytes shown as written
+    auto red = Unlit(Color(1.0f, 0.0f, 0.0f, 1.0f));
+    auto green = std::make_unique<Material>(Platform::ShaderLibrary::Find("Builtin/StandardUnlit"));
+    green->SetColor(Platform::ShaderProperty::ToId("_Color"), Color(0.0f, 1.0f, 0.0f, 1.0f));
+    for (const float x : {-0.9f, -0.3f, 0.3f, 0.9f})
+    {
+        Draw(x < -0.5f || (x > 0.0f && x < 0.5f) ? *red : *green, Quad(), At(x, 0.4f, 0.0f, 0.25f));
+    }
+    const auto veil = [&](Color color)
+    {
+        auto material = Unlit(color);
+        material->EnableKeyword("_SURFACE_TYPE_TRANSPARENT");
+        material->SetFloat(Platform::ShaderProperty::ToId("_SrcBlend"), 5.0f);
+        material->SetFloat(Platform::ShaderProperty::ToId("_DstBlend"), 10.0f);
+        material->SetFloat(Platform::ShaderProperty::ToId("_ZWrite"), 0.0f);
+        material->SetRenderQueue(3000);
+        return material;
+    };
+    auto white = Unlit(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    auto black = veil(Color(0.0f, 0.0f, 0.0f, 0.5f));
+    auto redVeil = veil(Color(1.0f, 0.0f, 0.0f, 0.5f));
+    Draw(*white, Quad(), At(0.0f, -0.5f, 0.0f, 0.5f));
+    Draw(*black, Quad(), At(0.0f, -0.5f, -0.2f, 0.5f));
+    Draw(*redVeil, Quad(), At(0.0f, -0.5f, -0.4f, 0.5f));
+    Platform::Graphics::EndFrame();
+
+    const int32_t top = CentreY - 24;
+    EXPECT_TRUE(Near(Pixel(LeftX, top), 255, 0, 0));
+    EXPECT_TRUE(Near(Pixel(CentreX - 15, top), 0, 255, 0));
+    EXPECT_TRUE(Near(Pixel(CentreX + 15, top), 255, 0, 0));
+    EXPECT_TRUE(Near(Pixel(RightX, top), 0, 255, 0));
+    // Two shaders among the opaque draws, the veils' program (Unlit's transparent variant).
+    EXPECT_EQ(backend->LastCounters().ProgramChanges, 3);
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY + 30), 191, 64, 64, 4)) << "black, then red over it";
+}
+
+// Repeats of one piece (same mesh and material, no property block) become one instanced call,
+// each still drawn where its own matrix puts it, even with another material submitted between
+// them; a repeat with a block of its own is drawn apart, in its colour.
+TEST_F(GlDrawTest, RepeatedPiecesAreDrawnInOneCallEachInItsPlace)
+{
+    UsePaints();
+    const auto frame = [&]
+    {
+        Draw(*redPaint, Quad(), At(-0.9f, 0.0f, 0.0f, 0.5f));
+        Draw(*greenPaint, Quad(), At(0.0f, 0.6f, 0.0f, 0.5f));
+        Draw(*redPaint, Quad(), At(0.0f, 0.0f, 0.0f, 0.5f));
+        Draw(*redPaint, Quad(), At(0.9f, 0.0f, 0.0f, 0.5f));
+        Draw(*redPaint, Quad(), At(0.0f, -0.6f, 0.0f, 0.5f), &bluePaint);
+        Platform::Graphics::EndFrame();
+    };
+    frame();
+
+    EXPECT_TRUE(Near(Pixel(LeftX, CentreY), 255, 0, 0));
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY), 255, 0, 0));
+    EXPECT_TRUE(Near(Pixel(RightX, CentreY), 255, 0, 0));
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY - 36), 0, 255, 0));
+    EXPECT_TRUE(Near(Pixel(CentreX, CentreY + 36), 0, 0, 255));
+    EXPECT_EQ(backend->IssuedDrawCalls(), 5);
+    EXPECT_EQ(backend->LastCounters().DrawCalls, 3) << "the three plain reds, the blue one, the green";
+
+    // Steady frames allocate nothing, the merged calls' matrices included.
+    frame();
+    frame();
+    Testing::AllocationScope scope;
+    for (int n = 0; n < 3; ++n)
+    {
+        frame();
+    }
+    EXPECT_EQ(scope.Close(), 0);
+    EXPECT_TRUE(Near(Pixel(RightX, CentreY), 255, 0, 0));
 }
 
 } // namespace
