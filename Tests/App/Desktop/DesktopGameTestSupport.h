@@ -27,6 +27,10 @@
 #include "Presentation/EntityVisual.h"
 #include "Presentation/View/ViewUniforms.h"
 #include "Session/SessionEnums.h"
+#include "UI/BezelMesh.h"
+#include "UI/CameoAtlas.h"
+#include "UI/DeckHousings.h"
+#include "UI/UiMaterials.h"
 #include "View/MapViewport.h"
 #include "View/ViewportOpening.h"
 
@@ -169,6 +173,12 @@ protected:
         {
             return;
         }
+        // The table UI's shared materials, atlas and meshes hold what the rendering reset above
+        // unloaded: each game builds its own, as the program's only game does.
+        UI::UiMaterials::Reset();
+        UI::CameoAtlas::ResetShared();
+        UI::DeckHousings::Forget();
+        UI::BezelMesh::ForgetPieces();
         // The game brings its own head camera, and the picture is the program's size.
         scene.reset();
         camera = nullptr;
