@@ -7,6 +7,7 @@
 #include "PlacedMatch.h"
 
 #include "App/ScreenFrame.h"
+#include "Audio/AudioCuePlayer.h"
 #include "Contracts/Catalog.h"
 #include "Interaction/Command/InteractionFeedback.h"
 #include "Interaction/Deck/DeckLayout.h"
@@ -230,6 +231,12 @@ TEST(TutorialV3Game, APlayerFollowingTheCardCompletesTheTourAndTheDoneFlagIsStor
     ASSERT_NE(nullptr, game.BeaconV3());
     EXPECT_EQ("TutorialBeaconV3", game.BeaconV3()->Root()->Name());
 
+    // Every step passed is confirmed with the interface's confirm cue.
+    int32_t confirms = 0;
+    ASSERT_NE(nullptr, game.CuePlayer());
+    game.CuePlayer()->cueRequested = [&](std::string_view cue, Audio::CueHandle)
+    { confirms += cue == "ui_confirm" ? 1 : 0; };
+
     std::vector<std::string> cards;
     const auto noteCard = [&]
     {
@@ -407,6 +414,7 @@ TEST(TutorialV3Game, APlayerFollowingTheCardCompletesTheTourAndTheDoneFlagIsStor
     EXPECT_TRUE(script.IsComplete());
     EXPECT_EQ(SessionStage::TutorialComplete, game.Session().Stage());
     EXPECT_TRUE(Logged(log, "[Tutorial] v3 complete: 12 steps, 0 skipped (mask 0)"));
+    EXPECT_GE(confirms, 12);
     EXPECT_EQ(1, game.preferences->GetInt(App::GameBootstrap::TutorialDonePref, 0));
     ASSERT_TRUE(game.TutorialV3DoneBody().has_value());
     EXPECT_EQ(std::string(script.Prompt()) + std::string(App::GameBootstrap::TutorialDoneFooter),
