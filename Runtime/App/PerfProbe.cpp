@@ -1,8 +1,10 @@
 #include "App/PerfProbe.h"
 
+#include "Platform/Scene/Scene.h"
 #include "Platform/Scene/Time.h"
 #include "Platform/Services/Log.h"
 #include "Platform/XR/HeadsetRuntime.h"
+#include "Presentation/BoardPresenter.h"
 #include "Session/PerfLine.h"
 
 #include <algorithm>
@@ -74,7 +76,7 @@ void PerfProbe::OnDestroy()
 
 void PerfProbe::Start()
 {
-    // The board presenter is not in the scene yet; its counters come through the source.
+    _board = GetScene().FindFirst<Presentation::BoardPresenter>(true);
 }
 
 void PerfProbe::Update()
@@ -100,18 +102,21 @@ void PerfProbe::Update()
         }
     }
     ++_frameIndex;
-    BoardFrameCounters board;
-    if (_board && _board(board))
+    if (const Presentation::BoardPresenter* board = _board.Get())
     {
-        _counters.Pieces.Add(board.Pieces);
-        _counters.PiecesLod1.Add(board.PiecesLod1);
-        _counters.FxVertices.Add(board.FxVertices);
+        _counters.Pieces.Add(board->PerfPiecesDrawn());
+        _counters.PiecesLod1.Add(board->PerfPiecesOnLod1());
+        _counters.FxVertices.Add(board->PerfFxVertices());
     }
     const double now = Platform::Time::UnscaledTimeAsDouble();
     if (now - _windowStart >= ReportPeriodSeconds)
     {
         Report();
         _counters.Clear();
+        if (_board.Get() == nullptr)
+        {
+            _board = GetScene().FindFirst<Presentation::BoardPresenter>(true);
+        }
         OpenWindow(now);
         _firstWindow = false;
     }
@@ -214,8 +219,8 @@ void PerfProbe::Report()
     {
         return;
     }
-    PerfStat* const stats[5] = {&_counters.Draws, &_counters.Triangles, &_counters.Vertices, &_counters.SetPass,
-                                &_counters.Batches};
+    PerfStat* const stats[5] = {&_counters.Draws, &_counters.Triangles, &_counters.Vertices,
+                                &_counters.SetPass, &_counters.Batches};
     for (std::size_t i = 0; i < _recorders.size(); ++i)
     {
         Platform::FrameStatRecorder* recorder = _recorders[i].get();

@@ -5,27 +5,23 @@
 
 #include "Platform/Render/FrameStatRecorder.h"
 #include "Platform/Scene/Component.h"
+#include "Platform/Scene/SceneRef.h"
 #include "Session/PerfCounters.h"
 #include "Session/PerfWindow.h"
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+namespace Duskvane::Presentation
+{
+class BoardPresenter;
+}
+
 namespace Duskvane::App
 {
-
-// What the board presenter counted in one frame (pieces drawn, pieces drawn at the second level
-// of detail, effect vertices).
-struct BoardFrameCounters
-{
-    int64_t Pieces = 0;
-    int64_t PiecesLod1 = 0;
-    int64_t FxVertices = 0;
-};
 
 class PerfProbe final : public Platform::Component
 {
@@ -35,10 +31,6 @@ public:
     static constexpr int32_t LatencyCapacity = 512;
     static constexpr int32_t MetaSampleStride = 8;
     static constexpr int32_t RecorderCapacity = 4096;
-
-    // Awaits the board presenter: answers this frame's board counters, or false while no board
-    // presenter exists (the board's three counters then stay empty).
-    using BoardCounterSource = std::function<bool(BoardFrameCounters&)>;
 
     // Becomes the live probe; every buffer is allocated here, none in the frame.
     PerfProbe();
@@ -54,7 +46,8 @@ public:
     // --- Samples ------------------------------------------------------------------------------
     // One latency sample in seconds; beyond LatencyCapacity in a window only counted as dropped.
     void RecordLatency(float seconds) noexcept;
-    void SetBoardCounterSource(BoardCounterSource source) { _board = std::move(source); }
+    // The scene's board presenter whose counters the window adds up; null while none was found.
+    Presentation::BoardPresenter* Board() const noexcept { return _board.Get(); }
 
     // --- What the window holds so far (diagnostics and tests) ---------------------------------
     int32_t FrameCount() const noexcept { return _frameCount; }
@@ -98,7 +91,8 @@ private:
     std::array<std::unique_ptr<Platform::FrameStatRecorder>, 5> _recorders;
     bool _recordersStarted = false;
 
-    BoardCounterSource _board;
+    // Found at start, and looked for again at a report while absent.
+    Platform::SceneRef<Presentation::BoardPresenter> _board;
     PerfCounters _counters;
     std::string _context;
 };

@@ -1,10 +1,12 @@
 #include "App/PerfProbe.h"
+#include "PlacedMatch.h"
 
 #include "Platform/Scene/Application.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/Time.h"
 #include "Platform/Services/Log.h"
 #include "Platform/XR/HeadsetRuntime.h"
+#include "Presentation/BoardPresenter.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,29 @@ TEST_F(PerfProbeTest, ReportsOnceEveryTenSecondsAndStopsStoringAtCapacity)
     ASSERT_EQ(1u, lines.size());
     EXPECT_TRUE(lines[0].starts_with("[Perf] window=")) << lines[0];
     EXPECT_LT(_probe->FrameCount(), 3) << "a new window opened";
+}
+
+// In the game the probe finds the board presenter and its report carries the board's counters.
+TEST(PerfProbeGame, TheReportCarriesTheBoardPresentersCounters)
+{
+    Platform::Log::Capture log;
+    PlacedMatch match;
+    ASSERT_TRUE(match.Start());
+    App::PerfProbe* probe = match.Game().Perf();
+    ASSERT_NE(nullptr, probe) << "the test game is a debug build";
+    EXPECT_EQ(match.Game().Presenter(), probe->Board());
+    match.Host().RunFor(10.5);
+    std::string report;
+    for (const std::string& line : log.Texts(Platform::LogLevel::Info))
+    {
+        report = line.starts_with("[Perf] window=") ? line : report;
+    }
+    ASSERT_FALSE(report.empty());
+    const std::size_t at = report.find(" pieces=");
+    ASSERT_NE(std::string::npos, at) << report;
+    EXPECT_GT(std::stoi(report.substr(at + 8)), 0) << report;
+    EXPECT_NE(std::string::npos, report.find(" piecesLod1=")) << report;
+    EXPECT_NE(std::string::npos, report.find(" fxVerts=")) << report;
 }
 
 } // namespace

@@ -1,6 +1,4 @@
-// The read-only views of a battle: snapshot records copied out on every call. Views whose rule
-// belongs to a mechanic that is not built yet answer what the battle holds without it (no
-// reservations, no queues, no builders) and say which mechanic fills them.
+// The read-only views of a battle: snapshot records copied out on every call.
 
 #include "Simulation/Battle/Simulation.h"
 
@@ -121,7 +119,8 @@ bool Simulation::TrySnapReachable(LogicalPoint point, LogicalPoint& snapped) con
     return relayComponent < 0 || _grid.ComponentOf(_grid.CellIndexOf(snapped)) == relayComponent;
 }
 
-// The hosted AI's own state; the v3 AI answers here once its mechanics join.
+// The hosted AI's own state, from whichever AI the rule set hosts (the home point and defender
+// are the smaller product's AI's only).
 AiMode Simulation::OpponentMode() const
 {
     return _ai ? _ai->Mode() : _aiV3 ? _aiV3->Mode() : AiMode::Expand;
@@ -167,7 +166,7 @@ int32_t Simulation::AiDefenderId() const noexcept
 }
 
 // =================================================================================================
-// Economy, production and builders (filled by those mechanics)
+// Economy, production and builders
 // =================================================================================================
 
 bool Simulation::TryGetRallyPoint(int32_t producerId, LogicalPoint& point) const
