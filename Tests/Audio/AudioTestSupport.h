@@ -3,8 +3,9 @@
 // test gives them (one offering the larger rule set's view with a chosen rule set), and made
 // clips of a given length.
 
+#include "../Interaction/FakeSimulationView.h"
+
 #include "Contracts/EntityView.h"
-#include "Contracts/Errors.h"
 #include "Contracts/ISimulationViewV3.h"
 #include "Contracts/ProductionItemView.h"
 #include "Contracts/Ruleset.h"
@@ -50,64 +51,15 @@ inline SimEvent Event(SimEventType type, int32_t tick = 5)
 }
 
 // The read side of a battle: entities and the last tick's events, nothing else.
-template <typename Base>
-class BattleViewDouble : public Base
-{
-public:
-    std::vector<EntityView> Entities;
-    std::vector<SimEvent> Events;
-
-    std::shared_ptr<const ScenarioDef> Scenario() const override { return nullptr; }
-    uint32_t Seed() const override { return 1; }
-    Duskvane::Difficulty Difficulty() const override { return Difficulty::Novice; }
-    int32_t Tick() const override { return 6; }
-    MatchPhase Phase() const override { return MatchPhase::Running; }
-    MatchResult Result() const override { return MatchResult::None; }
-    int32_t EntityCount() const override { return static_cast<int32_t>(Entities.size()); }
-    EntityView GetEntityByIndex(int32_t index) const override
-    {
-        return Entities.at(static_cast<size_t>(index));
-    }
-    bool TryGetEntity(int32_t id, EntityView& view) const override
-    {
-        for (const EntityView& entity : Entities)
-        {
-            if (entity.Id == id)
-            {
-                view = entity;
-                return true;
-            }
-        }
-        view = EntityView();
-        return false;
-    }
-    int32_t GetAlloyMilli(Side) const override { return 0; }
-    int32_t GetUnitSlotsUsed(Side) const override { return 0; }
-    int32_t GetStructureCount(Side, EntityType) const override { return 0; }
-    bool IsConstructorBusy(Side) const override { return false; }
-    int32_t ReservationCount() const override { return 0; }
-    ReservationView GetReservationByIndex(int32_t) const override { throw ArgumentOutOfRangeError("index"); }
-    int32_t RelayUncontestedTicks() const override { return 0; }
-    bool RelayContested() const override { return false; }
-    AiMode OpponentMode() const override { return AiMode::Expand; }
-    int32_t NavigationVersion() const override { return 0; }
-    bool IsCellWalkable(GridCell) const override { return true; }
-    RejectReason CheckPlacement(Side, EntityType, GridCell) const override { return RejectReason::None; }
-    int32_t GetPathWaypoints(int32_t, std::span<LogicalPoint>) const override { return 0; }
-    int32_t LastTickEventCount() const override { return static_cast<int32_t>(Events.size()); }
-    SimEvent GetLastTickEvent(int32_t index) const override { return Events.at(static_cast<size_t>(index)); }
-    uint64_t ComputeStateHash() const override { return 0; }
-};
-
-using PlainBattleView = BattleViewDouble<ISimulationView>;
+using PlainBattleView = Interaction::Testing::FakeSimulationView;
 
 // The larger rule set's view, running the given rule set.
-class RulesBattleView final : public BattleViewDouble<ISimulationViewV3>
+class RulesBattleView final : public PlainBattleView, public virtual ISimulationViewV3
 {
 public:
     explicit RulesBattleView(const Ruleset& rules) : _rules(rules) {}
 
-    using BattleViewDouble<ISimulationViewV3>::CheckPlacement;
+    using PlainBattleView::CheckPlacement;
     std::string RulesetId() const override { return std::string(_rules.Id()); }
     const Ruleset& Rules() const override { return _rules; }
     int32_t MapWidthMm() const override { return 0; }

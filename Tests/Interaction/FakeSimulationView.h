@@ -1,7 +1,7 @@
 #pragma once
-// A battle view over plain lists, for the touch targets, the radar and the deck: entities and
-// reservations in list order, a scenario, the two sides' Alloy and unit slots and the
-// constructor-busy flags. Everything else answers with nothing.
+// A battle view over plain lists, for the touch targets, the radar, the deck and the battle's cues:
+// entities and reservations in list order, a scenario, the two sides' Alloy and unit slots, the
+// constructor-busy flags and the last tick's events. Everything else answers with nothing.
 
 #include "Contracts/ISimulationView.h"
 #include "Contracts/ScenarioDef.h"
@@ -23,6 +23,7 @@ public:
     std::array<int32_t, 2> Alloy{};
     std::array<int32_t, 2> UnitSlots{};
     std::array<bool, 2> ConstructorBusy{};
+    std::vector<SimEvent> Events;
 
     EntityView& Add(int32_t id, Side side, EntityType type, LogicalPoint position)
     {
@@ -37,10 +38,12 @@ public:
         Entities.push_back(e);
         return Entities.back();
     }
-    EntityView& AddStructure(int32_t id, Side side, EntityType type, GridCell cell, int32_t cells, int32_t cellMm = 500)
+    EntityView& AddStructure(int32_t id, Side side, EntityType type, GridCell cell, int32_t cells,
+                             int32_t cellMm = 500)
     {
-        EntityView& e = Add(id, side, type,
-                            LogicalPoint(cell.X * cellMm + cells * cellMm / 2, cell.Z * cellMm + cells * cellMm / 2));
+        EntityView& e =
+            Add(id, side, type,
+                LogicalPoint(cell.X * cellMm + cells * cellMm / 2, cell.Z * cellMm + cells * cellMm / 2));
         e.FootprintCell = cell;
         e.FootprintCells = cells;
         return e;
@@ -53,7 +56,10 @@ public:
     MatchPhase Phase() const override { return MatchPhase{}; }
     MatchResult Result() const override { return MatchResult{}; }
     int32_t EntityCount() const override { return static_cast<int32_t>(Entities.size()); }
-    EntityView GetEntityByIndex(int32_t index) const override { return Entities.at(static_cast<size_t>(index)); }
+    EntityView GetEntityByIndex(int32_t index) const override
+    {
+        return Entities.at(static_cast<size_t>(index));
+    }
     bool TryGetEntity(int32_t id, EntityView& view) const override
     {
         for (const EntityView& e : Entities)
@@ -82,8 +88,8 @@ public:
     bool IsCellWalkable(GridCell) const override { return true; }
     RejectReason CheckPlacement(Side, EntityType, GridCell) const override { return RejectReason::None; }
     int32_t GetPathWaypoints(int32_t, std::span<LogicalPoint>) const override { return 0; }
-    int32_t LastTickEventCount() const override { return 0; }
-    SimEvent GetLastTickEvent(int32_t) const override { return SimEvent{}; }
+    int32_t LastTickEventCount() const override { return static_cast<int32_t>(Events.size()); }
+    SimEvent GetLastTickEvent(int32_t index) const override { return Events.at(static_cast<size_t>(index)); }
     uint64_t ComputeStateHash() const override { return 0; }
 };
 
