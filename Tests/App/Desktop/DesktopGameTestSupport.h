@@ -182,13 +182,7 @@ protected:
         // The game brings its own head camera, and the picture is the program's size.
         scene.reset();
         camera = nullptr;
-        Platform::Graphics::SetBackend(nullptr);
-        backend.reset();
-        window = std::make_unique<Platform::DesktopWindow>("Duskvane test", GameShotWidth, GameShotHeight);
-        ASSERT_TRUE(window->IsOpen()) << window->Error();
-        backend = std::make_unique<Platform::GlRenderBackend>(DesktopResources());
-        backend->SetViewport(window->Width(), window->Height());
-        Platform::Graphics::SetBackend(backend.get());
+        Reopen(GameShotWidth, GameShotHeight);
     }
 };
 

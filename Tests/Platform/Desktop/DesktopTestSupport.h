@@ -20,8 +20,8 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +71,22 @@ protected:
         ResetRendering();
     }
 
+    // Replaces the window and its backend with ones of another size; the scene and camera stay.
+    void Reopen(int32_t width, int32_t height)
+    {
+        Platform::Graphics::SetBackend(nullptr);
+        backend.reset();
+        window = std::make_unique<Platform::DesktopWindow>("Duskvane test", width, height);
+        ASSERT_TRUE(window->IsOpen()) << window->Error();
+        backend = std::make_unique<Platform::GlRenderBackend>(DesktopResources());
+        backend->SetViewport(window->Width(), window->Height());
+        Platform::Graphics::SetBackend(backend.get());
+        if (camera != nullptr)
+        {
+            camera->SetScreenSize(window->Width(), window->Height());
+        }
+    }
+
     static void ResetRendering()
     {
         Platform::Graphics::Reset();
@@ -85,7 +101,8 @@ protected:
     {
         window->ReadPixels(pixels);
         const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(window->Width()) +
-                                static_cast<std::size_t>(x)) * 4;
+                                static_cast<std::size_t>(x)) *
+                               4;
         return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
     }
 

@@ -22,7 +22,7 @@ namespace
 using UI::DeckSlot;
 using UI::DeckView;
 
-class GlDeckViewTest : public ::testing::Test
+class GlDeckViewTest : public DesktopTest
 {
 protected:
     static constexpr int32_t Width = 1024;
@@ -30,60 +30,36 @@ protected:
 
     void SetUp() override
     {
-        ResetRendering();
         Platform::Resources::SetDefaultRoot(std::string(DUSKVANE_SOURCE_DIR) + "/Resources");
-        UI::UiMaterials::Reset();
-        UI::CameoAtlas::ResetShared();
-        UI::DeckHousings::Forget();
-        window = std::make_unique<Platform::DesktopWindow>("Duskvane deck", Width, Height);
-        if (!window->IsOpen())
+        ForgetUi();
+        DesktopTest::SetUp();
+        if (IsSkipped())
         {
-            GTEST_SKIP() << "no display for the desktop tests: " << window->Error();
+            return;
         }
-        backend = std::make_unique<Platform::GlRenderBackend>(DesktopResources());
-        backend->SetViewport(window->Width(), window->Height());
-        Platform::Graphics::SetBackend(backend.get());
-        scene.emplace();
-        scene->MakeActive();
+        Reopen(Width, Height);
         // Above the deck's middle and in front of it, looking down at the table.
-        Platform::SceneNode* eye = scene->CreateNode("Eye");
-        eye->SetPosition({0.443f, 0.42f, -0.24f});
-        eye->SetRotation(Platform::Quaternion::Euler(58.0f, 0.0f, 0.0f));
-        camera = eye->AddComponent<Platform::Camera>();
-        camera->SetIsMain(true);
+        Platform::SceneNode& eye = camera->Node();
+        eye.SetPosition({0.443f, 0.42f, -0.24f});
+        eye.SetRotation(Platform::Quaternion::Euler(58.0f, 0.0f, 0.0f));
         camera->SetVerticalFov(34.0f);
         camera->SetNearPlane(0.02f);
-        camera->SetClear(Platform::CameraClear::SolidColor);
         camera->SetClearColor(Platform::Color(0.23f, 0.18f, 0.14f, 1.0f));
-        camera->SetScreenSize(window->Width(), window->Height());
     }
 
     void TearDown() override
     {
-        scene.reset();
-        Platform::Graphics::SetBackend(nullptr);
-        backend.reset();
-        window.reset();
+        DesktopTest::TearDown();
+        ForgetUi();
+        Platform::Resources::SetDefaultRoot(Platform::Resources::DefaultRoot());
+    }
+
+    static void ForgetUi()
+    {
         UI::UiMaterials::Reset();
         UI::CameoAtlas::ResetShared();
         UI::DeckHousings::Forget();
-        Platform::Resources::SetDefaultRoot(Platform::Resources::DefaultRoot());
-        ResetRendering();
     }
-
-    static void ResetRendering()
-    {
-        Platform::Graphics::Reset();
-        Platform::RenderResources::UnloadAll();
-        Platform::ShaderLibrary::Reset();
-        Platform::ShaderLibrary::SetSource(DesktopResources());
-        Platform::Application::Reset();
-    }
-
-    std::unique_ptr<Platform::DesktopWindow> window;
-    std::unique_ptr<Platform::GlRenderBackend> backend;
-    std::optional<Platform::Scene> scene;
-    Platform::Camera* camera = nullptr;
 };
 
 TEST_F(GlDeckViewTest, TheFullDeckIsDrawnWithItsHousingsPortraitsAndPanels)
