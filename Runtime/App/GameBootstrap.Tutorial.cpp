@@ -39,10 +39,9 @@ namespace
 
 constexpr std::string_view TutorialScenarioId = "tutorial-delta";
 constexpr double GlowHz = 0.8;
-constexpr double CardPulseWindowSeconds = 4.0;
 constexpr double GazeNearM = 0.0001;
 
-// The shared breathing of the card and the screen frame's glow since `since`.
+// The screen frame's glow since `since`, breathing with the card's pulse but without its end.
 float Glow(double now, double since) noexcept
 {
     return static_cast<float>(0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * GlowHz * (now - since)));
@@ -609,8 +608,7 @@ bool GameBootstrap::ShowTutorialV3Card()
     // 3.
     if (UI::TutorialCardView* card = _ui.Card())
     {
-        const float pulse = now - _tutCardSince < CardPulseWindowSeconds ? Glow(now, _tutCardSince) : 0.0f;
-        card->Show(_tutCardText, pulse);
+        card->Show(_tutCardText, CardPulse(now, _tutCardSince));
     }
 
     // 4. In DIVE the wall is out of sight: the prompt goes once per step onto the deck toast.
